@@ -76,6 +76,7 @@ public:
         QLineEdit *field = nullptr; // the field to mend
     };
     static ResamplePlan planResampling(const CountResample &d);
+    static double mostTracksDrawnToAGrain(const ResamplePlan &plan);
     // Seed of the resampling draws; 0 takes it from the processor clock.
     long ResampleSeed = 0;
     double SIGN(double &a, float &b);

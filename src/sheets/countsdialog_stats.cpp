@@ -8,6 +8,7 @@
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
 #include "fission_track_ages.h"
+#include "input_limits.h"
 #include "ni_calibration.h"
 #include "numerics.h"
 #include "personal_validators.h"
@@ -609,6 +610,16 @@ double deriveNd(double relativeError2, double zetaR, float *sumNs, float *sumNi)
 
 } // namespace
 
+// The most tracks the drawing can give one grain: its total drawn within the
+// spread around the mean, then scaled with the others' to the whole count.
+double CountsDialog::mostTracksDrawnToAGrain(const ResamplePlan &plan)
+{
+    const int base = plan.total / plan.grains;
+    const double most = base * (1.0 + plan.spread), least = base * (1.0 - plan.spread);
+    const double all = most + (plan.grains - 1) * least;
+    return all > 0.0 ? double(plan.total) * most / all : double(plan.total);
+}
+
 // What the resampling form's values resolve to: the defaults filled in, the
 // ratio and the totals made to agree and Nd derived, or why no grains can be
 // drawn from them, with the field to mend.
@@ -661,6 +672,13 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
     } else if (plan.total < plan.grains) {
         plan.refusal = tr("The counts hold fewer tracks than grains.");
         plan.field = d.NclineEdit;
+    } else if (const double most = mostTracksDrawnToAGrain(plan); most > MOST_TRACKS_PER_GRAIN) {
+        // The sheet would refuse the grains it drew.
+        plan.refusal = tr("These counts give a grain up to %1 tracks, more than the %2 a grain holds: give more "
+                          "grains or smaller totals.")
+                           .arg(std::floor(most), 0, 'f', 0)
+                           .arg(MOST_TRACKS_PER_GRAIN, 0, 'g', 6);
+        plan.field = d.SumNs > 0.0f ? d.SumNslineEdit : d.SumNi > 0.0f ? d.SumNilineEdit : d.rhosrhoilineEdit;
     }
     return plan;
 }
@@ -781,9 +799,13 @@ void CountsDialog::SampleNsNi()
     // The drawn grains replace the table's rows whole, ages shown and
     // laser-ablation compositions with them.
     agesShownAt.clear();
+    // Each cell written reads the table's grains back into Ns and Ni: the
+    // drawn counts are kept apart, or a row that held a grain would keep
+    // its old Ni.
+    const std::vector<double> drawnNs(Ns, Ns + Nc), drawnNi(Ni, Ni + Nc);
     for (int j = 0; j < Nc; ++j) {
-        setFormula(j, 0, numberFieldText(Ns[j]));
-        setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
+        setFormula(j, 0, numberFieldText(drawnNs[j]));
+        setFormula(j, 1, numberFieldText(std::round(drawnNi[j] * 1000.0) / 1000.0));
         for (int column = 2; column < TableColumns; ++column)
             setFormula(j, column, QString());
     }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -547,6 +548,26 @@ private slots:
         QVERIFY(d.formula(4, 0).isEmpty() && d.formula(19, 1).isEmpty());
     }
 
+    // The drawn grains replace a typed sheet's grains whole: every cell is
+    // what the same draw gives on an empty sheet, none keeps a typed count.
+    void resamplingReplacesTypedGrainsWhole()
+    {
+        const QMap<QString, QString> asked{{"AgelineEdit", "100"},    {"ErrorlineEdit", "6"},
+                                           {"NclineEdit", "12"},      {"SumNslineEdit", "600"},
+                                           {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}};
+        CountsDialog empty(nullptr, 0, false);
+        answeredResample(empty, asked);
+        empty.SampleNsNi();
+        CountsDialog typed(nullptr, 0, false);
+        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"});
+        answeredResample(typed, asked);
+        typed.SampleNsNi();
+        QCOMPARE(typed.N_crystals, 12);
+        for (int row = 0; row < 12; ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(typed.formula(row, column), empty.formula(row, column));
+    }
+
     void resamplingDefaults()
     {
         CountsDialog d(nullptr, 0, false);
@@ -621,6 +642,10 @@ private slots:
             << QStringList{"AgelineEdit=100", "ErrorlineEdit=20", "NclineEdit=400", "SumNslineEdit=100",
                            "SumNilineEdit=200", "NdlineEdit=5000"}
             << "fewer tracks than grains" << "NclineEdit" << QStringList{"NclineEdit=30"} << 30;
+        // Found by the walk below (seed 5): the sheet refused the grains it drew.
+        QTest::newRow("more tracks than a grain holds")
+            << QStringList{"AgelineEdit=600", "ErrorlineEdit=100", "NclineEdit=5", "rhosrhoilineEdit=5000"}
+            << "more than the 100000 a grain holds" << "rhosrhoilineEdit" << QStringList{"rhosrhoilineEdit=50"} << 5;
     }
 
     void refusedResamplingKeepsTheForm()
@@ -668,6 +693,82 @@ private slots:
         QVERIFY(!d.myCountResample->isVisible());
         QCOMPARE(d.N_crystals, grains);
         QCOMPARE(user.count("warning"), 1);
+    }
+
+    // A seeded walk over the resampling form: keys typed into its fields
+    // (values each field takes) and OK. After every OK the form either
+    // stays open, having said why, with every field as the walk typed it, or
+    // has closed and the sheet holds the grains asked for; no typed value
+    // is ever lost or changed.
+    void resamplingFormWalk_data()
+    {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 1; seed <= 12; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void resamplingFormWalk()
+    {
+        QFETCH(unsigned, seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList fields = {"AgelineEdit",  "ErrorlineEdit", "NclineEdit",    "SumNslineEdit",
+                                    "SumNilineEdit", "rhosrhoilineEdit", "zetalineEdit", "dzetalineEdit",
+                                    "rhodlineEdit",  "NdlineEdit"};
+        const QStringList values = {"", "0", "5", "20", "100", "501", "600", "1200", "5000"};
+        // An age and its error to resample, as the user gives first: the
+        // OKs then meet what the totals, grains and Nd allow.
+        const QStringList ages = {"5", "20", "100", "600"};
+        CountsDialog d(nullptr, 0, false);
+        d.ResampleSeed = 4242;
+        fill(d, {"10\t20"});
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QMap<QString, QString> typed; // the oracle: what the walk typed, field by field
+        int refusals = 0;
+        bool closed = false;
+        user.answerDialogBy([&](QDialog *dialog) {
+            auto *form = static_cast<CountResample *>(dialog);
+            QPushButton *ok = form->buttonBox->button(QDialogButtonBox::Ok);
+            for (int step = 0; step < 40 && !closed; ++step) {
+                if (step < 2 || pick(3) != 0) {
+                    const QString name = step < 2 ? fields.at(step) : fields.at(pick(fields.size()));
+                    const bool age = name == "AgelineEdit" || name == "ErrorlineEdit";
+                    const QString value = age ? ages.at(pick(ages.size())) : values.at(pick(values.size()));
+                    QLineEdit *field = form->findChild<QLineEdit *>(name);
+                    field->selectAll();
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                    QTest::keyClicks(field, value);
+                    typed[name] = value;
+                    QVERIFY(ok->isEnabled()); // every value of the walk is one the field takes
+                    continue;
+                }
+                const int warnedBefore = user.count("warning");
+                ok->click();
+                closed = !form->isVisible();
+                if (closed) {
+                    QCOMPARE(form->iclok, 1);
+                    QCOMPARE(user.count("warning"), warnedBefore);
+                } else {
+                    ++refusals;
+                    QCOMPARE(user.count("warning"), warnedBefore + 1);
+                    QVERIFY(form->markedField());
+                    QVERIFY(!ok->toolTip().isEmpty());
+                }
+                for (const QString &name : fields)
+                    QCOMPARE(form->findChild<QLineEdit *>(name)->text(), typed.value(name));
+            }
+            if (!closed)
+                form->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        d.ResampleAgeCountsData();
+        QVERIFY(d.AgeDone);
+        QCOMPARE(user.count("warning"), refusals);
+        const bool drawn = closed; // every walk gives an age and an error above 0
+        const int grains = typed.value("NclineEdit").toInt();
+        QCOMPARE(d.N_crystals, drawn ? (grains < 1 ? 20 : grains) : 1);
+        if (!drawn)
+            QCOMPARE(d.formula(0, 0), QString("10"));
     }
 
     // Leaving the dialog without OK ends the sheet's wait and changes no count.
