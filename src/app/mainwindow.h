@@ -527,6 +527,7 @@ private:
     bool reportUnwrittenRunFiles();
     void writeRunFile(const RunSettings &settings, double runSeconds);
     void afterRunMenus(int thinning, int postburn);
+    static bool ranChain(int thinning, int postburn);
     void enableResultActions(int thinning, int postburn);
     void buildSampleActions();
     QAction *newSampleAction(QAction **array, int i, QMenu *menu, const QString &tip,

@@ -37,9 +37,24 @@ void MainWindow::afterRunMenus(int thinning, int postburn)
         detachSampleActions();
         buildSampleActions();
     }
-    // What the chain varied of each sample is this run's.
-    buildHeMonitorActions(true);
+    // What the chain varied of each sample is this run's. A run without a
+    // chain (a drawn history's evaluation, a forward model) varied nothing
+    // and wrote no record a monitor reads: it has no monitors, nor anything
+    // to say about them, and an earlier run's are no longer its own.
+    if (ranChain(thinning, postburn)) {
+        buildHeMonitorActions(true);
+    } else {
+        deleteHeMonitorActions();
+        heMonitors.clear();
+    }
     ALREADYRUN = true;
+}
+
+// A run kept samples of a chain: the thinning and the iterations after the
+// burn-in that the records, monitors and the chain's models need.
+bool MainWindow::ranChain(int thinning, int postburn)
+{
+    return thinning > 0 && postburn > 1;
 }
 
 void MainWindow::enableResultActions(int thinning, int postburn)
@@ -48,7 +63,7 @@ void MainWindow::enableResultActions(int thinning, int postburn)
     // model) leaves only its Max Like model in the summary: the entries of
     // the chain and of its other models go grey, also those an earlier
     // inversion turned on, rather than each failing on the missing section.
-    const bool chain = thinning > 0 && postburn > 1;
+    const bool chain = ranChain(thinning, postburn);
     enableAll({plotLLChainAction, plotMAPChainAction, plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP,
                plotActionTtMode, plotActionPredMode, SummaryStatsActionMode, plotActionTtExp, plotActionPredExp,
                SummaryStatsActionExp, PlotAllAction},
@@ -148,9 +163,8 @@ void MainWindow::buildHeMonitorActions(bool listed)
     deleteHeMonitorActions();
     const int samples = std::min(runData.count(), int(MAXSETS));
     QString problem;
-    heMonitors = monitor::heMonitorContents(MyDir, BinaryOutput != 0, QSysInfo::ByteOrder == QSysInfo::LittleEndian,
-                                            Detrital, samples, monitor::RunSwitches{eUvary != 0, Ebvary != 0},
-                                            &problem);
+    heMonitors = monitor::heMonitorContents(MyDir, QSysInfo::ByteOrder == QSysInfo::LittleEndian, Detrital, samples,
+                                            monitor::RunSwitches{eUvary != 0, Ebvary != 0}, &problem);
     if (!problem.isEmpty())
         logLine(Qt::red, tr("The He sampling monitors cannot tell all the chain varied: %1").arg(problem));
     plotExpSubMenHe->setTitle(heSubmenuTitle(heMonitors));

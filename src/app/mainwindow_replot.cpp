@@ -155,12 +155,11 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     // none of the last run's.
     HaveHe43 = plot43He ? 1 : 0;
     HaveAr = plotAr ? 1 : 0;
-    if (plot43He) {
-        BinaryOutput = counts.binaryHe43 ? 1 : 0;
+    // The spectra's plots read each file as the kind it was written: the
+    // session's output option, for the next run, stays as the user set it.
+    if (plot43He)
         logLine(Qt::magenta, tr("Plotting 4He/3He + AHe : hit Ctrl to plot other data"));
-    }
     if (plotAr) {
-        BinaryOutput = counts.binaryAr ? 1 : 0;
         logLine(Qt::magenta, He43MDD ? tr("Plotting 4He/3He : hit Ctrl to plot other data")
                                      : tr("Plotting 40Ar/39Ar : hit Ctrl to plot other data"));
     }

@@ -202,7 +202,11 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         // Filling the form is no change: OK on an untouched file saves nothing.
         CHANGED = false;
     } else {
-        holdBack(okButton(), QString());
+        // OK and "Save data for reload" save the sample as gathered, once
+        // it has what the vitrinite notice asked for.
+        const QString missing = vitriniteConstraintsMissing();
+        holdBack(okButton(), missing);
+        ui->SavepushButton->setEnabled(missing.isEmpty());
     }
 }
 

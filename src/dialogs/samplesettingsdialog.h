@@ -142,6 +142,9 @@ private:
     // dialog shows it, with the text and the bound; empty when there is none.
     QString refusedField() const;
     QString okHeldBackBy(const QString& refused, bool kineticOk, bool boxOk, bool presentOk) const;
+    // Why a sample with vitrinite data cannot be saved yet: its constraint
+    // box or present-day temperature is not filled in; empty otherwise.
+    QString vitriniteConstraintsMissing() const;
     bool mayWriteUntitled(const QString& name);
     QString withTextSuffix(const QString& chosen);
     void showMixedDamageModels();

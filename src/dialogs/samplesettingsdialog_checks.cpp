@@ -120,15 +120,14 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
     // A refusal of a pair of fields (a range past its mean) holds OK too.
     const bool allOk = kineticOk && boxOk && presentOk && lengthOk && refused.isEmpty();
 
-    okButton()->setEnabled(allOk && !LOCALINPUTDATA);
+    // OK saves as "Save data for reload" does: neither writes a sample with
+    // vitrinite data without the constraints its notice asked for.
+    const bool vitriniteOk = vitriniteConstraintsMissing().isEmpty();
+    okButton()->setEnabled(allOk && !LOCALINPUTDATA && vitriniteOk);
     showHeldBackHint(okButton(), okButton()->isEnabled() ? QString()
                                                          : okHeldBackBy(refused, kineticOk, boxOk, presentOk));
-    ui->SavepushButton->setEnabled(allOk);
-    if (NN_VR != 0) {
-        for (const QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
-                                   ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
-            if (e->text().isEmpty()) ui->SavepushButton->setEnabled(false);
-    } else {
+    ui->SavepushButton->setEnabled(allOk && vitriniteOk);
+    if (NN_VR == 0) {
         // An incomplete box is saved without its line; a value typed that
         // the field refuses is never dropped by a save.
         ui->SavepushButton->setEnabled(lengthOk && kineticOk && refused.isEmpty());
@@ -150,7 +149,26 @@ QString ThermalHistorySDialog::okHeldBackBy(const QString& refused, bool kinetic
     if (!presentOk)
         return refusalFor(toUse, tr("fill in the %1 temperature, mean and range").arg(ui->PTempConstraincheckBox->text()));
     if (ui->InitialLengthlineEdit->text().isEmpty()) return refusalFor(toUse, tr("enter the initial track length"));
+    const QString vitrinite = vitriniteConstraintsMissing();
+    if (!vitrinite.isEmpty()) return vitrinite;
     return refusalFor(tr("To go on"), tr("save the sample with \"%1\" first").arg(ui->SavepushButton->text()));
+}
+
+// Vitrinite reflectance records the heating since the organic matter was
+// deposited: its sample is saved with the stratigraphic age box (time and
+// temperature) and the present-day temperature, as the notice shown before
+// this dialog says, whether OK or "Save data for reload" saves it.
+QString ThermalHistorySDialog::vitriniteConstraintsMissing() const
+{
+    if (NN_VR == 0) return QString();
+    for (const QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
+                               ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
+        if (e->text().trimmed().isEmpty())
+            return refusalFor(tr("To save a sample with vitrinite data"),
+                              tr("fill in the %1's time and temperature and the %2 temperature, each with its "
+                                 "mean and range")
+                                  .arg(ui->ConstraincheckBox->text(), ui->PTempConstraincheckBox->text()));
+    return QString();
 }
 
 QString ThermalHistorySDialog::refusedField() const

@@ -1,4 +1,5 @@
 #include "he_monitor_contents.h"
+#include "text_file_bytes.h"
 
 #include <algorithm>
 
@@ -104,13 +105,13 @@ HeMonitorContents contentsOf(const HierarchicalSummary& sample, bool perAnalysis
 
 } // namespace
 
-QVector<HeMonitorContents> heMonitorContents(const QString& directory, bool binary, bool littleEndian,
-                                             const int* detrital, int samples, RunSwitches switches,
-                                             QString* problem)
+QVector<HeMonitorContents> heMonitorContents(const QString& directory, bool littleEndian, const int* detrital,
+                                             int samples, RunSwitches switches, QString* problem)
 {
     QVector<HeMonitorContents> contents(std::max(0, samples));
+    const QString hierarchical = directory + "/Corvane_Hierachical.txt";
     const HierarchicalFile file =
-        readHierarchicalSummaries(directory + "/Corvane_Hierachical.txt", binary, littleEndian, detrital);
+        readHierarchicalSummaries(hierarchical, runOutputWrittenBinary(hierarchical), littleEndian, detrital);
     if (!file.missing) {
         const bool perAnalysis = codesPerAnalysis(file.summaries);
         for (int s = 0; s < contents.size() && s < file.summaries.size(); ++s)
@@ -118,8 +119,9 @@ QVector<HeMonitorContents> heMonitorContents(const QString& directory, bool bina
         *problem = file.problem;
         return contents;
     }
+    const QString predictions = directory + "/Corvane_predictions.txt";
     const ResampledInUse inUse =
-        readResampledInUse(directory + "/Corvane_predictions.txt", binary, littleEndian, detrital);
+        readResampledInUse(predictions, runOutputWrittenBinary(predictions), littleEndian, detrital);
     for (int s = 0; s < contents.size() && s < inUse.ages.size(); ++s) {
         contents[s].ages = inUse.ages.at(s);
         contents[s].vitriniteValues = inUse.vitrinite.at(s);

@@ -66,9 +66,9 @@ struct HeMonitorContents
 // which every run writes, or, without that file (a saved run that varied no
 // error scale, eU or Eb keeps none), from the records of
 // "Corvane_predictions.txt". What the files do not tell stays false; a file
-// that cannot be read whole is named in *problem.
-QVector<HeMonitorContents> heMonitorContents(const QString& directory, bool binary, bool littleEndian,
-                                             const int* detrital, int samples, RunSwitches switches,
-                                             QString* problem);
+// that cannot be read whole is named in *problem. Each file is read as the
+// kind (text or binary) it was written.
+QVector<HeMonitorContents> heMonitorContents(const QString& directory, bool littleEndian, const int* detrital,
+                                             int samples, RunSwitches switches, QString* problem);
 
 } // namespace monitor

@@ -1,4 +1,5 @@
 #include "monitor_frame.h"
+#include "text_file_bytes.h"
 
 #include "monitor_records.h"
 #include "run_state.h"
@@ -320,7 +321,7 @@ void MonitorGrid::reportNoSamples(const QString& path)
 
 bool MonitorGrid::readSamplePredictions(int single, PredictionFile* file)
 {
-    *file = readPredictions(predictionsFile(), BinaryOutput != 0, littleEndianHost(), single,
+    *file = readPredictions(predictionsFile(), runOutputWrittenBinary(predictionsFile()), littleEndianHost(), single,
                             Detrital);
     if (file->missing)
         return false;

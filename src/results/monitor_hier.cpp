@@ -4,6 +4,7 @@
 // histograms with the posterior mean and one standard deviation either side.
 
 #include "sampling_monitors.h"
+#include "text_file_bytes.h"
 
 #include "he_monitor_contents.h"
 #include "monitor_records.h"
@@ -64,7 +65,8 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
     Q_UNUSED(CHAIN);
     *NCurves = *NHistograms = 0;
     const QString path = runFile("Corvane_Hierachical.txt");
-    const HierarchicalFile file = readHierarchical(path, BinaryOutput != 0, littleEndianHost(), Single, Detrital);
+    const HierarchicalFile file =
+        readHierarchical(path, runOutputWrittenBinary(path), littleEndianHost(), Single, Detrital);
     if (file.missing)
         return;
     // Each analysis the chain varied, grouped by what it varied (error

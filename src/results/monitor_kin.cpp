@@ -5,6 +5,7 @@
 // ages), along the chain and as histograms with the observed values marked.
 
 #include "sampling_monitors.h"
+#include "text_file_bytes.h"
 
 #include "monitor_records.h"
 #include "run_state.h"
@@ -159,8 +160,9 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     if (!readSamplePredictions(Single, &file))
         return;
     const QString path = predictionsFile();
+    const QString lengthsPath = runFile("Corvane_LLo.txt");
     const InitialLengthFile lengths =
-        readInitialLengths(runFile("Corvane_LLo.txt"), BinaryOutput != 0, littleEndianHost());
+        readInitialLengths(lengthsPath, runOutputWrittenBinary(lengthsPath), littleEndianHost());
     const bool yesLLo = !lengths.missing;
     const KinObserved o = observed(file.sets.at(Single));
     const bool yesKin = o.kineticError > 0;

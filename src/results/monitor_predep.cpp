@@ -5,6 +5,7 @@
 // average and the maximum-likelihood point.
 
 #include "sampling_monitors.h"
+#include "text_file_bytes.h"
 
 #include "monitor_records.h"
 #include "run_state.h"
@@ -86,7 +87,7 @@ MyWidgetPredep::MyWidgetPredep(QWidget* parent, QString filename, int CHAIN, int
     Q_UNUSED(CHAIN);
     *NCurves = *NHistograms = 0;
     const QString path = runFile("Corvane_predep.txt");
-    const PredepFile file = readPredep(path, BinaryOutput != 0, littleEndianHost(), Single);
+    const PredepFile file = readPredep(path, runOutputWrittenBinary(path), littleEndianHost(), Single);
     if (file.missing)
         return;
     const QVector<double>& x = file.iteration;

@@ -102,7 +102,7 @@ QString notNumber(const QStringList& fields, int i)
 {
     if (i >= fields.size())
         return QString("the line ends before field %1").arg(i + 1);
-    return QString("field %1 \"%2\" is not a number").arg(i + 1).arg(fields.at(i).trimmed());
+    return QString("field %1 \"%2\" is not a number").arg(i + 1).arg(readableExcerpt(fields.at(i).trimmed()));
 }
 
 // Reads `count` numbers from field `first` on into `to`; false (with *what
@@ -121,7 +121,9 @@ bool numbers(const QStringList& fields, int first, int count, double* to, QStrin
 bool sampleCount(const QStringList& fields, int* sets, QString* what)
 {
     if (!integer(fields, 0, sets) || *sets < 0 || *sets > kMaxSamples) {
-        *what = QString("the number of samples \"%1\" is not one of 0 to %2").arg(fields.value(0)).arg(kMaxSamples);
+        *what = QString("the number of samples \"%1\" is not one of 0 to %2")
+                    .arg(readableExcerpt(fields.value(0)))
+                    .arg(kMaxSamples);
         return false;
     }
     return true;
@@ -248,7 +250,9 @@ bool readTextSetHead(const QStringList& f, int noVitrinite, PredictionSetHead& h
     head.kinetic = values[2];
     head.kineticError = values[3];
     if (!integer(f, 5, &head.heCount) || head.heCount > kMaxHe) {
-        *what = QString("the number of He analyses \"%1\" is not one of 0 to %2").arg(f.value(5)).arg(kMaxHe);
+        *what = QString("the number of He analyses \"%1\" is not one of 0 to %2")
+                    .arg(readableExcerpt(f.value(5)))
+                    .arg(kMaxHe);
         return false;
     }
     const int count = clampedCount(head.heCount);
@@ -703,7 +707,9 @@ bool readHierarchicalTextHead(const QStringList& f, int s, int single, Hierarchi
                               HierarchicalFile& out, QString* what)
 {
     if (!integer(f, 5, &head.count) || head.count > kMaxHe) {
-        *what = QString("the number of He analyses \"%1\" is not one of 0 to %2").arg(f.value(5)).arg(kMaxHe);
+        *what = QString("the number of He analyses \"%1\" is not one of 0 to %2")
+                    .arg(readableExcerpt(f.value(5)))
+                    .arg(kMaxHe);
         return false;
     }
     const int count = clampedCount(head.count);
@@ -732,7 +738,7 @@ bool takeHierarchicalLine(const QStringList& f, int b, int single, int listed, H
 {
     int index = -1;
     if (!integer(f, b, &index) || index != single) {
-        *what = QString("the line of sample %1 names sample \"%2\"").arg(single + 1).arg(f.value(b));
+        *what = QString("the line of sample %1 names sample \"%2\"").arg(single + 1).arg(readableExcerpt(f.value(b)));
         return false;
     }
     double v = 0;

@@ -281,7 +281,7 @@ plotdiff::He43Chain readChain(int sample, bool& haveFile)
     }
     // The binary form's chain part is not read yet: the plot then shows the
     // run's chosen model without the chain statistics.
-    if (BinaryOutput) return {};
+    if (runOutputWrittenBinary(file.fileName())) return {};
     return plotdiff::readHe43Chain(&file, sample);
 }
 

@@ -1,4 +1,5 @@
 #include "zovez_plotdiff_argon.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotdiff_items.h"
 #include "zovez_plotdiff_spectrum.h"
@@ -127,12 +128,13 @@ ZOVEZ_plot4039Ar::ZOVEZ_plot4039Ar(QWidget* parent, QString filename, int Single
 
     QFile spectrumFile(MyPath + "/4039ArDiff.txt");
     if (!plotdiff::openRunOutput(&spectrumFile, this, parent, plainTitle)) return;
-    const plotdiff::SpectrumChain chain = BinaryOutput
+    const bool binary = runOutputWrittenBinary(spectrumFile.fileName());
+    const plotdiff::SpectrumChain chain = binary
                                               ? plotdiff::readBinarySpectrum(&spectrumFile, Sample, MYLITTLEENDIAN != 0)
                                               : plotdiff::readSpectrum(&spectrumFile, Sample);
     spectrumFile.close();
     if (chain.faultLine != 0) {
-        const QString where = BinaryOutput ? QString() : QString(", line %1").arg(chain.faultLine);
+        const QString where = binary ? QString() : QString(", line %1").arg(chain.faultLine);
         plotdiff::reportDamaged(this, parent, plainTitle,
                                 QString("%1%2: %3").arg(spectrumFile.fileName(), where, chain.fault));
         return;

@@ -424,7 +424,7 @@ bool QSpectrogramPlot::readGrid(int sample, Grid& grid)
         plottt::warnCannotOpenParameters(this, file, why);
         return false;
     }
-    if (BinaryOutput) {
+    if (runOutputWrittenBinary(file.fileName())) {
         QDataStream in(&file);
         in.setByteOrder(MYLITTLEENDIAN ? QDataStream::LittleEndian : QDataStream::BigEndian);
         in.setFloatingPointPrecision(QDataStream::DoublePrecision);

@@ -14,7 +14,6 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
     fitFormToText(this);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &CountResample::update);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &CountResample::updateC);
     ResamplelineEdit->setText("0.5");
     auto decimal = [](QLineEdit *edit, double top, int decimals = 5) {
@@ -39,6 +38,9 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
 
 void CountResample::holdOkBack()
 {
+    if (marked) // the user is mending what was refused
+        marked->setStyleSheet(QString());
+    marked = nullptr;
     // Each field by the label above it.
     const QList<NamedField> fields = {
         {AgelineEdit, label_Age->text()},         {ErrorlineEdit, label_Error->text()},
@@ -74,6 +76,31 @@ void CountResample::updateC()
     CANCELLED = true;
     OKed = false;
     iclok = 2;
+}
+
+// OK (by click or Enter) reads the fields and lets the sheet check them; a
+// refusal leaves the form open as typed, so nothing typed is lost.
+void CountResample::accept()
+{
+    update();
+    if (takesValues && !takesValues()) {
+        isOKed = false;
+        iclok = 0;
+        return;
+    }
+    QDialog::accept();
+}
+
+void CountResample::markRefused(QLineEdit *field, const QString &refusal)
+{
+    showHeldBackHint(buttonBox->button(QDialogButtonBox::Ok), refusal);
+    if (!field)
+        return;
+    marked = field;
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c00000; }"));
+    activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
 }
 
 // Escape and the window frame leave the dialog as Cancel does, so the sheet's

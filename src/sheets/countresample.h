@@ -10,6 +10,8 @@
 #endif
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 
 class CountResample : public QDialog, public Ui::CountResample
 {
@@ -23,6 +25,16 @@ public:
     bool OKed = false, CANCELLED = false, isOKed = false;
     int iclok = 0; // 0 open, 1 after OK, 2 after Cancel
 
+    // The sheet's check of the values at OK, set by the sheet that opened the
+    // form: false when it refuses them, having said why and marked the field
+    // (markRefused). The form then stays open with what was typed.
+    std::function<bool()> takesValues;
+    // Leads the user to the field a refusal names: the field takes the focus
+    // with its text selected and a red frame, and the hint by OK says why,
+    // until the next key typed into the form.
+    void markRefused(QLineEdit *field, const QString &refusal);
+    QLineEdit *markedField() const { return marked; }
+
 public slots:
     void update();
     void updateC();
@@ -31,8 +43,10 @@ private:
     // OK is offered while each field is empty or holds what it can take; the
     // hint beside it names the field that does not.
     void holdOkBack();
+    QPointer<QLineEdit> marked;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void accept() override;
     void reject() override;
 };

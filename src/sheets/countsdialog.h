@@ -65,6 +65,18 @@ public:
                          float zeta, double totco, float rho_d, float *PooledAge, float *MeanAge);
     // Draws single-grain counts that give the resampling dialog's age and error.
     void SampleNsNi();
+    // The resampling form's values as the drawing takes them.
+    struct ResamplePlan
+    {
+        bool drawn = false; // an age and an error above 0 were given
+        float age = 0, error = 0, spread = 0, zeta = 0, dzeta = 0, sumNs = 0, sumNi = 0, rho = 0, rhoD = 0;
+        int grains = 0, total = 0;
+        double nd = 0;
+        QString refusal;            // why no grains can be drawn, or empty
+        QLineEdit *field = nullptr; // the field to mend
+    };
+    static ResamplePlan planResampling(const CountResample &d);
+    static double mostTracksDrawnToAGrain(const ResamplePlan &plan);
     // Seed of the resampling draws; 0 takes it from the processor clock.
     long ResampleSeed = 0;
     double SIGN(double &a, float &b);
@@ -229,6 +241,10 @@ private:
     // the external-detector layout: the user is offered the laser-ablation
     // layout, or told why it is not pasted. True when it is then pasted.
     bool takeLaserBlock();
+    // The resampling form's OK: false, having named the refusal and marked
+    // its field on the form, when no grains can be drawn from its values.
+    bool resamplingTakes(CountResample &d);
+    CountResample *openResamplingForm() const;
     // Decimal commas read as points in the columns of decimals; a count
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;

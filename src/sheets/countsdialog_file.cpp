@@ -10,6 +10,7 @@
 #include "text_reading.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
+#include "countresample.h"
 #include "countsdialog.h"
 #include "countsdialog_file.h"
 #include "myagecompplot.h"
@@ -362,6 +363,17 @@ QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 
 bool CountsDialog::writeFile()
 {
+    // The grains the resampling form is to draw are part of the sheet: it
+    // is answered before the sheet is saved.
+    if (CountResample *form = openResamplingForm()) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("The form \"%1\" is still open: press its OK to draw the grains, or its Cancel, "
+                             "before the count sheet's OK.")
+                              .arg(form->TitleLabel->text()));
+        form->raise();
+        form->activateWindow();
+        return false;
+    }
     if (CentralAgelineEdit->text().isEmpty())
         CenAge();
 

@@ -8,6 +8,7 @@
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
 #include "fission_track_ages.h"
+#include "input_limits.h"
 #include "ni_calibration.h"
 #include "numerics.h"
 #include "personal_validators.h"
@@ -524,18 +525,38 @@ void CountsDialog::ResampleAgeCountsData()
     myCountResample = new CountResample(this);
     myCountResample->OKed = myCountResample->CANCELLED = false;
     QPointer<CountResample> dialog = myCountResample;
+    dialog->takesValues = [this, dialog] { return !dialog || resamplingTakes(*dialog); };
+    // The form belongs to the sheet's grains: leaving the sheet (Cancel, its
+    // frame) gives the form up with it, so nothing is drawn into a sheet
+    // the user left.
+    const QMetaObject::Connection leaving = connect(this, &QDialog::rejected, dialog, [dialog] {
+        if (dialog && dialog->iclok == 0)
+            static_cast<QDialog *>(dialog.data())->reject(); // as the form's Cancel
+
+    });
     // The question goes through the one prompt seam, as every question does.
     prompts().awaitDialog(
         myCountResample, [dialog] { return !dialog || dialog->iclok != 0; }, [] { return QUITALL; });
+    disconnect(leaving);
     if (QUITALL || !dialog)
         return;
     if (dialog->iclok == 1)
         SampleNsNi();
     AgeDone = true;
     dialog->hide();
+    // Back to the sheet, unless it was left meanwhile: a sheet comes back
+    // only by the user's choice.
+    if (!isVisible())
+        return;
     raise();
-    show();
     activateWindow();
+}
+
+// The resampling form waiting for its answer, or none.
+CountResample *CountsDialog::openResamplingForm() const
+{
+    return myCountResample && myCountResample->iclok == 0 && myCountResample->isVisible() ? myCountResample
+                                                                                          : nullptr;
 }
 
 void CountsDialog::Gen_Central_age(double *centage, double *relerr, double *stdErrOut, int Nc, const float *NsIn,
@@ -589,49 +610,105 @@ double deriveNd(double relativeError2, double zetaR, float *sumNs, float *sumNi)
 
 } // namespace
 
-void CountsDialog::SampleNsNi()
+// The most tracks the drawing can give one grain: its total drawn within the
+// spread around the mean, then scaled with the others' to the whole count.
+double CountsDialog::mostTracksDrawnToAGrain(const ResamplePlan &plan)
 {
-    CountResample *d = myCountResample;
-    const float ageIn = d->Age, errorIn = d->Error;
-    const float f = d->ResamplelineEdit->text().toFloat();
-    if (!(ageIn > 0.0f && errorIn > 0.0f))
-        return;
-    const int Nc = d->Nc < 1 ? 20 : d->Nc;
-    float zetaIn = d->zeta, dzeta = d->dzeta;
-    if (zetaIn < 0.1f) {
-        zetaIn = 340.0f;
-        dzeta = 5.0f;
+    const int base = plan.total / plan.grains;
+    const double most = base * (1.0 + plan.spread), least = base * (1.0 - plan.spread);
+    const double all = most + (plan.grains - 1) * least;
+    return all > 0.0 ? double(plan.total) * most / all : double(plan.total);
+}
+
+// What the resampling form's values resolve to: the defaults filled in, the
+// ratio and the totals made to agree and Nd derived, or why no grains can be
+// drawn from them, with the field to mend.
+CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
+{
+    ResamplePlan plan;
+    plan.age = d.Age;
+    plan.error = d.Error;
+    plan.spread = d.ResamplelineEdit->text().toFloat();
+    if (!(plan.age > 0.0f && plan.error > 0.0f))
+        return plan;
+    plan.drawn = true;
+    plan.grains = d.Nc < 1 ? 20 : d.Nc;
+    plan.zeta = d.zeta;
+    plan.dzeta = d.dzeta;
+    if (plan.zeta < 0.1f) {
+        plan.zeta = 340.0f;
+        plan.dzeta = 5.0f;
     }
-    float sumNs = d->SumNs, sumNi = d->SumNi, rho = d->RhosRhoi;
-    if (rho <= 0.0f && sumNi > 0.0f)
-        rho = sumNs / sumNi;
-    if (rho > 0.0f) {
-        if (sumNs - 0.1f <= 0.0f && sumNi - 0.1f <= 0.0f) {
-            sumNi = 1000.0f;
-            sumNs = 1000.0f * rho;
-        } else if (std::fabs(sumNs / sumNi - rho) > 0.001f) {
-            sumNs = sumNi * rho;
+    plan.sumNs = d.SumNs;
+    plan.sumNi = d.SumNi;
+    plan.rho = d.RhosRhoi;
+    if (plan.rho <= 0.0f && plan.sumNi > 0.0f)
+        plan.rho = plan.sumNs / plan.sumNi;
+    if (plan.rho > 0.0f) {
+        if (plan.sumNs - 0.1f <= 0.0f && plan.sumNi - 0.1f <= 0.0f) {
+            plan.sumNi = 1000.0f;
+            plan.sumNs = 1000.0f * plan.rho;
+        } else if (std::fabs(plan.sumNs / plan.sumNi - plan.rho) > 0.001f) {
+            plan.sumNs = plan.sumNi * plan.rho;
         }
     }
-    float rhoD = d->rhodlineEdit->text().isEmpty() ? 0.0f : d->rhodlineEdit->text().toFloat();
-    const double zetaR = std::pow(dzeta / zetaIn / zetaIn, 2);
-    double fNd = d->Nd;
-    if (fNd < 1.0)
-        fNd = deriveNd(std::pow(errorIn / ageIn, 2), zetaR, &sumNs, &sumNi);
-    const int total = int(sumNs + sumNi);
-    QString refusal;
-    if (Nc > MaxGrains)
-        refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
-    else if (rho <= 0.0f)
-        refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
-    else if (fNd < 1.0)
-        refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.").arg(errorIn).arg(ageIn);
-    else if (total < Nc)
-        refusal = tr("The counts hold fewer tracks than grains.");
-    if (!refusal.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Corvane"), refusal);
+    plan.rhoD = d.rhodlineEdit->text().isEmpty() ? 0.0f : d.rhodlineEdit->text().toFloat();
+    const double zetaR = std::pow(plan.dzeta / plan.zeta / plan.zeta, 2);
+    plan.nd = d.Nd;
+    if (plan.nd < 1.0)
+        plan.nd = deriveNd(std::pow(plan.error / plan.age, 2), zetaR, &plan.sumNs, &plan.sumNi);
+    plan.total = int(plan.sumNs + plan.sumNi);
+    if (plan.grains > MaxGrains) {
+        plan.refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
+        plan.field = d.NclineEdit;
+    } else if (plan.rho <= 0.0f) {
+        plan.refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
+        plan.field = d.SumNs > 0.0f ? d.SumNilineEdit : d.SumNslineEdit;
+    } else if (plan.nd < 1.0) {
+        plan.refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.")
+                           .arg(plan.error)
+                           .arg(plan.age);
+        plan.field = d.NdlineEdit;
+    } else if (plan.total < plan.grains) {
+        plan.refusal = tr("The counts hold fewer tracks than grains.");
+        plan.field = d.NclineEdit;
+    } else if (const double most = mostTracksDrawnToAGrain(plan); most > MOST_TRACKS_PER_GRAIN) {
+        // The sheet would refuse the grains it drew.
+        plan.refusal = tr("These counts give a grain up to %1 tracks, more than the %2 a grain holds: give more "
+                          "grains or smaller totals.")
+                           .arg(std::floor(most), 0, 'f', 0)
+                           .arg(MOST_TRACKS_PER_GRAIN, 0, 'g', 6);
+        plan.field = d.SumNs > 0.0f ? d.SumNslineEdit : d.SumNi > 0.0f ? d.SumNilineEdit : d.rhosrhoilineEdit;
+    }
+    return plan;
+}
+
+// The form's OK: values no grains can be drawn from are named and their
+// field marked, and the form stays open with what was typed.
+bool CountsDialog::resamplingTakes(CountResample &d)
+{
+    const ResamplePlan plan = planResampling(d);
+    if (plan.refusal.isEmpty())
+        return true;
+    prompts().warning(&d, QStringLiteral("Corvane"), plan.refusal);
+    d.markRefused(plan.field, plan.refusal);
+    return false;
+}
+
+void CountsDialog::SampleNsNi()
+{
+    const ResamplePlan plan = planResampling(*myCountResample);
+    if (!plan.drawn)
+        return;
+    if (!plan.refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), plan.refusal);
         return;
     }
+    const float ageIn = plan.age, errorIn = plan.error, f = plan.spread;
+    const int Nc = plan.grains, total = plan.total;
+    const float zetaIn = plan.zeta, rho = plan.rho, sumNs = plan.sumNs;
+    float rhoD = plan.rhoD;
+    const double fNd = plan.nd;
 
     long idum = ResampleSeed != 0 ? -std::labs(ResampleSeed) : -long(std::clock()) - 1;
     ran3(&idum);
@@ -722,9 +799,13 @@ void CountsDialog::SampleNsNi()
     // The drawn grains replace the table's rows whole, ages shown and
     // laser-ablation compositions with them.
     agesShownAt.clear();
+    // Each cell written reads the table's grains back into Ns and Ni: the
+    // drawn counts are kept apart, or a row that held a grain would keep
+    // its old Ni.
+    const std::vector<double> drawnNs(Ns, Ns + Nc), drawnNi(Ni, Ni + Nc);
     for (int j = 0; j < Nc; ++j) {
-        setFormula(j, 0, numberFieldText(Ns[j]));
-        setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
+        setFormula(j, 0, numberFieldText(drawnNs[j]));
+        setFormula(j, 1, numberFieldText(std::round(drawnNi[j] * 1000.0) / 1000.0));
         for (int column = 2; column < TableColumns; ++column)
             setFormula(j, column, QString());
     }

@@ -458,6 +458,8 @@ private slots:
         QVERIFY2(log.contains("Predictions of the drawn thermal history"), qPrintable(log.right(2000)));
         QVERIFY2(log.contains(QRegularExpression("apatite_ft_sample.txt: predicted fission-track age [0-9.]+ Ma")),
                  qPrintable(log.right(2000)));
+        // No chain ran: there is nothing for a sampling monitor to show, nor to doubt.
+        QVERIFY2(!log.contains("monitor"), qPrintable(log.right(2000)));
         // Stop: the drawing mode is over and the next Run is an ordinary one.
         QVERIFY(!w.plot1a);
         QVERIFY(!drawingWindow);

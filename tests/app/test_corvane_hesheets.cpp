@@ -23,6 +23,8 @@
 #include "hezoneddialog.h"
 #include "mainwindow.h"
 #include "samplesettingsdialog.h"
+#include "samplesettingsvrnotice.h"
+#include "../../src/dialogs/ui_samplesettingsvrnotice.h"
 #include "user_prompts.h"
 #include "vitrinitedialog.h"
 
@@ -83,6 +85,11 @@ public:
     explicit FileChooser(const QString &path) : path(path) { setPrompts(this); }
     ~FileChooser() override { setPrompts(nullptr); }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        ++saveChoices;
+        return path;
+    }
     QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
     {
         return {path};
@@ -97,6 +104,7 @@ public:
         return QMessageBox::Ok;
     }
     QStringList warnings;
+    int saveChoices = 0;
 
 private:
     QString path;
@@ -198,6 +206,64 @@ private slots:
         QCOMPARE(settings.shown, 1);
         QVERIFY(QFile::exists(ScratchSession::workingFile("MCMCHE.txt")));
         QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt")), QByteArray("Rock He\n1 2 300\n\n"));
+    }
+
+    // The notice before the settings of a vitrinite sample asks for its
+    // constraints, and the settings save such a sample only with them: OK
+    // and "Save data for reload" wait for the constraint box and the present
+    // day, saying so, and the saved file carries both.
+    void vitriniteSampleIsSavedWithItsConstraints()
+    {
+        MainWindow w;
+        const QString saved = session.workPath("rock_vr.txt");
+        FileChooser prompts(saved);
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) {
+            const std::pair<QLineEdit *, const char *> typed[] = {{d->SampleID, "Rock VR"}, {d->Xlocation, "1"},
+                                                                  {d->Ylocation, "2"},       {d->Zlocation, "300"},
+                                                                  {d->VR_lineEdit, "0.85"},  {d->ERR_lineEdit, "0.05"}};
+            for (const auto &field : typed) {
+                field.first->selectAll();
+                QTest::keyClicks(field.first, field.second);
+                touch(field.first);
+            }
+            okClick(d->buttonBox);
+        });
+        WhenShown<VRStrat_Dialog> notice([](VRStrat_Dialog *d, int) { d->ui->OKpushButton->click(); });
+        QString okHeldBack, okHeldWhenFilled;
+        bool saveOffered = true, okAfterSave = false;
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *d, int) {
+            QPushButton *ok = d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+            QPushButton *save = d->findChild<QPushButton *>("SavepushButton");
+            okHeldBack = ok->isEnabled() ? QString() : ok->toolTip();
+            saveOffered = save->isEnabled();
+            ok->click(); // grey: nothing is saved
+            const std::pair<const char *, const char *> constraints[] = {
+                {"TimeMinlineEdit", "100"}, {"TimeMaxlineEdit", "10"},  {"TempMinlineEdit", "20"},
+                {"TempMaxlineEdit", "10"},  {"PTempMinlineEdit", "15"}, {"PTempMaxlineEdit", "5"}};
+            for (const auto &field : constraints) {
+                QLineEdit *e = d->findChild<QLineEdit *>(field.first);
+                e->selectAll();
+                QTest::keyClicks(e, field.second);
+            }
+            okHeldWhenFilled = ok->toolTip();
+            QVERIFY(save->isEnabled());
+            save->click();
+            okAfterSave = ok->isEnabled();
+            ok->click();
+        });
+        w.newVR();
+        QCOMPARE(notice.shown, 1);
+        QVERIFY2(okHeldBack.contains("To save a sample with vitrinite data: fill in the Constrained point's time"),
+                 qPrintable(okHeldBack));
+        QVERIFY(!saveOffered);
+        QVERIFY2(!okHeldWhenFilled.contains("vitrinite"), qPrintable(okHeldWhenFilled));
+        QVERIFY(okAfterSave);
+        QCOMPARE(prompts.saveChoices, 1);
+        QVERIFY2(prompts.warnings.isEmpty(), qPrintable(prompts.warnings.join('\n')));
+        const QList<QByteArray> lines = ScratchSession::readFile(saved).split('\n');
+        QVERIFY2(lines.value(2).startsWith("2 "), ScratchSession::readFile(saved).constData());
+        QCOMPARE(lines.value(9), QByteArray("-100 -10 20 10")); // no predepositional history before deposition
+        QCOMPARE(lines.value(10), QByteArray("15 -5"));
     }
 
     void returnFromVitriniteReopensTheStoredAnalyses()

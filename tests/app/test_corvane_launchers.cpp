@@ -15,6 +15,8 @@
 #include "set_up_fix.h"
 #include <QClipboard>
 #include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_countresample.h"
+#include "countresample.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
@@ -35,12 +37,14 @@ class LengthSheetLeaver : public QObject
 {
 public:
     bool offeredBinCheck = false;
+    std::function<void()> onShow; // what the test looks at as the sheet shows
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *sheet = qobject_cast<LengthsDialog *>(object);
         if (sheet && event->type() == QEvent::Show) {
             offeredBinCheck = sheet->CompBinscheckBox->isVisibleTo(sheet);
+            if (onShow) onShow();
             QMetaObject::invokeMethod(sheet, &QDialog::reject, Qt::QueuedConnection);
         }
         return false;
@@ -138,6 +142,16 @@ class CorvaneLaunchersTest : public QObject
         });
         w.THSDialog();
         return ScratchSession::readFile(path);
+    }
+
+    // Types "field=value" entries into the resampling form, as keys would.
+    static void typeIntoForm(QDialog *form, const QStringList &entries)
+    {
+        for (const QString &entry : entries) {
+            QLineEdit *field = form->findChild<QLineEdit *>(entry.section('=', 0, 0));
+            field->selectAll();
+            QTest::keyClicks(field, entry.section('=', 1));
+        }
     }
 
 private slots:
@@ -386,6 +400,89 @@ private slots:
     // age-composition plot the user splits the second group; back on the
     // sheet, its label, its grouping, its radial plot (where the user left
     // it) and its table follow the plot's three groups.
+    // The grains the resampling form is to draw belong to the count sheet:
+    // the sheet's OK while the form waits holds, naming the form, and the
+    // sheet's OK after the form's draws and saves them; the count sheet is
+    // gone when the length sheet comes.
+    void countSheetOkWaitsForTheResamplingForm()
+    {
+        MainWindow w;
+        ScriptedPrompts user;
+        bool countSheetShownBesideLengths = true;
+        QByteArray savedCounts;
+        user.answerDialogBy([&](QDialog *form) {
+            typeIntoForm(form, {"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "NdlineEdit=5000"});
+            CountsDialog *sheet = w.MyCountsDialog;
+            sheet->buttonBox->button(QDialogButtonBox::Ok)->click();
+            QVERIFY2(user.lastMessage().contains("\"Input age details for resampling\" is still open"),
+                     qPrintable(user.lastMessage()));
+            QVERIFY(!sheet->OKed);
+            QVERIFY(form->isVisible());
+            typeIntoForm(form, {"SumNslineEdit=600", "SumNilineEdit=1200"});
+            static_cast<CountResample *>(form)->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        user.answerWarning();
+        QTimer::singleShot(0, [&] {
+            CountsDialog *sheet = w.MyCountsDialog;
+            pasteRows(*sheet, fiveGrains());
+            fillHeader(*sheet);
+            sheet->ResamplepushButton->click();
+            QCOMPARE(sheet->N_crystals, 20);
+            sheet->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        LengthSheetLeaver leaver;
+        leaver.onShow = [&] {
+            countSheetShownBesideLengths = w.MyCountsDialog && w.MyCountsDialog->isVisible();
+            savedCounts = ScratchSession::readFile(ScratchSession::workingFile("MCMCCOUNTS.txt"));
+        };
+        qApp->installEventFilter(&leaver);
+        w.BuildAction->trigger();
+        qApp->removeEventFilter(&leaver);
+        QVERIFY(!countSheetShownBesideLengths);
+        QVERIFY2(savedCounts.split('\n').value(2).startsWith("20 340 "), savedCounts.left(200).constData());
+        QCOMPARE(user.count("warning"), 1);
+    }
+
+    // Leaving the count sheet while its resampling form waits gives the form
+    // up with the sheet: nothing is drawn into the sheet left, and the sheet
+    // does not come back.
+    void leavingTheCountSheetGivesUpItsResamplingForm_data()
+    {
+        QTest::addColumn<bool>("byFrame");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("window frame") << true;
+    }
+
+    void leavingTheCountSheetGivesUpItsResamplingForm()
+    {
+        QFETCH(bool, byFrame);
+        MainWindow w;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true; // a question about typed values, if asked, keeps nothing
+        bool formGivenUp = false;
+        user.answerDialogBy([&](QDialog *form) {
+            typeIntoForm(form, {"AgelineEdit=100", "ErrorlineEdit=6", "SumNslineEdit=600", "SumNilineEdit=1200"});
+            CountsDialog *sheet = w.MyCountsDialog;
+            if (byFrame)
+                sheet->close();
+            else
+                sheet->buttonBox->button(QDialogButtonBox::Cancel)->click();
+            formGivenUp = !form->isVisible() && static_cast<CountResample *>(form)->iclok == 2;
+        });
+        QPointer<CountsDialog> sheet;
+        QTimer::singleShot(0, [&] {
+            sheet = w.MyCountsDialog;
+            pasteRows(*sheet, fiveGrains());
+            fillHeader(*sheet);
+            sheet->ResamplepushButton->click();
+        });
+        w.BuildAction->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(formGivenUp);
+        QVERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(!sheet || sheet->N_crystals == 5);
+    }
+
     void countSheetFollowsGroupsMovedOnTheCompositionPlot()
     {
         MainWindow w;

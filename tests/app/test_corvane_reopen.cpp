@@ -372,6 +372,50 @@ private slots:
 
     // A previous summary comes back for plotting from any of its files; its
     // directory is only read.
+    // A run saved with binary outputs, reopened after the output option went
+    // back to text (and the other way round): its record files are read as
+    // they were written, so its He monitors are offered and nothing is
+    // quoted from them; the option stays the user's for the next run.
+    void savedOutputsAreReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("option");
+        QTest::newRow("binary run, text option") << "resampled_binary" << 0;
+        QTest::newRow("text run, binary option") << "resampled" << 1;
+    }
+
+    void savedOutputsAreReadAsWritten()
+    {
+        QFETCH(QString, written);
+        QFETCH(int, option);
+        const QString runFile = placeTwoSampleRun();
+        const QString stem = runFile.left(runFile.lastIndexOf('.'));
+        const QString results = QString(TEST_DATA_DIR) + "/results/";
+        QVERIFY(QFile::copy(results + "run_profile/CorvaneSummary.txt", stem + ".txt"));
+        QVERIFY(QFile::copy(results + "run_profile/MCMC_tto_fix.txt", stem + "_tto_fix.txt"));
+        const QString records = results + "monitors/" + written + '/';
+        QVERIFY(QFile::copy(records + "Corvane_predictions.txt", stem + "_pred.txt"));
+        QVERIFY(QFile::copy(records + "Corvane_Hierachical.txt", stem + "_Hierachical.txt"));
+        const int optionBefore = BinaryOutput;
+        BinaryOutput = option;
+        reopen(runFile, kLastModel);
+        const QString log = w->textEdit->toPlainText();
+        const int optionAfter = BinaryOutput;
+        BinaryOutput = optionBefore;
+
+        QVERIFY2(!log.contains("cannot tell"), qPrintable(log.right(1500)));
+        QCOMPARE(optionAfter, option);
+        QVERIFY(w->plotExpSubMenHe->isEnabled());
+        QCOMPARE(actionTexts(w->plotExpSubMenHe),
+                 QStringList({"apatite_top.txt: He Age Sampling, VR Error scale", "apatite_ft_sample.txt"}));
+        QAction *ages = w->PlotActionIndHe[0];
+        QVERIFY(ages && ages->isEnabled());
+        const int windows = w->nplots;
+        ages->trigger();
+        QCOMPARE(w->nplots, windows + 1);
+        QCOMPARE(w->plot1[w->nplots - 1]->PlotiD1, 9);
+    }
+
     void replotBringsBackTheMenus()
     {
         const QString saved = placeSavedRun();

@@ -6,6 +6,7 @@
 
 #include "monitor_frame.h"
 #include "monitor_records.h"
+#include "text_file_bytes.h"
 
 #include <QDataStream>
 #include <QSysInfo>
@@ -134,6 +135,51 @@ private slots:
             QVERIFY(qAbs(ht.heMean.at(a) - hb.heMean.at(a)) < 1e-5);
         }
         compareSeries(ht.vr, hb.vr, 1e-6);
+    }
+
+    // Each record file says by its bytes whether the run wrote it in binary,
+    // whatever the session's output option is when it is read again.
+    void everyOutputTellsItsKind()
+    {
+        const QString results = QString(TEST_DATA_DIR) + "/results/";
+        for (const QString& run : {"resampled", "resampled_binary", "hierarchical", "hierarchical_binary"})
+            for (const QString& name : {"Corvane_predictions.txt", "Corvane_Hierachical.txt", "Corvane_LLo.txt",
+                                        "Corvane_predep.txt"}) {
+                const QString path = fixture(run, name);
+                if (!QFile::exists(path))
+                    continue;
+                // An empty file (a run without a deposition box) reads alike either way.
+                const bool binary = run.endsWith("_binary") && QFileInfo(path).size() > 0;
+                QVERIFY2(runOutputWrittenBinary(path) == binary, qPrintable(path));
+            }
+        for (const QString& run : {"argon", "argon_binary"})
+            for (const QString& name : {"4039ArDiff.txt", "MCMC_tto_fix.txt"})
+                QCOMPARE(runOutputWrittenBinary(results + "diff/" + run + "/" + name), run == "argon_binary");
+        QVERIFY(!runOutputWrittenBinary(results + "diff/argon_binary/CorvaneSummary.txt")); // always text
+        QVERIFY(!runOutputWrittenBinary("/nonexistent/Corvane_predictions.txt"));
+    }
+
+    // A file read as the wrong kind is refused with a short, readable excerpt
+    // of what it holds, not kilobytes of raw bytes.
+    void aFaultQuotesAReadableExcerpt_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("predictions") << "resampled_binary";
+        QTest::newRow("hierarchical") << "hierarchical_binary";
+    }
+    void aFaultQuotesAReadableExcerpt()
+    {
+        QFETCH(QString, run);
+        const PredictionFile asText =
+            readPredictions(fixture(run, "Corvane_predictions.txt"), false, kLittle, 0, nullptr);
+        const HierarchicalFile hierarchicalAsText =
+            readHierarchical(fixture(run, "Corvane_Hierachical.txt"), false, kLittle, 0, nullptr);
+        for (const QString& problem : {asText.problem, hierarchicalAsText.problem}) {
+            QVERIFY(!problem.isEmpty());
+            QVERIFY2(problem.size() < fixture(run, "Corvane_predictions.txt").size() + 120, qPrintable(problem));
+            for (const QChar c : problem)
+                QVERIFY2(c.isPrint(), qPrintable(problem.toUtf8().toPercentEncoding()));
+        }
     }
 
     // A run that kept no sample: heads and no records, and nothing wrong.

@@ -484,8 +484,7 @@ private slots:
     }
     void heMonitorContentsFromTheRunsFiles()
     {
-        QFETCH(QString, run);
-        QFETCH(bool, binary);
+        QFETCH(QString, run); // text or binary: the files tell which
         QFETCH(bool, withHierarchical);
         QFETCH(bool, earlierEURun);
         QFETCH(QStringList, shown);
@@ -496,7 +495,7 @@ private slots:
             QVERIFY(recodeAnalyses(dir.path("Corvane_Hierachical.txt"), {1, 1, 1}));
         QString problem = "unset";
         const QVector<monitor::HeMonitorContents> contents = monitor::heMonitorContents(
-            dir.path(QString()), binary, true, nullptr, 2, monitor::RunSwitches{earlierEURun, false}, &problem);
+            dir.path(QString()), true, nullptr, 2, monitor::RunSwitches{earlierEURun, false}, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QStringList described;
         for (const monitor::HeMonitorContents& c : contents)

@@ -12,6 +12,7 @@
 #include "countresample.h"
 #include "countsdialog_globals.h"
 #include "run_state.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -546,6 +548,26 @@ private slots:
         QVERIFY(d.formula(4, 0).isEmpty() && d.formula(19, 1).isEmpty());
     }
 
+    // The drawn grains replace a typed sheet's grains whole: every cell is
+    // what the same draw gives on an empty sheet, none keeps a typed count.
+    void resamplingReplacesTypedGrainsWhole()
+    {
+        const QMap<QString, QString> asked{{"AgelineEdit", "100"},    {"ErrorlineEdit", "6"},
+                                           {"NclineEdit", "12"},      {"SumNslineEdit", "600"},
+                                           {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}};
+        CountsDialog empty(nullptr, 0, false);
+        answeredResample(empty, asked);
+        empty.SampleNsNi();
+        CountsDialog typed(nullptr, 0, false);
+        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"});
+        answeredResample(typed, asked);
+        typed.SampleNsNi();
+        QCOMPARE(typed.N_crystals, 12);
+        for (int row = 0; row < 12; ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(typed.formula(row, column), empty.formula(row, column));
+    }
+
     void resamplingDefaults()
     {
         CountsDialog d(nullptr, 0, false);
@@ -587,6 +609,166 @@ private slots:
         QCOMPARE(d.N_crystals, 1);
         QCOMPARE(d.formula(0, 0), QString("10"));
         QCOMPARE(d.zetalineEdit->text(), QString("340"));
+    }
+
+    // OK on values no grains can be drawn from names why and leads to the
+    // field: the form stays open with every value typed, and OK after the
+    // field is mended draws the grains.
+    void refusedResamplingKeepsTheForm_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // field=value
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QStringList>("mended");
+        QTest::addColumn<int>("grains");
+        QTest::newRow("no totals")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "zetalineEdit=340",
+                           "dzetalineEdit=5", "rhodlineEdit=1300000", "NdlineEdit=5000"}
+            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNslineEdit"
+            << QStringList{"SumNslineEdit=600", "SumNilineEdit=1200"} << 20;
+        QTest::newRow("Sum(Ni) missing")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "SumNslineEdit=600",
+                           "NdlineEdit=5000"}
+            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNilineEdit" << QStringList{"SumNilineEdit=1200"} << 20;
+        QTest::newRow("more grains than the sheet holds")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=501", "SumNslineEdit=600",
+                           "SumNilineEdit=1200", "NdlineEdit=5000"}
+            << "At most 500 grains" << "NclineEdit" << QStringList{"NclineEdit=25"} << 25;
+        QTest::newRow("an error no Nd can give")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=150", "NclineEdit=10", "SumNslineEdit=500",
+                           "SumNilineEdit=1000"}
+            << "No Nd gives an error of 150 Ma" << "NdlineEdit" << QStringList{"NdlineEdit=5000"} << 10;
+        QTest::newRow("fewer tracks than grains")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=20", "NclineEdit=400", "SumNslineEdit=100",
+                           "SumNilineEdit=200", "NdlineEdit=5000"}
+            << "fewer tracks than grains" << "NclineEdit" << QStringList{"NclineEdit=30"} << 30;
+        // Found by the walk below (seed 5): the sheet refused the grains it drew.
+        QTest::newRow("more tracks than a grain holds")
+            << QStringList{"AgelineEdit=600", "ErrorlineEdit=100", "NclineEdit=5", "rhosrhoilineEdit=5000"}
+            << "more than the 100000 a grain holds" << "rhosrhoilineEdit" << QStringList{"rhosrhoilineEdit=50"} << 5;
+    }
+
+    void refusedResamplingKeepsTheForm()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, marked);
+        QFETCH(QStringList, mended);
+        QFETCH(int, grains);
+        CountsDialog d(nullptr, 0, false);
+        d.ResampleSeed = 4242;
+        fill(d, {"10\t20"});
+        const auto typeInto = [](QDialog *form, const QStringList &entries) {
+            for (const QString &entry : entries) {
+                QLineEdit *field = form->findChild<QLineEdit *>(entry.section('=', 0, 0));
+                field->selectAll();
+                QTest::keyClicks(field, entry.section('=', 1));
+            }
+        };
+        ScriptedPrompts user;
+        user.answerDialogBy([&](QDialog *form) {
+            typeInto(form, typed);
+            QPushButton *ok = static_cast<CountResample *>(form)->buttonBox->button(QDialogButtonBox::Ok);
+            QVERIFY(ok->isEnabled());
+            ok->click();
+            QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+            QVERIFY2(form->isVisible(), "the refused form closed");
+            for (const QString &entry : typed)
+                QCOMPARE(form->findChild<QLineEdit *>(entry.section('=', 0, 0))->text(), entry.section('=', 1));
+            QLineEdit *field = form->findChild<QLineEdit *>(marked);
+            QCOMPARE(field->selectedText(), field->text());
+            QCOMPARE(static_cast<CountResample *>(form)->markedField(), field);
+            QVERIFY(ok->toolTip().contains(refusal));
+            QCOMPARE(d.formula(0, 0), QString("10")); // nothing drawn yet
+            typeInto(form, mended);
+            QVERIFY(ok->toolTip().isEmpty()); // the mark goes as the field is mended
+            QVERIFY(!static_cast<CountResample *>(form)->markedField());
+            QVERIFY(field->styleSheet().isEmpty());
+            ok->click();
+        });
+        user.answerWarning();
+        d.ResampleAgeCountsData();
+        QVERIFY(d.AgeDone);
+        QCOMPARE(d.myCountResample->iclok, 1);
+        QVERIFY(!d.myCountResample->isVisible());
+        QCOMPARE(d.N_crystals, grains);
+        QCOMPARE(user.count("warning"), 1);
+    }
+
+    // A seeded walk over the resampling form: keys typed into its fields
+    // (values each field takes) and OK. After every OK the form either
+    // stays open, having said why, with every field as the walk typed it, or
+    // has closed and the sheet holds the grains asked for; no typed value
+    // is ever lost or changed.
+    void resamplingFormWalk_data()
+    {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 1; seed <= 12; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void resamplingFormWalk()
+    {
+        QFETCH(unsigned, seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList fields = {"AgelineEdit",  "ErrorlineEdit", "NclineEdit",    "SumNslineEdit",
+                                    "SumNilineEdit", "rhosrhoilineEdit", "zetalineEdit", "dzetalineEdit",
+                                    "rhodlineEdit",  "NdlineEdit"};
+        const QStringList values = {"", "0", "5", "20", "100", "501", "600", "1200", "5000"};
+        // An age and its error to resample, as the user gives first: the
+        // OKs then meet what the totals, grains and Nd allow.
+        const QStringList ages = {"5", "20", "100", "600"};
+        CountsDialog d(nullptr, 0, false);
+        d.ResampleSeed = 4242;
+        fill(d, {"10\t20"});
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QMap<QString, QString> typed; // the oracle: what the walk typed, field by field
+        int refusals = 0;
+        bool closed = false;
+        user.answerDialogBy([&](QDialog *dialog) {
+            auto *form = static_cast<CountResample *>(dialog);
+            QPushButton *ok = form->buttonBox->button(QDialogButtonBox::Ok);
+            for (int step = 0; step < 40 && !closed; ++step) {
+                if (step < 2 || pick(3) != 0) {
+                    const QString name = step < 2 ? fields.at(step) : fields.at(pick(fields.size()));
+                    const bool age = name == "AgelineEdit" || name == "ErrorlineEdit";
+                    const QString value = age ? ages.at(pick(ages.size())) : values.at(pick(values.size()));
+                    QLineEdit *field = form->findChild<QLineEdit *>(name);
+                    field->selectAll();
+                    QTest::keyClick(field, Qt::Key_Backspace);
+                    QTest::keyClicks(field, value);
+                    typed[name] = value;
+                    QVERIFY(ok->isEnabled()); // every value of the walk is one the field takes
+                    continue;
+                }
+                const int warnedBefore = user.count("warning");
+                ok->click();
+                closed = !form->isVisible();
+                if (closed) {
+                    QCOMPARE(form->iclok, 1);
+                    QCOMPARE(user.count("warning"), warnedBefore);
+                } else {
+                    ++refusals;
+                    QCOMPARE(user.count("warning"), warnedBefore + 1);
+                    QVERIFY(form->markedField());
+                    QVERIFY(!ok->toolTip().isEmpty());
+                }
+                for (const QString &name : fields)
+                    QCOMPARE(form->findChild<QLineEdit *>(name)->text(), typed.value(name));
+            }
+            if (!closed)
+                form->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        d.ResampleAgeCountsData();
+        QVERIFY(d.AgeDone);
+        QCOMPARE(user.count("warning"), refusals);
+        const bool drawn = closed; // every walk gives an age and an error above 0
+        const int grains = typed.value("NclineEdit").toInt();
+        QCOMPARE(d.N_crystals, drawn ? (grains < 1 ? 20 : grains) : 1);
+        if (!drawn)
+            QCOMPARE(d.formula(0, 0), QString("10"));
     }
 
     // Leaving the dialog without OK ends the sheet's wait and changes no count.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -107,6 +108,30 @@ bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode m
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
 {
     return openCheckedDescriptor(file, problem, mode, OpenRegularFileDescriptor);
+}
+
+bool runOutputWrittenBinary(const QString &path)
+{
+    // The first record of any binary output lies within this many bytes.
+    const qint64 probe = 4096;
+    QFile file(path);
+    QString why;
+    return openRunOutputForReading(&file, &why) && file.read(probe).contains('\0');
+}
+
+QString readableExcerpt(const QString &text, int most)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const bool prints = c.isPrint() && c != QChar::ReplacementCharacter;
+        shown += prints ? c : QLatin1Char('?');
+        if (shown.size() > most) break;
+    }
+    if (shown.size() > most) {
+        shown.truncate(std::max(0, most - 3));
+        shown += QStringLiteral("...");
+    }
+    return shown;
 }
 
 bool readTextFile(const QString &path, QByteArray *content, QString *problem)

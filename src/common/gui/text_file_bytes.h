@@ -26,6 +26,18 @@ bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode m
 // caps the length of each line it reads.
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Whether the run output at path was written in binary, whatever the
+// session's output option is now: the sampler's binary records hold counts
+// and values as 4- and 8-byte numbers, whose first record always holds a NUL
+// byte, and no text output holds one. A file that cannot be opened or is
+// empty reads alike either way: false.
+bool runOutputWrittenBinary(const QString &path);
+
+// A text quoted from a damaged file, as a message shows it: every character
+// that does not print (bytes of a binary file among them) as "?", and at most
+// `most` characters, a longer text cut with "...".
+QString readableExcerpt(const QString &text, int most = 40);
+
 // The whole file at path, opened as above; false with *problem.
 bool readTextFile(const QString &path, QByteArray *content, QString *problem);
 
