@@ -64,6 +64,7 @@ void HeDialog::switchAgeOff()
     AgecheckBox->setChecked(false);
 }
 
+// Offered, never written over a distance the user typed.
 void HeDialog::proposeEjection(float distance)
 {
     alpha_eject = distance;
@@ -333,7 +334,7 @@ void HeDialog::Mineral()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
         defaults("217568", "4.0e-6");
-        HeEjectlineEdit->setText(QStringLiteral("9.54"));
+        proposeText(HeEjectlineEdit, QStringLiteral("9.54"));
         label_18->setText(tr("J-Factor 9.54 for K_Ar"));
     } else if (apatiteRadioButton_4->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
@@ -341,7 +342,7 @@ void HeDialog::Mineral()
         SpherecomboBox->setCurrentIndex(0);
         for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
             field->setEnabled(true);
-        HeEjectlineEdit->setText(QStringLiteral("0.0"));
+        proposeText(HeEjectlineEdit, QStringLiteral("0.0"));
         label_18->setText(tr("He ejection (microns)"));
     }
     Alpha = RadDamcomboBox->currentIndex();

@@ -193,10 +193,15 @@ bool HeWorkingFile::parse(const QStringList &lines, QString *error)
 
 // The damage code of the analysis: G2015 from its dialog (negative when Eb
 // is resampled), Willett as -2, else the list's entry. *g2015 tells whether
-// the code and parameter line come from the dialog.
+// the code and parameter line come from the dialog. G2015 models the damage
+// of an apatite: a grain shown as another mineral (Zircon clicked after the
+// model was chosen) is saved as that mineral, without it.
 int HeDialog::damageCode(bool *g2015) const
 {
     const int entry = RadDamcomboBox->currentIndex();
+    *g2015 = false;
+    if (entry == 4 && MyMineral != he_grain::Apatite)
+        return 0;
     *g2015 = entry == 4 && MyHeG2015Dialog && MyHeG2015Dialog->OKed;
     if (*g2015)
         return (3 + MyHeG2015Dialog->annealG2015) * (MyHeG2015Dialog->ResampleEb ? -1 : 1);
@@ -365,8 +370,6 @@ bool HeDialog::writeAnalysis()
         NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe + 1));
         bool g2015 = false;
         const int code = damageCode(&g2015);
-        if (g2015)
-            MyMineral = he_grain::Apatite;
         if (NHe == 1) {
             Arbel = code == -2 ? 1 : 0;
             text = header + QString::number(code) + QLatin1Char('\n');
