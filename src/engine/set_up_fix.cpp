@@ -850,6 +850,9 @@ int readDamageParameters(LineSource& src, int a, int s, int codeRead)
     double v[7];
     int least = codeRead < 0 ? 7 : 5;
     if (readNumbers(src, "damage-parameter", v, least, 7)) return 1;
+    if (!TrappingEnergyFits(v[1]))
+        return src.fail("He analysis %d: Eb %g kJ/mol of its G2015 model lies outside 0 to %g kJ/mol", a + 1, v[1],
+                        LARGEST_TRAPPING_ENERGY_KJ_MOL);
     MG2015c[a][s] = v[0];
     MG2015Eb[a][s] = static_cast<float>(v[1] * 1000.0);
     for (int k = 0; k < 3; k++) MG2015coeffs[k][a][s] = static_cast<float>(v[2 + k]);

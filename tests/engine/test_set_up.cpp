@@ -726,6 +726,11 @@ std::vector<BadCase> impossibleValueCases()
          1, "", "s.txt", "line 21: He analysis 1: Eb 40.0001 kJ/mol of its G2015 model lies outside its range 20 to 40"},
         {"Eb range reversed", withAnalysis(kAnalysis, "A 20 3e-07 100000 -4 2 0") + "2.4e-07 30 13 0.225 -5451 40 20\n",
          1, "", "s.txt", "line 21: He analysis 1: the Eb range of its G2015 model runs from 40 down to 20 kJ/mol"},
+        // A G2015 Eb is a trapping energy: none past 1000 kJ/mol (an Eb in J/mol) or below 0.
+        {"Eb 1e30 kJ/mol", withAnalysis(kAnalysis, "A 20 3e-07 100000 4 2 0") + "2.4e-07 1e30 13 0.225 -5451\n", 1, "",
+         "s.txt", "line 21: He analysis 1: Eb 1e+30 kJ/mol of its G2015 model lies outside 0 to 1000 kJ/mol"},
+        {"Eb -5 kJ/mol", withAnalysis(kAnalysis, "A 20 3e-07 100000 4 2 0") + "2.4e-07 -5 13 0.225 -5451\n", 1, "",
+         "s.txt", "line 21: He analysis 1: Eb -5 kJ/mol of its G2015 model lies outside 0 to 1000 kJ/mol"},
         // Vitrinite: a calibrating reflectance of 0 and a negative reaction weight.
         {"calibrating reflectance 0", withHe("-1\n0 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
          "line 18: vitrinite reflectance 0 %Ro is no measured reflectance"},

@@ -140,6 +140,39 @@ private slots:
                                       data.value(3).toDouble());
         QVERIFY2(std::fabs(savedAge - data.value(4).toDouble()) < 1e-3 * age, qPrintable(data.join(' ')));
     }
+
+    // The G2015 form holds OK on a value the sheet or the run would refuse,
+    // naming the field, the text and the bound of the limits table.
+    void g2015FormHoldsEnergiesBeyondTheirBounds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held"); // empty: OK offered
+        QTest::newRow("Eb 1e30 kJ/mol") << "Eb" << "1e30" << "Eb \"1e30\" is above 1000";
+        QTest::newRow("Eb -5 kJ/mol") << "Eb" << "-5" << "Eb \"-5\" is below 0";
+        QTest::newRow("Eb 1000 kJ/mol") << "Eb" << "1000" << "";
+        QTest::newRow("Ex abc") << "Ex" << "abc" << "Ex \"abc\"";
+        QTest::newRow("Ex 1e30") << "Ex" << "1e30" << "Ex \"1e30\" is above 1000000";
+        QTest::newRow("Ex -5") << "Ex" << "-5" << "Ex \"-5\" is below 0.1";
+        QTest::newRow("Ex 120000") << "Ex" << "120000" << "";
+        QTest::newRow("Dx 1e30") << "Dx" << "1e30" << "Dx \"1e30\" is above 1000000";
+        QTest::newRow("Dx 0") << "Dx" << "0" << "Dx \"0\" is below 1e-08";
+    }
+    void g2015FormHoldsEnergiesBeyondTheirBounds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, held);
+        HeG2015Dialog g(nullptr, "45.5");
+        QVERIFY(activate(&g));
+        QLineEdit *edit = field == "Eb" ? g.EblineEdit : field == "Ex" ? g.ExlineEdit : g.DxlineEdit;
+        typeOverAndLeave(edit, fetched<QString>("text"));
+        QPushButton *okButton = g.buttonBox->button(QDialogButtonBox::Ok);
+        QCOMPARE(okButton->isEnabled(), held.isEmpty());
+        QVERIFY2(heldBackHint(okButton).contains(held), qPrintable(heldBackHint(okButton)));
+        clickMouse(okButton);
+        QCOMPARE(g.OKed, held.isEmpty());
+        QCOMPARE(edit->text(), fetched<QString>("text")); // what was typed stays
+    }
 };
 
 QTEST_MAIN(TestHeRecord)
