@@ -215,6 +215,8 @@ void HeDialog::makeFirstConnections()
         }
         UnsetCancel();
         keepRemainingStoredAnalyses();
+        // Only "No He Data" leaves with a form open: it gives the form up.
+        cancelAwaitedForm();
         accept();
     });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
@@ -298,6 +300,7 @@ void HeDialog::SetCancel()
 {
     CANCELLED = true;
     OKed = false;
+    cancelAwaitedForm();
 }
 
 void HeDialog::UnsetCancel()

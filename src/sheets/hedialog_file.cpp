@@ -415,6 +415,15 @@ bool HeDialog::writeAnalysis()
 
 bool HeDialog::writeParams()
 {
+    // The analysis on show is written once it is whole: a form opened for
+    // part of it is answered first, and stays open with what it holds.
+    const QString formOpen = NoDataradioButton->isChecked() ? QString() : formStillOpen();
+    if (!formOpen.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), formOpen);
+        awaitedForm->raise();
+        awaitedForm->activateWindow();
+        return false;
+    }
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
         // Every value derived from the analysis is worked out once more from

@@ -34,6 +34,16 @@ void clickMouse(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
+// A grain typed key by key on the shown sheet: 10 ppm U, 20 ppm Th, He
+// 77000 ncc/gm, a sphere of 60 um, with the sample's header.
+void typeGrain(HeDialog &d)
+{
+    fillHeader(d);
+    for (const auto &field : QList<QPair<QLineEdit *, QString>>{
+             {d.UlineEdit, "10"}, {d.ThlineEdit, "20"}, {d.HeNcclineEdit, "77000"}, {d.HeLengthlineEdit, "60"}})
+        typeOverAndLeave(field.first, field.second);
+}
+
 } // namespace
 
 class TestHeRecord : public QObject
@@ -172,6 +182,134 @@ private slots:
         clickMouse(okButton);
         QCOMPARE(g.OKed, held.isEmpty());
         QCOMPARE(edit->text(), fetched<QString>("text")); // what was typed stays
+    }
+
+    // A form opened for part of the analysis on show (its G2015 parameters,
+    // its zoning) belongs to it: while the form waits for its answer, the
+    // sheet's OK, "Add another age" and "Return to Lengths" write nothing and
+    // say so, naming the form (and what the form refuses); the form stays
+    // open with what was typed. Answered, the analysis is written once, with
+    // the form's values.
+    void sheetWaitsForTheFormOfItsAnalysis_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed"); // G2015: the Eb typed in the form; zoning: the core's radius
+        QTest::addColumn<QString>("named");
+        for (const char *button : {"OK", "Add another age", "Return to Lengths"}) {
+            QTest::addRow("G2015 form, %s", button) << "G2015" << button << "45" << "\"G2015 parameters\" form";
+            QTest::addRow("G2015 form refusing its Eb, %s", button)
+                << "G2015" << button << "1e30" << "Eb \"1e30\" is above 1000";
+            QTest::addRow("zoning form, %s", button) << "zoning" << button << "30" << "\"He Zoning Data\" form";
+        }
+    }
+    void sheetWaitsForTheFormOfItsAnalysis()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        typeGrain(*d);
+        d->AgecheckBox->click();
+        const bool g2015 = form == "G2015";
+        QPushButton *pressed = button == "OK" ? ok(*d) : button == "Add another age" ? d->SavepushButton
+                                                                                     : d->ReturnpushButton;
+        bool checkedWhileOpen = false;
+        whenWaiting(*d, [&](HeDialog &s) {
+            QDialog *open = g2015 ? static_cast<QDialog *>(s.MyHeG2015Dialog) : s.MyHeZonedDialog;
+            // A check that fails here leaves the form unanswered: the sheet's wait ends all the same.
+            const std::unique_ptr<QDialog, void (*)(QDialog *)> giveUp(open, [](QDialog *f) {
+                if (f->isVisible())
+                    f->reject();
+            });
+            QLineEdit *eb = g2015 ? s.MyHeG2015Dialog->EblineEdit : nullptr;
+            if (g2015) {
+                typeOverAndLeave(eb, typed);
+            } else {
+                const QStringList rows[3] = {{"0", "5", "10", "0"}, {typed, "10", "20", "0"}, {"60", "10", "20", "0"}};
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        s.MyHeZonedDialog->setFormula(r, c, rows[r][c]);
+            }
+            clickMouse(pressed);
+            QCoreApplication::processEvents();
+            QVERIFY2(user.messages().value(0).contains(fetched<QString>("named")), qPrintable(user.messages().join('\n')));
+            QVERIFY(!s.OKed && !s.ReturnToPrevious && s.NHe == 0);
+            QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+            QVERIFY(open->isVisible());
+            if (g2015) {
+                QCOMPARE(eb->text(), typed);
+                typeOverAndLeave(eb, "45");
+                acceptG2015(s);
+            } else {
+                QCOMPARE(s.MyHeZonedDialog->formula(1, 0), typed);
+                s.MyHeZonedDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+            }
+            checkedWhileOpen = true;
+        });
+        if (g2015)
+            chooseDamageModel(*d, 4);
+        else
+            clickMouse(d->ZonedcheckBox);
+        QVERIFY(checkedWhileOpen);
+        QVERIFY(d->isVisible());
+        clickMouse(ok(*d));
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList lines = savedLines(work);
+        QCOMPARE(d->NHe, 1);
+        QVERIFY2(user.messages().size() == 1, qPrintable(user.messages().join('\n')));
+        if (g2015) {
+            QCOMPARE(lines.value(4).split(' ').value(4), QString("4"));
+            QCOMPARE(lines.value(5), QString("2.4e-07 45 13 0.225 -5451 "));
+            QVERIFY2(lines.value(6).isEmpty(), qPrintable(lines.join('\n')));
+        } else {
+            QVERIFY(lines.value(3).split(' ').value(1).startsWith('-')); // zoned
+            QCOMPARE(lines.value(4).trimmed(), QString("3"));
+            QCOMPARE(lines.value(6).split(' ').value(0), QString("30"));
+            QVERIFY2(lines.value(9).startsWith("A ") && lines.value(10).isEmpty(), // zone rows, flags, mineral line
+                     qPrintable(lines.join('\n')));
+        }
+    }
+
+    // A sheet cancelled while the form of its analysis is open gives the
+    // form up with it: the form closes, and the sheet does not come back.
+    void sheetCancelledWithItsFormOpen_data()
+    {
+        QTest::addColumn<bool>("g2015");
+        QTest::newRow("G2015 form") << true;
+        QTest::newRow("zoning form") << false;
+    }
+    void sheetCancelledWithItsFormOpen()
+    {
+        QFETCH(bool, g2015);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        typeGrain(*d);
+        QPointer<QDialog> open;
+        bool openAfterCancel = true;
+        whenWaiting(*d, [&](HeDialog &s) {
+            open = g2015 ? static_cast<QDialog *>(s.MyHeG2015Dialog) : s.MyHeZonedDialog;
+            clickMouse(s.buttonBox->button(QDialogButtonBox::Cancel));
+            openAfterCancel = open->isVisible();
+            if (openAfterCancel) // the user answers the form left open
+                open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        if (g2015)
+            chooseDamageModel(*d, 4);
+        else
+            clickMouse(d->ZonedcheckBox);
+        QCoreApplication::processEvents();
+        QVERIFY(!openAfterCancel);
+        QVERIFY(d->CANCELLED && !d->OKed);
+        QVERIFY(open && open->isHidden());
+        QVERIFY(d->isHidden());
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
     }
 };
 
