@@ -25,6 +25,7 @@
 
 class HeZonedDialog;
 class HeG2015Dialog;
+struct HeAnalysisRefusal;
 struct HeWorkingFile;
 
 class HeDialog : public QDialog, public Ui::HeDialog
@@ -138,6 +139,9 @@ private:
     QString g2015Line(int code) const;
     QString zoningLines() const;
     bool writeAnalysis();
+    struct SheetBeforeWriting;
+    QList<QLineEdit *> filledWhenEmpty() const;
+    void refuseAnalysisLine(const HeAnalysisRefusal &refused);
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();

@@ -311,6 +311,77 @@ private slots:
         QVERIFY(d->isHidden());
         QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
     }
+
+    // What the sample reader refuses, the sheet's OK and "Add another age"
+    // hold, in the reader's own words, naming the part of the sheet, and
+    // write nothing: the analysis stays on the sheet as typed.
+    void analysisTheReaderRefusesIsHeld_data()
+    {
+        QTest::addColumn<QString>("he");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("said");
+        for (const char *button : {"OK", "Add another age"}) {
+            QTest::addRow("He of no age, %s", button)
+                << "1.04227e10" << button
+                << "check its He: He analysis 1: He 1.04227e+10 with U 10, Th 20 and Sm 50 ppm gives no age within 0 "
+                   "to 4600 Ma";
+            QTest::addRow("He past the Earth's age by far, %s", button)
+                << "7e12" << button << "check its He: He analysis 1: He 7e+12 with U 10, Th 20 and Sm 50 ppm gives no age";
+        }
+    }
+    void analysisTheReaderRefusesIsHeld()
+    {
+        QFETCH(QString, he);
+        QFETCH(QString, button);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
+                                                                     {d->SmlineEdit, "50"}, {d->HeNcclineEdit, he},
+                                                                     {d->HeLengthlineEdit, "100"}})
+            typeOverAndLeave(field.first, field.second);
+        d->AgecheckBox->click();
+        QPushButton *pressed = button == "OK" ? ok(*d) : d->SavepushButton;
+        QVERIFY2(pressed->isEnabled(), qPrintable(pressed->toolTip()));
+        clickMouse(pressed);
+        QCoreApplication::processEvents();
+        QVERIFY2(user.messages().value(0).contains(fetched<QString>("said")), qPrintable(user.messages().join('\n')));
+        QVERIFY(!d->OKed && d->NHe == 0);
+        QVERIFY(d->isVisible());
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        QCOMPARE(d->HeNcclineEdit->text(), he);
+        QCOMPARE(d->HeWidthlineEdit->text(), QString()); // not filled in
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->HeNcclineEdit));
+        // Corrected, the analysis is written once.
+        typeOverAndLeave(d->HeNcclineEdit, "77000");
+        clickMouse(ok(*d));
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        QCOMPARE(savedLines(work).value(3).split(' ').value(0), QString("77000"));
+        QVERIFY(savedLines(work).value(5).isEmpty());
+    }
+
+    // A reviewed G2015 analysis whose stored parameters the reader refuses
+    // (an Eb of 1e30 kJ/mol from an older working file) is held at OK,
+    // naming its G2015 parameters.
+    void reviewedParametersTheReaderRefusesAreHeld()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        work.write("MCMCHE.txt", "Rock He\n100 200 1500\n4\n77000 10 20 0 30 2.4 60 0.0 0.0\n"
+                                 "A 20.00 3e-07 100000 4 2 0\n2.4e-07 1e30 13 0.225 -5451 \n");
+        HeDialog d(nullptr, 0, 1, 0, 1, true);
+        QVERIFY(activate(&d));
+        clickMouse(ok(d));
+        QCoreApplication::processEvents();
+        QVERIFY2(user.messages().value(0).contains("check its G2015 parameters")
+                     && user.messages().value(0).contains("Eb 1e+30 kJ/mol of its G2015 model lies outside 0 to 1000"),
+                 qPrintable(user.messages().join('\n')));
+        QVERIFY(!d.OKed);
+    }
 };
 
 QTEST_MAIN(TestHeRecord)
