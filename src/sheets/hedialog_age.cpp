@@ -397,7 +397,7 @@ QString HeDialog::formStillOpen() const
     if (awaitedForm == MyHeG2015Dialog) {
         const QString refused = MyHeG2015Dialog->refusal();
         if (!refused.isEmpty())
-            why += QLatin1Char(' ') + tr("The form does not take %1.").arg(refused);
+            why += QLatin1Char(' ') + tr("In the form: %1.").arg(refused);
     }
     return why;
 }

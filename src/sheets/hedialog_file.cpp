@@ -501,8 +501,17 @@ bool HeDialog::writeParams()
     const QString formOpen = NoDataradioButton->isChecked() ? QString() : formStillOpen();
     if (!formOpen.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"), formOpen);
-        awaitedForm->raise();
-        awaitedForm->activateWindow();
+        // Once the message has handed the focus back to the sheet.
+        QPointer<QDialog> form = awaitedForm;
+        QMetaObject::invokeMethod(
+            this,
+            [form] {
+                if (form && form->isVisible()) {
+                    form->raise();
+                    form->activateWindow();
+                }
+            },
+            Qt::QueuedConnection);
         return false;
     }
     if (OKtoWrite) {
