@@ -623,6 +623,7 @@ void HeDialog::comeBackUnsaved()
     OKed = NODATA = ReturnToPrevious = false;
     unsaved_input::markUnsaved(this);
     sheet::showAgainOnceHandled(this);
+    bringAwaitedFormForward();
 }
 
 void HeDialog::NoData()

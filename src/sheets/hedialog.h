@@ -161,6 +161,7 @@ private:
     bool sheetLeft() const;
     QString formStillOpen() const;
     void cancelAwaitedForm();
+    void bringAwaitedFormForward();
 
     // The analysis on show came from the working file with this G2015 code
     // (0 for none) and this zoning block (empty for none): a sheet that

@@ -402,6 +402,23 @@ QString HeDialog::formStillOpen() const
     return why;
 }
 
+// The form the sheet waits for comes in front of it again, once the
+// message that named it (or the sheet shown again) has handed the focus
+// back to the sheet.
+void HeDialog::bringAwaitedFormForward()
+{
+    QPointer<QDialog> form = awaitedForm;
+    QMetaObject::invokeMethod(
+        this,
+        [form] {
+            if (form && form->isVisible()) {
+                form->raise();
+                form->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 // Leaving the sheet gives up the analysis on show, with the form opened
 // for part of it.
 void HeDialog::cancelAwaitedForm()

@@ -501,17 +501,7 @@ bool HeDialog::writeParams()
     const QString formOpen = NoDataradioButton->isChecked() ? QString() : formStillOpen();
     if (!formOpen.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"), formOpen);
-        // Once the message has handed the focus back to the sheet.
-        QPointer<QDialog> form = awaitedForm;
-        QMetaObject::invokeMethod(
-            this,
-            [form] {
-                if (form && form->isVisible()) {
-                    form->raise();
-                    form->activateWindow();
-                }
-            },
-            Qt::QueuedConnection);
+        bringAwaitedFormForward();
         return false;
     }
     if (OKtoWrite) {

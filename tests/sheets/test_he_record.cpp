@@ -241,6 +241,7 @@ private slots:
             QVERIFY(!s.OKed && !s.ReturnToPrevious && s.NHe == 0);
             QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
             QVERIFY(open->isVisible());
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(open)); // back in front of the sheet
             if (g2015) {
                 QCOMPARE(eb->text(), typed);
                 typeOverAndLeave(eb, "45");
