@@ -11,9 +11,11 @@
 #include "he_age_oracle.h"
 #include "linked_pair_check.h"
 #include "scripted_prompts.h"
+#include "set_up_fix.h"
 
 #include <QtTest>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -43,6 +45,246 @@ void typeGrain(HeDialog &d)
              {d.UlineEdit, "10"}, {d.ThlineEdit, "20"}, {d.HeNcclineEdit, "77000"}, {d.HeLengthlineEdit, "60"}})
         typeOverAndLeave(field.first, field.second);
 }
+
+// The analyses of the working file as the sample file carries them, one
+// text each (data line, zoning block, mineral line, G2015 line).
+QStringList analysisBlocks(const ScratchWorkDir &work)
+{
+    QStringList lines = savedLines(work), blocks;
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (int k = 3; k < lines.size();) {
+        QString block = lines[k++] + '\n';
+        if (lines.value(k).trimmed().split(' ').size() == 1) { // a zone count
+            const int zones = std::abs(lines[k].trimmed().toInt());
+            for (int z = 0; z < zones + 2; ++z)
+                block += lines.value(k++) + '\n';
+        }
+        const QString mineral = lines.value(k++);
+        block += mineral + '\n';
+        const int code = std::abs(mineral.split(' ').value(4).toInt());
+        if (code >= 4 && code <= 6)
+            block += lines.value(k++) + '\n';
+        blocks << block;
+    }
+    return blocks;
+}
+
+// A seeded walk over the sheet and the forms it opens for the analysis on
+// show, the user's moves drawn from a table. The oracle, after every move:
+// a press of OK, "Add another age" or "Return to Lengths" writes one
+// analysis when no form of it is open and none (with a message naming the
+// form) while one is; every analysis written is one the sample reader
+// takes; a sheet cancelled takes its form with it and stays closed.
+struct FormWalk
+{
+    HeDialog &d;
+    const ScratchWorkDir &work;
+    ScriptedPrompts &user;
+    std::mt19937 rng;
+    int written = 0;
+    bool ended = false;
+    bool grainOnShow = false; // typed since the last analysis was written
+    QStringList moves;
+
+    int draw(int n) { return int(rng() % unsigned(n)); }
+    QString trail() const { return moves.join(", "); }
+
+    HeG2015Dialog *g2015Open() const
+    {
+        HeG2015Dialog *g = d.MyHeG2015Dialog;
+        return g && g->isVisible() && !g->OKed && !g->CANCELLED ? g : nullptr;
+    }
+    HeZonedDialog *zoningOpen() const
+    {
+        HeZonedDialog *z = d.MyHeZonedDialog;
+        return z && z->isVisible() && !z->OKed && !z->CANCELLED ? z : nullptr;
+    }
+    QDialog *formOpen() const
+    {
+        if (QDialog *g = g2015Open())
+            return g;
+        return zoningOpen();
+    }
+
+    bool check()
+    {
+        const QStringList blocks = analysisBlocks(work);
+        if (blocks.size() != written) {
+            QTest::qFail(qPrintable(QString("%1 analyses written for %2 after: %3").arg(blocks.size()).arg(written).arg(trail())),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        for (int k = 0; k < blocks.size(); ++k) {
+            const HeAnalysisRefusal refused = HeAnalysisTextRefusal(blocks[k].toStdString(), k, 0);
+            if (!refused.what.empty()) {
+                QTest::qFail(qPrintable(QString::fromStdString(refused.what) + " after: " + trail()), __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A press of one of the sheet's three writing buttons.
+    bool press(QPushButton *button, bool formWasOpen)
+    {
+        const int messages = user.messages().size();
+        const bool enabled = button->isEnabled();
+        clickMouse(button);
+        QCoreApplication::processEvents();
+        const bool held = user.messages().size() > messages;
+        if (formWasOpen) {
+            if (enabled != held || (held && !user.messages().last().contains("form is still open"))) {
+                QTest::qFail(qPrintable("no hold while a form was open, after: " + trail()), __FILE__, __LINE__);
+                return false;
+            }
+        } else if (enabled && grainOnShow) {
+            if (held) {
+                QTest::qFail(qPrintable(user.messages().last() + " after: " + trail()), __FILE__, __LINE__);
+                return false;
+            }
+            ++written;
+            grainOnShow = false;
+            ended = button != d.SavepushButton;
+        } else if (enabled) {
+            ended = button == d.ReturnpushButton || (button == ok(d) && d.NHe > 0);
+        }
+        return check();
+    }
+
+    bool cancelSheet()
+    {
+        QPointer<QDialog> form = formOpen();
+        clickMouse(d.buttonBox->button(QDialogButtonBox::Cancel));
+        QCoreApplication::processEvents();
+        ended = true;
+        if (!d.isHidden() || (form && form->isVisible())) {
+            QTest::qFail(qPrintable("a window stayed open after: " + trail()), __FILE__, __LINE__);
+            return false;
+        }
+        return check();
+    }
+
+    // Moves while the form of the analysis waits for its answer, until it
+    // is answered or the sheet is left.
+    void inForm()
+    {
+        walkInForm();
+        // A move that failed leaves the form unanswered: the sheet's wait ends all the same.
+        if (QDialog *form = formOpen())
+            form->reject();
+    }
+    void walkInForm()
+    {
+        while (!ended && formOpen() && !QTest::currentTestFailed()) {
+            HeG2015Dialog *g = g2015Open();
+            QPushButton *formOk = formOpen()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            switch (draw(7)) {
+            case 0:
+                moves << "form: OK";
+                clickMouse(formOk);
+                break;
+            case 1:
+                moves << "form: Cancel";
+                clickMouse(formOpen()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
+                break;
+            case 2:
+                if (g) {
+                    const QString eb = draw(2) ? "45" : "1e30";
+                    moves << "form: Eb " + eb;
+                    typeOverAndLeave(g->EblineEdit, eb);
+                }
+                break;
+            case 3:
+                moves << "sheet OK";
+                if (!press(ok(d), true))
+                    return;
+                break;
+            case 4:
+                moves << "Add another age";
+                if (!press(d.SavepushButton, true))
+                    return;
+                break;
+            case 5:
+                moves << "Return to Lengths";
+                if (!press(d.ReturnpushButton, true))
+                    return;
+                break;
+            default:
+                moves << "sheet Cancel";
+                cancelSheet();
+                return;
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The moves outside a form, by weight: the ones that end the sheet
+    // (OK, Return, Cancel) rarer, so that a walk passes several analyses.
+    int drawMove()
+    {
+        static const int weights[9] = {6, 4, 4, 2, 2, 2, 4, 1, 1};
+        int pick = draw(26);
+        for (int move = 0; move < 9; ++move)
+            if ((pick -= weights[move]) < 0)
+                return move;
+        return 0;
+    }
+
+    void step()
+    {
+        const int nextMoves = moves.size();
+        switch (drawMove()) {
+        case 0:
+            moves << "type the grain";
+            for (const auto &field : QList<QPair<QLineEdit *, QString>>{
+                     {d.UlineEdit, "10"}, {d.ThlineEdit, "20"}, {d.HeNcclineEdit, "77000"}, {d.HeLengthlineEdit, "60"}})
+                typeOverAndLeave(field.first, field.second);
+            grainOnShow = true;
+            break;
+        case 1:
+            moves << "pick G2015";
+            whenWaiting(d, [this](HeDialog &) { inForm(); });
+            chooseDamageModel(d, 4);
+            break;
+        case 2:
+            if (d.ZonedcheckBox->isEnabled() && !d.ZonedcheckBox->isChecked()) {
+                moves << "tick zonation";
+                whenWaiting(d, [this](HeDialog &) { inForm(); });
+                clickMouse(d.ZonedcheckBox);
+            }
+            break;
+        case 3:
+            moves << "Zircon";
+            clickMouse(d.apatiteRadioButton_2);
+            break;
+        case 4:
+            moves << "Apatite";
+            clickMouse(d.apatiteRadioButton);
+            break;
+        case 5:
+            moves << "sheet OK";
+            press(ok(d), false);
+            break;
+        case 6:
+            moves << "Add another age";
+            press(d.SavepushButton, false);
+            break;
+        case 7:
+            moves << "Return to Lengths";
+            press(d.ReturnpushButton, false);
+            break;
+        default:
+            moves << "sheet Cancel";
+            cancelSheet();
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (moves.size() > nextMoves && !ended && formOpen())
+            QTest::qFail(qPrintable("a form left open after: " + trail()), __FILE__, __LINE__);
+        check();
+    }
+};
 
 } // namespace
 
@@ -382,6 +624,26 @@ private slots:
                      && user.messages().value(0).contains("Eb 1e+30 kJ/mol of its G2015 model lies outside 0 to 1000"),
                  qPrintable(user.messages().join('\n')));
         QVERIFY(!d.OKed);
+    }
+
+    void formsOfTheAnalysisInAnySequence_data()
+    {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 1; seed <= 60; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+    void formsOfTheAnalysisInAnySequence()
+    {
+        QFETCH(unsigned, seed);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        FormWalk walk{*d, work, user, std::mt19937(seed)};
+        for (int k = 0; k < 40 && !walk.ended && !QTest::currentTestFailed(); ++k)
+            walk.step();
     }
 };
 
