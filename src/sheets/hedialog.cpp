@@ -628,6 +628,8 @@ void HeDialog::comeBackUnsaved()
 
 void HeDialog::NoData()
 {
+    // The sample has no He data: the form of the analysis on show goes too.
+    cancelAwaitedForm();
     NHe = -1;
     NODATA = true;
     okButton()->setEnabled(true);

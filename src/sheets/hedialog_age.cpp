@@ -389,7 +389,7 @@ bool HeDialog::waitForG2015()
 // when none does.
 QString HeDialog::formStillOpen() const
 {
-    if (!awaitedForm)
+    if (!awaitedForm || !awaitedForm->isVisible())
         return QString();
     QString why = tr("To save the analysis: its \"%1\" form is still open; press its OK to take its values, or "
                      "its Cancel.")

@@ -523,12 +523,16 @@ private slots:
     void sheetCancelledWithItsFormOpen_data()
     {
         QTest::addColumn<bool>("g2015");
-        QTest::newRow("G2015 form") << true;
-        QTest::newRow("zoning form") << false;
+        QTest::addColumn<bool>("noData"); // "No He Data" in place of Cancel
+        QTest::newRow("G2015 form") << true << false;
+        QTest::newRow("zoning form") << false << false;
+        QTest::newRow("G2015 form, No He Data") << true << true;
+        QTest::newRow("zoning form, No He Data") << false << true;
     }
     void sheetCancelledWithItsFormOpen()
     {
         QFETCH(bool, g2015);
+        QFETCH(bool, noData);
         ScratchWorkDir work;
         ScriptedPrompts user;
         auto d = freshSheet();
@@ -538,7 +542,8 @@ private slots:
         bool openAfterCancel = true;
         whenWaiting(*d, [&](HeDialog &s) {
             open = g2015 ? static_cast<QDialog *>(s.MyHeG2015Dialog) : s.MyHeZonedDialog;
-            clickMouse(s.buttonBox->button(QDialogButtonBox::Cancel));
+            clickMouse(noData ? static_cast<QAbstractButton *>(s.NoDataradioButton)
+                              : s.buttonBox->button(QDialogButtonBox::Cancel));
             openAfterCancel = open->isVisible();
             if (openAfterCancel) // the user answers the form left open
                 open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
@@ -549,10 +554,15 @@ private slots:
             clickMouse(d->ZonedcheckBox);
         QCoreApplication::processEvents();
         QVERIFY(!openAfterCancel);
-        QVERIFY(d->CANCELLED && !d->OKed);
         QVERIFY(open && open->isHidden());
         QVERIFY(d->isHidden());
-        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        if (noData) { // the sample is saved without He data
+            QVERIFY(d->NODATA && d->OKed);
+            QCOMPARE(savedLines(work).mid(0, 3), (QStringList{"Rock He", "100 200 1500", ""}));
+        } else {
+            QVERIFY(d->CANCELLED && !d->OKed);
+            QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        }
     }
 
     // What the sample reader refuses, the sheet's OK and "Add another age"
