@@ -853,6 +853,9 @@ int readDamageParameters(LineSource& src, int a, int s, int codeRead)
     double v[7];
     int least = codeRead < 0 ? 7 : 5;
     if (readNumbers(src, "damage-parameter", v, least, 7)) return 1;
+    if (!TrappingEnergyFits(v[1]))
+        return src.fail("He analysis %d: Eb %g kJ/mol of its G2015 model lies outside 0 to %g kJ/mol", a + 1, v[1],
+                        LARGEST_TRAPPING_ENERGY_KJ_MOL);
     MG2015c[a][s] = v[0];
     MG2015Eb[a][s] = static_cast<float>(v[1] * 1000.0);
     for (int k = 0; k < 3; k++) MG2015coeffs[k][a][s] = static_cast<float>(v[2 + k]);
@@ -1803,38 +1806,31 @@ int readSampleLines(LineSource& src, int s)
 }
 
 // Runs in a child process, whose copy of the run state the reader may fill
-// as it likes: reads text and writes the reader's refusal, if any, to fd.
-[[noreturn]] void reportRefusalOf(const std::string& text, const std::string& name, int fd)
+// as it likes: reads text with read and writes the reader's refusal, if any,
+// to fd.
+template <class Read>
+[[noreturn]] void reportRefusalOf(const std::string& text, const std::string& name, int fd, Read read)
 {
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);   // the reader prints what it refuses
     std::string copy = text;
     std::FILE* stream = copy.empty() ? nullptr : ::fmemopen(&copy[0], copy.size(), "r");
     LineSource src(stream, name.c_str());
+    src.decimalCommas = true;
     if (!MemorySet) allocateRunState();
     clearSample(0);
     SetupMessage[0] = '\0';
-    if (readSampleLines(src, 0)) {
+    if (read(src)) {
         const size_t n = std::strlen(SetupMessage);
         if (::write(fd, SetupMessage, n) != static_cast<ssize_t>(n)) ::_exit(2);
     }
     ::_exit(0);
 }
 
-} // namespace
-
-namespace {
-std::vector<std::string> dataSetFileNames;
-}  // namespace
-
-void ForgetAllDataSets()
-{
-    dataSetFileNames.clear();
-    for (int s = 0; s < MAXSETS; s++) clearSample(s);
-    ForgetDataSet();
-}
-
-std::string SampleTextRefusal(const std::string& text, const std::string& name)
+// What read, run on text in a child process, refuses: "" when it takes the
+// text (or when no child can be started).
+template <class Read>
+std::string refusalReadInChild(const std::string& text, const std::string& name, Read read)
 {
     int fds[2];
     if (::pipe(fds) != 0) return std::string();
@@ -1846,7 +1842,7 @@ std::string SampleTextRefusal(const std::string& text, const std::string& name)
     }
     if (child == 0) {
         ::close(fds[0]);
-        reportRefusalOf(text, name, fds[1]);
+        reportRefusalOf(text, name, fds[1], read);
     }
     ::close(fds[1]);
     std::string refusal;
@@ -1860,6 +1856,52 @@ std::string SampleTextRefusal(const std::string& text, const std::string& name)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (refusal.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         refusal = name + ": the sample reader stopped on this text";
+    return refusal;
+}
+
+std::vector<std::string> dataSetFileNames;
+
+} // namespace
+
+void ForgetAllDataSets()
+{
+    dataSetFileNames.clear();
+    for (int s = 0; s < MAXSETS; s++) clearSample(s);
+    ForgetDataSet();
+}
+
+std::string SampleTextRefusal(const std::string& text, const std::string& name)
+{
+    return refusalReadInChild(text, name, [](LineSource& src) { return readSampleLines(src, 0); });
+}
+
+HeAnalysisRefusal HeAnalysisTextRefusal(const std::string& text, int analysis, int sampleCode)
+{
+    HeAnalysisRefusal refusal;
+    if (analysis < 0 || analysis >= MAXHE) {
+        refusal.what = "He analysis " + std::to_string(analysis + 1) + ": a sample holds at most " +
+                       std::to_string(MAXHE) + " analyses";
+        return refusal;
+    }
+    // The reader's message names the text and its line: "analysis, line N: what".
+    const std::string name = "analysis";
+    const std::string said = refusalReadInChild(text, name, [analysis, sampleCode](LineSource& src) {
+        HeRaddamSample[0] = sampleCode;
+        Arbel = sampleCode == -2 ? 1 : 0;
+        return readAnalysis(src, analysis, 0);
+    });
+    if (said.empty()) return refusal;
+    const std::string lead = name + ", line ";
+    if (said.compare(0, lead.size(), lead) == 0) {
+        char* end = nullptr;
+        const long line = std::strtol(said.c_str() + lead.size(), &end, 10);
+        if (end && end[0] == ':' && end[1] == ' ') {
+            refusal.line = static_cast<int>(line);
+            refusal.what = end + 2;
+            return refusal;
+        }
+    }
+    refusal.what = said.compare(0, name.size() + 2, name + ": ") == 0 ? said.substr(name.size() + 2) : said;
     return refusal;
 }
 

@@ -45,6 +45,18 @@ int MGet_Data1(const char* path, int NDATA);
 // again before any run).
 std::string SampleTextRefusal(const std::string& text, const std::string& name);
 
+// What the reader would say of one He analysis as a sample file carries it
+// (its data line, zoning block, mineral line and damage-parameter line),
+// read as analysis number analysis (from 0) of a sample whose damage line
+// says sampleCode: the line of text it refuses (from 1; 0 when none is to
+// blame) and what it says ("He analysis 2: ..."), an empty what when it
+// takes the analysis. Read in a child process, as SampleTextRefusal reads.
+struct HeAnalysisRefusal {
+    int line = 0;
+    std::string what;
+};
+HeAnalysisRefusal HeAnalysisTextRefusal(const std::string& text, int analysis, int sampleCode);
+
 // The shell's SetUpDummyFiles: asks the user how many placeholder samples to
 // spread over the catchment's elevations zmin..zmax (i is not used) and
 // returns the count (0 when the user cancels). Null in the engine alone.

@@ -157,8 +157,9 @@ void HeDialog::attachValidators()
     setThicknessRange(0);
     // Diffusivities are small numbers written with their significant digits
     // (the damage models put 6.0714e-5 here): the decimals leave room for them.
-    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 16, DolineEdit));
-    ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
+    DolineEdit->setValidator(new QPersonalDoubleValidator(SMALLEST_HE_D0_M2_S, LARGEST_HE_D0_M2_S, 16, DolineEdit));
+    ActEnlineEdit->setValidator(new QPersonalDoubleValidator(SMALLEST_HE_ACTIVATION_ENERGY_J_MOL,
+                                                             LARGEST_HE_ACTIVATION_ENERGY_J_MOL, 2, ActEnlineEdit));
     // A distance the file holds comes back with its digits (18.0123).
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 6, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, LARGEST_EU_VARIATION_PERCENT, 3, eUlineEdit));
@@ -214,6 +215,8 @@ void HeDialog::makeFirstConnections()
         }
         UnsetCancel();
         keepRemainingStoredAnalyses();
+        // Only "No He Data" leaves with a form open: it gives the form up.
+        cancelAwaitedForm();
         accept();
     });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
@@ -297,6 +300,7 @@ void HeDialog::SetCancel()
 {
     CANCELLED = true;
     OKed = false;
+    cancelAwaitedForm();
 }
 
 void HeDialog::UnsetCancel()
@@ -619,10 +623,13 @@ void HeDialog::comeBackUnsaved()
     OKed = NODATA = ReturnToPrevious = false;
     unsaved_input::markUnsaved(this);
     sheet::showAgainOnceHandled(this);
+    bringAwaitedFormForward();
 }
 
 void HeDialog::NoData()
 {
+    // The sample has no He data: the form of the analysis on show goes too.
+    cancelAwaitedForm();
     NHe = -1;
     NODATA = true;
     okButton()->setEnabled(true);

@@ -12,6 +12,8 @@
 // main window polls OKed, CANCELLED, NODATA and ReturnToPrevious.
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 #include "zoned_grain.h"
 #include "he_grain.h"
 #include <QSignalBlocker>
@@ -23,6 +25,7 @@
 
 class HeZonedDialog;
 class HeG2015Dialog;
+struct HeAnalysisRefusal;
 struct HeWorkingFile;
 
 class HeDialog : public QDialog, public Ui::HeDialog
@@ -136,6 +139,9 @@ private:
     QString g2015Line(int code) const;
     QString zoningLines() const;
     bool writeAnalysis();
+    struct SheetBeforeWriting;
+    QList<QLineEdit *> filledWhenEmpty() const;
+    void refuseAnalysisLine(const HeAnalysisRefusal &refused);
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();
@@ -151,6 +157,11 @@ private:
     void setMineralButton(int mineral);
     bool waitForG2015();
     bool waitForZoning();
+    bool waitForAnswer(QDialog *form, const std::function<bool()> &answered);
+    bool sheetLeft() const;
+    QString formStillOpen() const;
+    void cancelAwaitedForm();
+    void bringAwaitedFormForward();
 
     // The analysis on show came from the working file with this G2015 code
     // (0 for none) and this zoning block (empty for none): a sheet that
@@ -169,6 +180,10 @@ private:
     // The age calculation is running: the fields it rewrites do not start
     // it again.
     bool computingAge = false;
+    // The form opened for part of the analysis on show (its G2015
+    // parameters, its zoning) while the sheet waits for its answer: the
+    // analysis is not complete before it is answered.
+    QPointer<QDialog> awaitedForm;
     // Blocks the fields' signals while the sheet itself fills or clears
     // them, so that only the user's own moves start the calculations.
     class QuietFields;

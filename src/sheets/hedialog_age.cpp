@@ -64,6 +64,7 @@ void HeDialog::switchAgeOff()
     AgecheckBox->setChecked(false);
 }
 
+// Offered, never written over a distance the user typed.
 void HeDialog::proposeEjection(float distance)
 {
     alpha_eject = distance;
@@ -333,7 +334,7 @@ void HeDialog::Mineral()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
         defaults("217568", "4.0e-6");
-        HeEjectlineEdit->setText(QStringLiteral("9.54"));
+        proposeText(HeEjectlineEdit, QStringLiteral("9.54"));
         label_18->setText(tr("J-Factor 9.54 for K_Ar"));
     } else if (apatiteRadioButton_4->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
@@ -341,7 +342,7 @@ void HeDialog::Mineral()
         SpherecomboBox->setCurrentIndex(0);
         for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
             field->setEnabled(true);
-        HeEjectlineEdit->setText(QStringLiteral("0.0"));
+        proposeText(HeEjectlineEdit, QStringLiteral("0.0"));
         label_18->setText(tr("He ejection (microns)"));
     }
     Alpha = RadDamcomboBox->currentIndex();
@@ -355,17 +356,75 @@ void HeDialog::setMineralButton(int mineral)
         buttons[mineral - 1]->setChecked(true);
 }
 
-// Waits for the user's answer in the G2015 dialog; false when the program
-// is closing.
+// Shows the form and waits for the user's answer in it; false when the
+// program is closing or the sheet was left meanwhile (its Cancel or close
+// cancels the form with it), so that nothing of the form's answer reaches
+// a sheet that is gone.
+bool HeDialog::waitForAnswer(QDialog *form, const std::function<bool()> &answered)
+{
+    awaitedForm = form;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    while (!answered() && !QUITALL)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    awaitedForm = nullptr;
+    return !QUITALL && !sheetLeft();
+}
+
+// The sheet was cancelled, closed or accepted.
+bool HeDialog::sheetLeft() const
+{
+    return CANCELLED || OKed;
+}
+
 bool HeDialog::waitForG2015()
 {
     HeG2015Dialog *d = MyHeG2015Dialog;
-    d->show();
-    d->raise();
-    d->activateWindow();
-    while (!d->OKed && !d->CANCELLED && !QUITALL)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !QUITALL;
+    return waitForAnswer(d, [d] { return d->OKed || d->CANCELLED; });
+}
+
+// Why the analysis on show cannot be saved yet: a form opened for part of
+// it still waits for its answer (named, with what it holds back); empty
+// when none does.
+QString HeDialog::formStillOpen() const
+{
+    if (!awaitedForm || !awaitedForm->isVisible())
+        return QString();
+    QString why = tr("To save the analysis: its \"%1\" form is still open; press its OK to take its values, or "
+                     "its Cancel.")
+                      .arg(awaitedForm->windowTitle());
+    if (awaitedForm == MyHeG2015Dialog) {
+        const QString refused = MyHeG2015Dialog->refusal();
+        if (!refused.isEmpty())
+            why += QLatin1Char(' ') + tr("In the form: %1.").arg(refused);
+    }
+    return why;
+}
+
+// The form the sheet waits for comes in front of it again, once the
+// message that named it (or the sheet shown again) has handed the focus
+// back to the sheet.
+void HeDialog::bringAwaitedFormForward()
+{
+    QPointer<QDialog> form = awaitedForm;
+    QMetaObject::invokeMethod(
+        this,
+        [form] {
+            if (form && form->isVisible()) {
+                form->raise();
+                form->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Leaving the sheet gives up the analysis on show, with the form opened
+// for part of it.
+void HeDialog::cancelAwaitedForm()
+{
+    if (awaitedForm)
+        awaitedForm->reject();
 }
 
 void HeDialog::MyRadDam(int index)
@@ -423,12 +482,7 @@ void HeDialog::MyRadDam(int index)
 bool HeDialog::waitForZoning()
 {
     HeZonedDialog *d = MyHeZonedDialog;
-    d->show();
-    d->raise();
-    d->activateWindow();
-    while (!d->OKed && !d->CANCELLED && !d->NODATA && !d->ReturnToPrevious && !QUITALL)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !QUITALL;
+    return waitForAnswer(d, [d] { return d->OKed || d->CANCELLED || d->NODATA || d->ReturnToPrevious; });
 }
 
 void HeDialog::Zonation()

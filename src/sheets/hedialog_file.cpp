@@ -19,6 +19,7 @@
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "run_state.h" // Arbel
+#include "set_up_fix.h" // HeAnalysisTextRefusal
 #include "sheet_table.h"
 #include "text_file_bytes.h"
 #include "shell_globals.h"
@@ -193,10 +194,15 @@ bool HeWorkingFile::parse(const QStringList &lines, QString *error)
 
 // The damage code of the analysis: G2015 from its dialog (negative when Eb
 // is resampled), Willett as -2, else the list's entry. *g2015 tells whether
-// the code and parameter line come from the dialog.
+// the code and parameter line come from the dialog. G2015 models the damage
+// of an apatite: a grain shown as another mineral (Zircon clicked after the
+// model was chosen) is saved as that mineral, without it.
 int HeDialog::damageCode(bool *g2015) const
 {
     const int entry = RadDamcomboBox->currentIndex();
+    *g2015 = false;
+    if (entry == 4 && MyMineral != he_grain::Apatite)
+        return 0;
     *g2015 = entry == 4 && MyHeG2015Dialog && MyHeG2015Dialog->OKed;
     if (*g2015)
         return (3 + MyHeG2015Dialog->annealG2015) * (MyHeG2015Dialog->ResampleEb ? -1 : 1);
@@ -319,6 +325,75 @@ QString HeDialog::analysesKeptAt(const QString &fileName) const
         .arg(fileName);
 }
 
+// What writing an analysis changes on the sheet before the analysis is
+// known to be whole: an analysis the reader refuses leaves it as it was,
+// its empty fields empty.
+struct HeDialog::SheetBeforeWriting
+{
+    explicit SheetBeforeWriting(const HeDialog *d)
+        : nHe(d->NHe), noData(d->NODATA), storeRaddam(d->StoreRaddam), arbel(Arbel), ftStore(d->Ft_store),
+          alphaEject(d->alpha_eject), ea(d->Ea), doValue(d->Do)
+    {
+        for (const QLineEdit *field : d->filledWhenEmpty())
+            texts << field->text();
+    }
+    void restore(HeDialog *d) const
+    {
+        d->NHe = nHe;
+        d->NODATA = noData;
+        d->StoreRaddam = storeRaddam;
+        Arbel = arbel;
+        d->Ft_store = ftStore;
+        d->alpha_eject = alphaEject;
+        d->Ea = ea;
+        d->Do = doValue;
+        const QuietFields quiet(d);
+        const QList<QLineEdit *> fields = d->filledWhenEmpty();
+        for (int k = 0; k < fields.size(); ++k)
+            if (fields[k]->text() != texts.value(k))
+                fields[k]->setText(texts.value(k));
+    }
+
+    int nHe;
+    bool noData;
+    int storeRaddam, arbel;
+    float ftStore, alphaEject, ea, doValue;
+    QStringList texts;
+};
+
+// The fields an analysis is written with "0.0" for, when empty.
+QList<QLineEdit *> HeDialog::filledWhenEmpty() const
+{
+    return {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit, HeWidthlineEdit, HeThicknesslineEdit};
+}
+
+// The reader refuses the analysis as it would be written: the message names the
+// part of the sheet its line comes from, in the reader's words, and leads
+// to its field.
+void HeDialog::refuseAnalysisLine(const HeAnalysisRefusal &refused)
+{
+    const int zoningLineCount = (Zoned && NHe == 0) ? zoningLines().count(QLatin1Char('\n')) : 0;
+    const int mineral = 2 + zoningLineCount;
+    const bool ageTyped = !ageFromContents && !HeAgelineEdit->text().isEmpty();
+    QWidget *field = ageTyped ? HeAgelineEdit : HeNcclineEdit;
+    QString part = ageTyped ? tr("age (Ma)") : tr("He");
+    if (refused.line > 1 && refused.line < mineral) {
+        field = ZonedcheckBox;
+        part = tr("zoning");
+    } else if (refused.line == mineral) {
+        field = HeEjectlineEdit;
+        part = tr("ejection, Do and Ea");
+    } else if (refused.line > mineral) {
+        field = RadDamcomboBox;
+        part = tr("G2015 parameters (choose \"G2015\" again to give them)");
+    }
+    prompts().warning(this, QStringLiteral("Corvane"),
+                      tr("To save the analysis, check its %1: %2.\nThe sample reader would refuse it: the analysis "
+                         "is not saved.")
+                          .arg(part, QString::fromStdString(refused.what)));
+    field->setFocus();
+}
+
 bool HeDialog::writeAnalysis()
 {
     if (!NoDataradioButton->isChecked()) {
@@ -336,6 +411,7 @@ bool HeDialog::writeAnalysis()
     const int writtenBefore = NHe;
     const bool noDataBefore = NODATA;
     const QString countShownBefore = NoHeAges->text();
+    const SheetBeforeWriting before(this);
     ++NHe;
     StoreRaddam = RadDamcomboBox->currentIndex();
     Ft_store = -1.0f;
@@ -365,8 +441,6 @@ bool HeDialog::writeAnalysis()
         NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe + 1));
         bool g2015 = false;
         const int code = damageCode(&g2015);
-        if (g2015)
-            MyMineral = he_grain::Apatite;
         if (NHe == 1) {
             Arbel = code == -2 ? 1 : 0;
             text = header + QString::number(code) + QLatin1Char('\n');
@@ -375,17 +449,27 @@ bool HeDialog::writeAnalysis()
             Do = DolineEdit->text().toFloat();
         }
         eUpercent = (eUcheckBox->isChecked() && !eUlineEdit->text().isEmpty()) ? eUlineEdit->text().toFloat() : 0.0f;
-        for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        for (QLineEdit *field : filledWhenEmpty())
             if (field->text().isEmpty())
                 field->setText(QStringLiteral("0.0"));
-        text += dataLine() + QLatin1Char('\n');
+        QString block = dataLine() + QLatin1Char('\n');
         if (Zoned && NHe == 1)
-            text += zoningLines();
-        text += mineralLine(code) + QLatin1Char('\n');
+            block += zoningLines();
+        block += mineralLine(code) + QLatin1Char('\n');
         if (g2015)
-            text += g2015Line(code) + QLatin1Char('\n');
+            block += g2015Line(code) + QLatin1Char('\n');
         else if (isG2015Code(code))
-            text += lineAlpha + QLatin1Char('\n');
+            block += lineAlpha + QLatin1Char('\n');
+        // What the sample reader refuses, the sheet holds: the reader's own
+        // check, run on the lines about to be written.
+        const HeAnalysisRefusal refused = HeAnalysisTextRefusal(block.toStdString(), NHe - 1, code);
+        if (!refused.what.empty()) {
+            before.restore(this);
+            NoHeAges->setText(countShownBefore);
+            refuseAnalysisLine(refused);
+            return false;
+        }
+        text += block;
     }
     if (NHe <= 1) {
         // Every sheet's file starts with this sample's name and location.
@@ -412,6 +496,14 @@ bool HeDialog::writeAnalysis()
 
 bool HeDialog::writeParams()
 {
+    // The analysis on show is written once it is whole: a form opened for
+    // part of it is answered first, and stays open with what it holds.
+    const QString formOpen = NoDataradioButton->isChecked() ? QString() : formStillOpen();
+    if (!formOpen.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), formOpen);
+        bringAwaitedFormForward();
+        return false;
+    }
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
         // Every value derived from the analysis is worked out once more from

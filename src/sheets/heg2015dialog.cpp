@@ -57,12 +57,20 @@ HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeG2015Dialog::SetCancel);
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &HeG2015Dialog::UnsetCancel);
     connect(ReSampleEbcheckBox, &QCheckBox::clicked, this, &HeG2015Dialog::SetEbVary);
-    for (QLineEdit *field : {clineEdit, EblineEdit, C1lineEdit, C2lineEdit, C3lineEdit, ReSampleEbMinlineEdit,
-                             ReSampleEbMaxlineEdit}) {
+    for (QLineEdit *field : {clineEdit, C1lineEdit, C2lineEdit, C3lineEdit})
         field->setValidator(
             new QPersonalDoubleValidator(-LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, kAnyDecimals, field));
+    // Eb and its range are trapping energies; Dx and Ex become the analysis's
+    // D0 and Ea on the sheet, and hold the sheet's bounds.
+    for (QLineEdit *field : {EblineEdit, ReSampleEbMinlineEdit, ReSampleEbMaxlineEdit})
+        field->setValidator(new QPersonalDoubleValidator(0, LARGEST_TRAPPING_ENERGY_KJ_MOL, kAnyDecimals, field));
+    DxlineEdit->setValidator(
+        new QPersonalDoubleValidator(SMALLEST_HE_D0_M2_S, LARGEST_HE_D0_M2_S, 16, DxlineEdit));
+    ExlineEdit->setValidator(new QPersonalDoubleValidator(SMALLEST_HE_ACTIVATION_ENERGY_J_MOL,
+                                                          LARGEST_HE_ACTIVATION_ENERGY_J_MOL, 2, ExlineEdit));
+    for (QLineEdit *field : {DxlineEdit, ExlineEdit, clineEdit, EblineEdit, C1lineEdit, C2lineEdit, C3lineEdit,
+                             ReSampleEbMinlineEdit, ReSampleEbMaxlineEdit})
         connect(field, &QLineEdit::textChanged, this, &HeG2015Dialog::updateOkButton);
-    }
     connect(ReSampleEbcheckBox, &QCheckBox::toggled, this, &HeG2015Dialog::updateOkButton);
     updateOkButton();
     // Escape or the window's close button count as Cancel, so the helium
@@ -95,7 +103,8 @@ QString HeG2015Dialog::refusal() const
     const bool sampled = ReSampleEbcheckBox->isChecked();
     const NamedField eb{EblineEdit, tr("Eb")}, lower{ReSampleEbMinlineEdit, tr("Minimum")},
         upper{ReSampleEbMaxlineEdit, tr("Maximum")};
-    QList<NamedField> fields{{clineEdit, tr("c")}, eb, {C1lineEdit, label_15->text()}};
+    QList<NamedField> fields{{DxlineEdit, tr("Dx")}, {ExlineEdit, tr("Ex")}, {clineEdit, tr("c")}, eb,
+                             {C1lineEdit, label_15->text()}};
     for (const auto &field : {NamedField{C2lineEdit, label_14->text()}, NamedField{C3lineEdit, label_13->text()}})
         if (field.first->isEnabled())
             fields << field;

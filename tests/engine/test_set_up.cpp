@@ -742,6 +742,11 @@ std::vector<BadCase> impossibleValueCases()
          1, "", "s.txt", "line 21: He analysis 1: Eb 40.0001 kJ/mol of its G2015 model lies outside its range 20 to 40"},
         {"Eb range reversed", withAnalysis(kAnalysis, "A 20 3e-07 100000 -4 2 0") + "2.4e-07 30 13 0.225 -5451 40 20\n",
          1, "", "s.txt", "line 21: He analysis 1: the Eb range of its G2015 model runs from 40 down to 20 kJ/mol"},
+        // A G2015 Eb is a trapping energy: none past 1000 kJ/mol (an Eb in J/mol) or below 0.
+        {"Eb 1e30 kJ/mol", withAnalysis(kAnalysis, "A 20 3e-07 100000 4 2 0") + "2.4e-07 1e30 13 0.225 -5451\n", 1, "",
+         "s.txt", "line 21: He analysis 1: Eb 1e+30 kJ/mol of its G2015 model lies outside 0 to 1000 kJ/mol"},
+        {"Eb -5 kJ/mol", withAnalysis(kAnalysis, "A 20 3e-07 100000 4 2 0") + "2.4e-07 -5 13 0.225 -5451\n", 1, "",
+         "s.txt", "line 21: He analysis 1: Eb -5 kJ/mol of its G2015 model lies outside 0 to 1000 kJ/mol"},
         // Vitrinite: a calibrating reflectance of 0 and a negative reaction weight.
         {"calibrating reflectance 0", withHe("-1\n0 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
          "line 18: vitrinite reflectance 0 %Ro is no measured reflectance"},
@@ -814,6 +819,50 @@ TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
         freeAllSetupMemory();
     }
+}
+
+// A sheet asks the reader about one analysis as it would write it: the
+// reader's own checks, with the line of the analysis they refuse, and the
+// run state stays as it was.
+TEST_F(SetUpTest, AnalysisCheckSaysWhatTheReaderSays)
+{
+    const std::string data = std::string(kAnalysis) + "\n", mineral = std::string(kMineral) + "\n";
+    const std::string g2015Mineral = "A 20 3e-07 100000 4 2 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int analysis, sampleCode, line;
+        const char* expected;  // "" taken
+    };
+    const Case cases[] = {
+        {"taken", data + mineral, 0, 0, 0, ""},
+        {"a G2015 analysis with its parameters", data + g2015Mineral + "2.4e-07 30 13 0.225 -5451 \n", 3, 4, 0, ""},
+        {"He past the Earth's age", "1.04227e+10 10 20 50 -0.0000 -0.000 100 0 0\n" + mineral, 0, 0, 1,
+         "He analysis 1: He 1.04227e+10 with U 10, Th 20 and Sm 50 ppm gives no age within 0 to 4600 Ma"},
+        {"G2015 without its parameter line", data + g2015Mineral, 1, 4, 3,
+         "file ends where the damage-parameter line belongs"},
+        {"G2015 with an empty parameter line", data + g2015Mineral + "\n", 0, 4, 3,
+         "damage-parameter line holds 0 field(s), 5 expected"},
+        {"Eb 1e30 kJ/mol", data + g2015Mineral + "2.4e-07 1e30 13 0.225 -5451\n", 4, 4, 3,
+         "He analysis 5: Eb 1e+30 kJ/mol of its G2015 model lies outside 0 to 1000 kJ/mol"},
+        {"a zoned second analysis", "5 -10 -20 -0 50 2 100 80 80\n1\n40 10 20 0\n5 1 1\n" + mineral, 1, 0, 1,
+         "He analysis 2 is zoned: only the first analysis may be"},
+        {"no analysis 31", data + mineral, 30, 0, 0, "He analysis 31: a sample holds at most 30 analyses"},
+    };
+    writeFile(dir + "s.txt", withHe(heAnalyses(1)));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f);
+    ASSERT_EQ(MHe_obs[0][0][0], 5.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeAnalysisRefusal refusal = HeAnalysisTextRefusal(c.text, c.analysis, c.sampleCode);
+        EXPECT_EQ(refusal.line, c.line) << refusal.what;
+        if (*c.expected == '\0')
+            EXPECT_EQ(refusal.what, "");
+        else
+            EXPECT_NE(refusal.what.find(c.expected), std::string::npos) << refusal.what;
+    }
+    EXPECT_EQ(MHe_obs[0][0][0], 5.0f);
 }
 
 // A writer asks the reader about its text before writing it: the answer is

@@ -10,6 +10,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "he_test_support.h"
+#include "he_age_oracle.h"
 #include "linked_pair_check.h"
 #include "scripted_prompts.h"
 #include "hediff.h"
@@ -22,24 +23,6 @@
 #include <cmath>
 
 namespace {
-
-// Standard atomic weights (g/mol) of uranium, thorium and samarium.
-const double UraniumMass = 238.02891, ThoriumMass = 232.0377, SamariumMass = 150.36;
-
-// He (ncc/g) that a grain of U, Th, Sm ppm accumulates in t Ma, from the
-// published decay constants (per year) and isotope data: the ppm of each
-// element are its atoms, 238U 137.88/138.88 of uranium's and 147Sm 14.99 % of samarium's.
-double heliumAfter(double t, double U, double Th, double Sm)
-{
-    const double avogadro = 6.022e23, years = t * 1e6;
-    const double u238 = U * 1e-6 * avogadro / UraniumMass * (137.88 / 138.88);
-    const double u235 = u238 / 137.88;
-    const double th = Th * 1e-6 * avogadro / ThoriumMass;
-    const double sm = Sm * 1e-6 * avogadro / SamariumMass;
-    const double atoms = 8 * u238 * std::expm1(1.55125e-10 * years) + 7 * u235 * std::expm1(9.8485e-10 * years)
-                         + 6 * th * std::expm1(4.9475e-11 * years) + 0.1499 * sm * std::expm1(6.54e-12 * years);
-    return atoms / (1e-9 * avogadro / 22413.6);
-}
 
 // Alpha ejection distance (microns) of a grain: the stopping distances of the
 // 238U, 235U, 232Th and 147Sm chains weighted by each chain's share of the
@@ -81,18 +64,6 @@ QStringList savedDataLine(const ScratchWorkDir &work)
     return QString::fromUtf8(file.readAll()).split('\n').value(3).split(' ');
 }
 
-// The age (Ma) in which a grain of U, Th, Sm ppm grows He ncc/g, solved from
-// heliumAfter by bisection.
-double ageOf(double he, double U, double Th, double Sm)
-{
-    double young = 0, old = 4500;
-    for (int k = 0; k < 200; ++k) {
-        const double mid = 0.5 * (young + old);
-        (heliumAfter(mid, U, Th, Sm) < he ? young : old) = mid;
-    }
-    return 0.5 * (young + old);
-}
-
 // A content in ppm as the grain's whole amount in nmol (1) or atoms (2).
 double parentAmount(double ppm, double molarMass, double mass, int unit)
 {
@@ -107,15 +78,6 @@ double heliumAmount(double perGram, double mass, int unit)
     const double amounts[5] = {perGram, perGram * mass, perGram / molarVolume, perGram * mass / molarVolume,
                                perGram * mass * 1e-9 * 6.022e23 / molarVolume};
     return amounts[unit];
-}
-
-// Picks an entry of a unit list by keys, as the user does with the list focused.
-void pickByKeys(QComboBox *list, int entry)
-{
-    list->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int k = 0; k < entry; ++k)
-        QTest::keyClick(list, Qt::Key_Down);
 }
 
 // The line of the working file's first analysis at `line` (3 the data line,

@@ -219,6 +219,19 @@ inline bool HeErrorMarkBesideVariation(bool ageMarked, bool errorMarked, double 
     return errorMarked && !ageMarked && (eUVariationPercent > 0 || HeSampledEb(damageCode));
 }
 
+// The He diffusion kinetics of an analysis as the He sheet and its G2015
+// form take them: the frequency factor D0 (m2/s, some 1e-7 to 20 for the
+// models in use) and the activation energy Ea (J/mol, some 1e5); and the
+// trapping energy Eb (kJ/mol, some tens) of a G2015 damage model, which like
+// an activation energy is a positive energy below 1000 kJ/mol. Past these
+// bounds a value is a typing slip or a unit taken for another (Eb in J/mol).
+constexpr double SMALLEST_HE_D0_M2_S = 1e-8;
+constexpr double LARGEST_HE_D0_M2_S = 1e6;
+constexpr double SMALLEST_HE_ACTIVATION_ENERGY_J_MOL = 0.1;
+constexpr double LARGEST_HE_ACTIVATION_ENERGY_J_MOL = 1e6;
+constexpr double LARGEST_TRAPPING_ENERGY_KJ_MOL = LARGEST_HE_ACTIVATION_ENERGY_J_MOL / 1000.0;
+inline bool TrappingEnergyFits(double ebKJPerMol) { return ebKJPerMol >= 0 && ebKJPerMol <= LARGEST_TRAPPING_ENERGY_KJ_MOL; }
+
 // The alpha-ejection stopping distance: some 5 to 35 um in apatite and
 // zircon; 0 leaves the grain uncorrected.
 constexpr double LONGEST_EJECTION_UM = 100.0;
