@@ -80,6 +80,9 @@ public:
     QString compositionHandOffText();
 
     bool CountsIn = false;
+    // The laser-ablation grains are converted: each grain stays the record
+    // typed (Ns, age, error, Comp), its Ni equivalent worked out from it and
+    // the calibration and shown beside it.
     bool NiConverted = false;
     // Ni holds equivalents with decimals (converted laser-ablation ages,
     // drawn means, a reopened file holding them), not tracks counted.
@@ -120,7 +123,9 @@ public:
     double SingleGrainAgeError[MaxGrains] = {};
     int GrainRow[MaxGrains] = {};      // the table row of grain k
     QString grainRefusal;               // the first grain cell that does not read ("row 2, Ni: ..."), or empty
-    QVector<int> agesShownAt;           // rows whose age cells hold the ages the sheet wrote
+    // Rows whose result cells hold what the sheet wrote: the ages and
+    // errors beside counts, the Ni equivalents beside laser-ablation grains.
+    QVector<int> agesShownAt;
     int Nsort[MaxGrains] = {};
     double KinAv = -100.0;
     double KinSD = -100.0;
@@ -159,7 +164,7 @@ public:
     bool ReturnToPrevious = false;
     bool Composition = false;
     // 3 when the table reads laser-ablation ages and their errors (the
-    // layout the user chose in LayoutcomboBox, not yet converted), else 2.
+    // layout the user chose in LayoutcomboBox, converted or not), else 2.
     int compositionColumn = 2;
     bool AgeDone = false;
     bool centralAgeWithdrawn = false; // the age shown went while a grain was half typed
@@ -193,6 +198,9 @@ public slots:
 private slots:
     void CenAge();
     void GetNi();
+    // The conversion box clicked: ticked converts, unticked shows the ages
+    // waiting for their conversion again.
+    void convertAgesClicked(bool checked);
     void textChanged();
     void MytextChanged();
     bool writeFile();
@@ -233,8 +241,18 @@ private:
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;
     void clearShownStatistics();
+    void followCalibration();
     nicalibration::Grains calibrationGrains();
-    void holdConvertedGrains();
+    // The Ni equivalent of each laser-ablation grain of list, from its
+    // record and the calibration the fields show, with the three decimals
+    // the sheet shows and saves; NaN where none can be worked out.
+    QVector<double> laserNiEquivalents(const count_grains::Grains &list) const;
+    QString niEquivalentFault() const;
+    // What the working file saves of each grain: Ns, Ni (a laser-ablation
+    // grain's equivalent) and the composition as shown.
+    QVector<QStringList> savedGrainFields() const;
+    // The columns holding the sheet's own results in the layout read.
+    QVector<int> resultColumns() const;
     count_grains::Grains grainList() const;
     void takeGrainsFromTable();
     QVector<int> savedRows() const;

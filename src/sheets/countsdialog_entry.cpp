@@ -75,6 +75,9 @@ QString CountsDialog::okBlockedBy() const
     const QString ages = unconvertedAges();
     if (!ages.isEmpty())
         return tr("To save the sheet: %1.").arg(ages);
+    const QString equivalents = niEquivalentFault();
+    if (!equivalents.isEmpty())
+        return tr("To save the sheet: %1.").arg(equivalents);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -122,6 +125,7 @@ void CountsDialog::setColumnHeader(int column, const QString &text)
 
 void CountsDialog::textChanged()
 {
+    followCalibration();
     updateOkButton();
     if (!(N_crystals > 0 || NoDataradioButton->isChecked()))
         return;
@@ -139,8 +143,17 @@ void CountsDialog::textChanged()
     }
 }
 
+// Converted laser-ablation grains' Ni equivalents are worked out from the
+// calibration: they follow it.
+void CountsDialog::followCalibration()
+{
+    if (readsLaserAges() && NiConverted)
+        takeTableChange();
+}
+
 void CountsDialog::MytextChanged()
 {
+    followCalibration();
     updateOkButton();
     if (N_crystals == 0)
         return;
@@ -317,7 +330,8 @@ void CountsDialog::InACell(int row, int column)
     }
     if (!pasting) {
         takeTableChange();
-        if (column <= 1)
+        // A laser-ablation grain's age and error both make its Ni equivalent.
+        if (column <= 1 || readsLaserAges())
             refreshShownStatistics();
     }
     applyingEntry = false;
@@ -378,25 +392,30 @@ bool CountsDialog::takesEntry(int column) const
 }
 
 // The box and the headers follow the layout the table is read by: laser
-// ablation while its ages wait for their conversion and once they are
-// converted (to Ni equivalents, read as counts), else external detector.
+// ablation, its grains' Ni equivalents beside them once they are converted,
+// else external detector.
 void CountsDialog::showTableLayout()
 {
-    const bool laser = readsLaserAges() || NiConverted;
+    const bool laser = readsLaserAges();
     if (LayoutcomboBox->currentIndex() != (laser ? 1 : 0)) {
         const QSignalBlocker quiet(LayoutcomboBox);
         LayoutcomboBox->setCurrentIndex(laser ? 1 : 0);
     }
-    const QStringList headers = readsLaserAges()
-                                    ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"), QString()}
-                                    : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
+    if (laser && ConvertAgecheckBox->isChecked() != NiConverted) {
+        const QSignalBlocker quiet(ConvertAgecheckBox);
+        ConvertAgecheckBox->setChecked(NiConverted);
+    }
+    const QStringList headers =
+        laser ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"),
+                            NiConverted ? tr("Ni_eq") : QString()}
+              : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
     for (int column = 0; column < TableColumns; ++column) {
         const QTableWidgetItem *item = CountTableWidget->horizontalHeaderItem(column);
         if (!item || item->text() != headers[column])
             setColumnHeader(column, headers[column]);
     }
     // Counts are not converted: only laser-ablation ages are.
-    if (!readsLaserAges() && !NiConverted) {
+    if (!laser) {
         ConvertAgecheckBox->setChecked(false);
         ConvertAgecheckBox->setEnabled(false);
     }
@@ -406,7 +425,8 @@ bool CountsDialog::tableHoldsEntries() const
 {
     for (int row = 0; row < tableRows(); ++row)
         for (int column = 0; column < TableColumns; ++column)
-            if (!formula(row, column).trimmed().isEmpty() && !(column >= 3 && agesShownAt.contains(row)))
+            if (!formula(row, column).trimmed().isEmpty()
+                && !(resultColumns().contains(column) && agesShownAt.contains(row)))
                 return true;
     return false;
 }
@@ -441,7 +461,7 @@ void CountsDialog::setLaserLayout(bool laser)
     // The ages the sheet showed are its results, not the user's: they go,
     // so that no column reads them as entries.
     for (int row : std::as_const(agesShownAt))
-        for (int column : {3, 4})
+        for (int column : resultColumns())
             if (!formula(row, column).isEmpty())
                 writeResult(row, column, QString());
     agesShownAt.clear();
@@ -456,16 +476,8 @@ void CountsDialog::chooseTableLayout(int index)
 {
     commitOpenEditor();
     const bool laser = index == 1;
-    if (laser == readsLaserAges() || (laser && NiConverted)) {
+    if (laser == readsLaserAges()) {
         showTableLayout();
-        return;
-    }
-    // Converted ages are Ni equivalents: as external-detector counts the
-    // table reads them the same.
-    if (!laser && NiConverted) {
-        NiConverted = false;
-        showTableLayout();
-        takeTableChange();
         return;
     }
     if (tableHoldsEntries()) {
@@ -518,7 +530,7 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     const char *countMessages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
                                                "Sorted by error..why ?"};
     const char *laserMessages[TableColumns] = {"Sorted by Ns", "Sorted by age", "Sorted by error", "Sorted by comp.",
-                                               ""};
+                                               "Sorted by Ni_eq"};
     const char *const *messages = readsLaserAges() ? laserMessages : countMessages;
 
     const bool wasApplying = applyingEntry;

@@ -352,11 +352,9 @@ void CountsDialog::writeCompositionBounds(QTextStream &out)
 QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 {
     QMap<int, QStringList> rows;  // by the row number the sheet shows
-    const auto take = [&](int row) {
-        rows.insert(row + 1, {formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()});
-    };
-    for (int row : saved)
-        take(row);
+    const QVector<QStringList> fields = savedGrainFields();
+    for (int k = 0; k < saved.size() && k < fields.size(); ++k)
+        rows.insert(saved[k] + 1, fields[k]);
     return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
 }
 
@@ -389,6 +387,8 @@ bool CountsDialog::writeFile()
         if (fault.isEmpty())
             fault = grainList().refusal;
         if (fault.isEmpty())
+            fault = niEquivalentFault();
+        if (fault.isEmpty())
             fault = valueOutsideLimits(rows);
     }
     if (!fault.isEmpty()) {
@@ -419,14 +419,14 @@ bool CountsDialog::writeFile()
         NoDataradioButton->setChecked(false);
         ColumnCount = std::min(ColumnCount, 3);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Each grain as it reads: its counts and its composition as shown,
-        // none where it has none.
-        for (const count_grains::Grain &g : grainList().grains) {
-            out << '\n' << g.nsText << ' ' << g.niText;
+        // Each grain as it reads: its counts (a laser-ablation grain's Ni
+        // equivalent) and its composition as shown, none where it has none.
+        for (const QStringList &g : savedGrainFields()) {
+            out << '\n' << g[0] << ' ' << g[1];
             // Beside grains with compositions, a grain without one ends
             // with an empty field, as the file has always kept it.
-            if (g.hasComposition || ColumnCount >= 3)
-                out << ' ' << g.compositionText;
+            if (!g[2].isEmpty() || ColumnCount >= 3)
+                out << ' ' << g[2];
         }
         out << '\n';
         QApplication::restoreOverrideCursor();

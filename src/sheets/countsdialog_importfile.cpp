@@ -175,13 +175,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
             EffClcheckBox->setChecked(true);
         }
         GetNi();
-        ConvertAgecheckBox->setChecked(true);
     }
 
     CentralAgeradioButton->setCheckable(true);
-    setColumnHeader(2, tr("Comp"));
-    setColumnHeader(3, tr("Age (Ma)"));
-    setColumnHeader(4, tr("Age Error (Ma)"));
+    showTableLayout();
     showCrystalCount(QStringLiteral("No. of crystals "));
     recalculate();
     RowCount = n;

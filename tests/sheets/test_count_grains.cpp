@@ -169,8 +169,17 @@ private:
         QVERIFY(d.ConvertAgecheckBox->isEnabled());
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
-        for (int row : rows)
-            *ni << d.text(row, 1);
+        // Each grain stays as typed, its Ni equivalent beside it.
+        for (int k = 0; k < rows.size(); ++k) {
+            QStringList typed = grains[k].split(' ');
+            if (typed.last().isEmpty())
+                typed.removeLast();
+            QStringList shown;
+            for (int column = 0; column < typed.size(); ++column)
+                shown << d.text(rows[k], column);
+            QCOMPARE(shown, typed);
+            *ni << d.text(rows[k], 4);
+        }
         *age = d.CentralAgelineEdit->text();
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
         QTest::mouseClick(ok(d), Qt::LeftButton);
@@ -627,8 +636,7 @@ private slots:
         QCOMPARE(savedApart, savedTogether);
         // The grain's composition is saved as given, and none where none was.
         const QString composition = grains[1].section(' ', 3, 3);
-        const QString line = grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " "
-                             + (composition.isEmpty() ? QString() : QString::number(composition.toDouble(), 'f', 5));
+        const QString line = grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " " + composition;
         QVERIFY2(savedApart.contains(line), qPrintable(savedApart.join('|')));
 
         CountsDialog reopened(nullptr, 0, true);
@@ -670,7 +678,7 @@ private slots:
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
         QCOMPARE(d.N_crystals, 2);
-        QCOMPARE(d.text(2, 2), QString("1.20000"));
+        QCOMPARE(d.text(2, 3), QString("1.2"));
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
     }
 

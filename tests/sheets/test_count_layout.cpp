@@ -226,15 +226,17 @@ private slots:
         QVERIFY2(d.okHint->text().contains("convert"), qPrintable(d.okHint->text()));
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
-        // Converted, the sheet still says what its grains are.
+        // Converted, the sheet still says what its grains are and shows
+        // them as pasted, each Ni equivalent beside its grain.
         QCOMPARE(layoutBox(d)->currentText(), QString("Laser ablation"));
         QVERIFY(d.ConvertAgecheckBox->isChecked());
-        QCOMPARE(this->headers(d), countHeaders());
+        QCOMPARE(this->headers(d), laserHeaders());
+        QCOMPARE(shownRows(d, shown.size()), shown);
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(4)->text(), QString("Ni_eq"));
+        const QString niEq = d.text(0, 4);
         const QStringList saved = pressOk(d, 2);
         QCOMPARE(saved.size(), 2);
-        QCOMPARE(saved[0].section(' ', 0, 0), QString("20"));
-        QVERIFY2(saved[0].section(' ', 1, 1) != "80", qPrintable(saved.join('|')));
-        QCOMPARE(saved[0].section(' ', 2, 2), QString("1.50000"));
+        QCOMPARE(saved[0], "20 " + niEq + " 1.5");
     }
 
     void layoutFollowsTheBox_data()

@@ -221,9 +221,10 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(&d, "GetNi"));
             QVERIFY(d.NiConverted);
             QCOMPARE(d.N_crystals, grains);
-            for (int row = 0; row < grains; ++row) {
-                ages << d.text(row, 3);
-                errors << d.text(row, 4);
+            // The single-grain ages and errors of the counts the file keeps.
+            for (int k = 0; k < grains; ++k) {
+                ages << QString::number(d.SingleGrainAge[k], 'f', 2);
+                errors << QString::number(d.SingleGrainAgeError[k], 'f', 3);
             }
             QVERIFY(write(d));
         }

@@ -169,18 +169,21 @@ private slots:
         QCOMPARE(parsed.grains.size(), 2);
         QCOMPARE(parsed.grains[0].ni, 100.0);
         QCOMPARE(parsed.grains[0].compositionText, QString("1.2"));
-        // The sheet then holds the laser-ablation conversion: column 1 the Ni
-        // equivalent, columns 2-4 composition, recomputed age and error.
-        QCOMPARE(d.formula(0, 1), numberFieldText(d.Ni[0]));
-        QCOMPARE(d.formula(0, 2), QString::number(1.2, 'f', 5));
-        QCOMPARE(d.formula(1, 1), numberFieldText(d.Ni[1]));
+        // The sheet then holds the laser-ablation grains converted: each
+        // grain's record with its composition as read, its Ni equivalent
+        // beside it.
+        QCOMPARE(d.formula(0, 4), numberFieldText(d.Ni[0]));
+        QCOMPARE(d.formula(0, 3), QString("1.2"));
+        QCOMPARE(d.formula(1, 4), numberFieldText(d.Ni[1]));
         QVERIFY(d.NiConverted);
         const double lambda = 1.5514e-10;
         const double t = std::log(1.0 + lambda * 15.5 * 10 / (0.05 * 0.00005)) / lambda / 1.0e6;
         QVERIFY(qAbs(parsed.grains[1].age - t) < 1e-9 * t);
         const double err = t * std::sqrt(0.1 + 0.01 + std::pow(0.5 / 15.5, 2));
         QVERIFY(qAbs(parsed.grains[1].ageError - err) < 1e-9 * err);
-        QCOMPARE(d.NiErr[1], parsed.grains[1].ageError);
+        // The grain is the record the sheet shows: its error as shown.
+        QCOMPARE(d.NiErr[1], d.formula(1, 2).toDouble());
+        QVERIFY(qAbs(d.NiErr[1] - parsed.grains[1].ageError) < 1e-5 * err);
         // The Ni equivalent gives the grain's age back under the calibration
         // found, and the grain without spontaneous tracks a count of its own
         // size, not one the statistics cannot hold.
@@ -215,8 +218,10 @@ private slots:
         CountsDialog d(nullptr, 0, false);
         QVERIFY(d.importCountFile(fixture("la_age.txt")));
         QVERIFY(d.ICPMSIN);
-        QVERIFY2(d.grainRefusal.startsWith("row 1, Ni: "), qPrintable(d.grainRefusal));
-        QVERIFY2(d.grainRefusal.contains("lies outside 0 to 100000"), qPrintable(d.grainRefusal));
+        const QString hint = d.okHint->text();
+        QVERIFY2(hint.contains("row 1, ") && hint.contains("gives the Ni equivalent"), qPrintable(hint));
+        QVERIFY2(hint.contains("outside 0 to 100000"), qPrintable(hint));
+        QVERIFY(!d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(d.Ni[1] > 100000.0);
         QCOMPARE(OpenedFileName, fixture("la_.txtlen"));
     }
@@ -689,17 +694,17 @@ private slots:
         // Laser ablation: the export's age columns are the count sheet's to work out.
         QTest::newRow("laser export with ages") << "L" << Ns
                                                 << QStringList{"10|0.00005|0.05|0.005|80|8|9|1.8"}
-                                                << QStringList{"10 1.80000"} << 0 << QString();
+                                                << QStringList{"10 1.8"} << 0 << QString();
         QTest::newRow("laser row without its Dpar")
             << "L" << Ns << QStringList{"10|0.00005|0.05|0.005|80|8|9"} << QStringList() << 0
             << "line 6: 7 fields, where the column header on line 5 has 8";
         QTest::newRow("laser export without a kinetic column")
             << "L" << "Ns Area P sP" << QStringList{"10 0.00005 0.05 0.005"} << QStringList{"10 "} << -1 << QString();
         QTest::newRow("laser export with zeta s.e. giving Dpar")
-            << "M" << "Ns Area P sP Dpar" << QStringList{"10 0.00005 0.05 0.005 1.8"} << QStringList{"10 1.80000"} << 0
+            << "M" << "Ns Area P sP Dpar" << QStringList{"10 0.00005 0.05 0.005 1.8"} << QStringList{"10 1.8"} << 0
             << QString();
         QTest::newRow("laser export with zeta s.e. giving effective Cl")
-            << "M" << "Ns Area P sP eCl" << QStringList{"10 0.00005 0.05 0.005 -0.2"} << QStringList{"10 -0.20000"} << 5
+            << "M" << "Ns Area P sP eCl" << QStringList{"10 0.00005 0.05 0.005 -0.2"} << QStringList{"10 -0.2"} << 5
             << QString();
     }
 
@@ -746,7 +751,7 @@ private slots:
         const bool laser = layout == "L" || layout == "M";
         QStringList shown;
         for (int r = 0; r < grains.size(); ++r)
-            shown << (laser ? d.formula(r, 0) + " " + d.formula(r, 2) // the sheet converts the ages: Comp moves to column 2
+            shown << (laser ? d.formula(r, 0) + " " + d.formula(r, 3) // a laser-ablation grain: Ns, age, error, Comp
                             : d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2));
         QCOMPARE(shown, grains);
         QCOMPARE(d.KinPar, kinPar);
