@@ -240,6 +240,7 @@ private:
     // Decimal commas read as points in the columns of decimals; a count
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;
+    void readTypedDecimalComma(int row, int column);
     void clearShownStatistics();
     void followCalibration();
     nicalibration::Grains calibrationGrains();

@@ -329,6 +329,7 @@ void CountsDialog::InACell(int row, int column)
         applyCellEntry(row, column);
     }
     if (!pasting) {
+        readTypedDecimalComma(row, column);
         takeTableChange();
         // A laser-ablation grain's age and error both make its Ni equivalent.
         if (column <= 1 || readsLaserAges())
@@ -592,6 +593,18 @@ bool CountsDialog::takeLaserBlock()
     return true;
 }
 
+// A decimal typed with a decimal comma is read as a pasted one is: the cell
+// holds it with a point. A count keeps its comma, to be refused as no count.
+void CountsDialog::readTypedDecimalComma(int row, int column)
+{
+    const QVector<sheet::Column> columns = tableLayout().columns;
+    const QString entry = formula(row, column);
+    if (column >= columns.size() || columns[column].kind != sheet::ColumnKind::Decimal
+        || !entry.contains(QLatin1Char(',')) || entry.startsWith(QLatin1Char('=')))
+        return;
+    setFormula(row, column, QString(entry).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
 void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn) const
 {
     const QVector<sheet::Column> columns = tableLayout().columns;
@@ -642,6 +655,8 @@ void CountsDialog::Mypaste()
     if (CountTableWidget->rowCount() < RowCount + 1)
         CountTableWidget->setRowCount(RowCount + 1);
     takeTableChange();
+    // The statistics shown follow the grains pasted, as they follow keys.
+    refreshShownStatistics();
 
     showCrystalCount(QStringLiteral("No. of crystals "));
     somethingChanged();

@@ -384,8 +384,9 @@ bool CountsDialog::writeFile()
     QString fault;
     if (!NoDataradioButton->isChecked()) {
         fault = unconvertedAges();
+        // A value the layout does not read would be left out of the file.
         if (fault.isEmpty())
-            fault = grainList().refusal;
+            fault = tableFault();
         if (fault.isEmpty())
             fault = niEquivalentFault();
         if (fault.isEmpty())

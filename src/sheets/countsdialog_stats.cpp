@@ -423,6 +423,9 @@ void CountsDialog::del()
 void CountsDialog::takeTableChange()
 {
     takeGrainsFromTable();
+    // Each converted grain's Ni equivalent follows its record at once.
+    if (readsLaserAges() && NiConverted)
+        showGrainAges();
     showCrystalCount(QStringLiteral("No. of crystals "));
     summariseGrainCompositions();
     updateOkButton();
