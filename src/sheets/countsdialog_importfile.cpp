@@ -52,7 +52,7 @@ void CountsDialog::HeFTy()
 bool CountsDialog::importCountFile(const QString &fileName)
 {
     using namespace count_import;
-    HeFTy_TrackKey_EarthChem = kindOf(fileName);
+    const int kind = kindOf(fileName);
     QByteArray bytes;
     QString problem;
     if (fileName.isEmpty() || !readTextFile(fileName, &bytes, &problem)) {
@@ -64,13 +64,30 @@ bool CountsDialog::importCountFile(const QString &fileName)
     // refused whole and the sheet stays as it was.
     Result r;
     if (checkTextFileBytes(&bytes, &problem))
-        r = parse(fileLines(bytes), HeFTy_TrackKey_EarthChem, fileName);
+        r = parse(fileLines(bytes), kind, fileName);
+    // A count file without a grain would leave the sheet without its grains.
+    if (problem.isEmpty() && r.refusal.isEmpty() && r.complete && r.grains.isEmpty())
+        problem = tr("the file holds no grain: its grain table has no rows");
     if (!problem.isEmpty() || !r.refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("%1, %2\nThe count data were not opened.")
                               .arg(fileName, problem.isEmpty() ? r.refusal : problem));
         return false;
     }
+    // The grains the sheet holds go only when the user agrees.
+    if (r.complete && tableHoldsEntries()) {
+        const auto answer = prompts().question(
+            this, windowTitle(),
+            tr("The sheet's grains (%1 read, and every value in the table) are replaced by the %2 grains of %3. "
+               "Replace them?")
+                .arg(N_crystals)
+                .arg(r.grains.size())
+                .arg(fileName),
+            QMessageBox::Yes | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    HeFTy_TrackKey_EarthChem = kind;
     FileOpened = 1;
     OpenedFileName = fileName;
     Marrick = r.marrick ? 1 : 0;
@@ -89,16 +106,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
         InUCL = r.inUCL;
     FileOpened = r.fileOpened;
     OpenedFileName = r.openedFileName;
-
-    if (!r.complete) {
-        // An EarthChem file of lengths but no counts gives the sample its
-        // name and place, and no grains.
-        N_crystals = 0;
-        Composition = false;
-        KinAv = 0.0;
-        KinSD = 0.0;
+    // An EarthChem file of lengths but no counts gives the sample its name
+    // and place; the grains the sheet holds stay.
+    if (!r.complete)
         return false;
-    }
 
     if (r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
         zeta = float(r.zeta);

@@ -918,6 +918,70 @@ private slots:
     }
 
 private:
+    // Grains typed by keys into a new sheet, with its calibration.
+    static void typeTwoGrains(CountsDialog &d)
+    {
+        d.show();
+        fillHeader(d);
+        typeGrainRow(d, 0, {"12", "30", "1.5"});
+        typeGrainRow(d, 1, {"8", "20", "1.7"});
+        QCOMPARE(d.N_crystals, 2);
+    }
+
+    static QStringList rowsShown(const CountsDialog &d)
+    {
+        return {d.text(0, 0) + " " + d.text(0, 1) + " " + d.text(0, 2), d.text(1, 0) + " " + d.text(1, 1) + " " + d.text(1, 2)};
+    }
+
+private slots:
+    // A count export whose grain table has no rows is refused naming why:
+    // the grains typed and the sample's mean composition stay.
+    void fileWithoutGrainsIsRefused()
+    {
+        const QString path = dir.filePath("empty-earthchem.txt");
+        writeBytes(path, "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\n*** AFT Data ***\n"
+                         "Etch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\nNs\tNi\tDpar\n");
+        CountsDialog d(nullptr, 0, false);
+        typeTwoGrains(d);
+        const QString composition = d.label_comp->text();
+        QVERIFY(!composition.isEmpty());
+        ScriptedPrompts user;
+        user.answerWarning();
+        QVERIFY(!d.importCountFile(path));
+        QVERIFY2(user.lastMessage("warning").contains("holds no grain"), qPrintable(user.lastMessage("warning")));
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
+        QCOMPARE(d.label_comp->text(), composition);
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 2"));
+    }
+
+    void importOverTypedGrainsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancel keeps them") << int(QMessageBox::Cancel);
+        QTest::newRow("yes replaces them") << int(QMessageBox::Yes);
+    }
+
+    // An import over typed grains says they will be replaced before it does.
+    void importOverTypedGrainsAsks()
+    {
+        QFETCH(int, answer);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoGrains(d);
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        const bool read = d.importCountFile(fixture("grains.GRA"));
+        QVERIFY2(user.lastMessage("question").contains("replaced"), qPrintable(user.lastMessage("question")));
+        QCOMPARE(read, answer == QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            return;
+        QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.zetalineEdit->text(), QString("350"));
+    }
+
+private:
     static void writeBytes(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
