@@ -383,10 +383,11 @@ bool CountsDialog::writeFile()
     // A grain whose cell does not read is named, never left out of the file.
     QString fault;
     if (!NoDataradioButton->isChecked()) {
-        fault = unconvertedAges();
-        // A value the layout does not read would be left out of the file.
+        // A grain that does not read, or a value the layout does not read,
+        // is named before the conversion it holds back.
+        fault = tableFault();
         if (fault.isEmpty())
-            fault = tableFault();
+            fault = unconvertedAges();
         if (fault.isEmpty())
             fault = niEquivalentFault();
         if (fault.isEmpty())
