@@ -445,6 +445,18 @@ private slots:
                 << QString("line 1: the number of grains \"%1\" is not a whole number from 0 to 500").arg(count);
         QTest::newRow("GRA grain row cut to 11 fields")
             << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0") << "line 7: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA first grain row cut to 11 fields")
+            << "grains.GRA" << QByteArray("1.5, 0, 0") << QByteArray("1.5, 0") << "line 6: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA first grain row without its number")
+            << "grains.GRA" << QByteArray("1, 12, 30") << QByteArray("12, 30") << "line 6: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA second grain row without its composition")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("0, 0") << "line 7: 11 fields where a grain row gives 12";
+        // The grains' Dpar in field 12; a row missing a field before it
+        // holds its Dpar in field 11: that row is at fault, not the good
+        // row above it.
+        QTest::newRow("GRA Dpar row of 11 fields below a good one")
+            << "grains-dpar.GRA" << QByteArray("2, 8, 20, x, x, x, x, x, x, 0, 0, 1.7")
+            << QByteArray("2, 8, 20, x, x, x, x, x, 0, 0, 1.7") << "line 7: 11 fields where a grain row gives 12";
         QTest::newRow("GRA grain row cut to 5 fields")
             << "grains.GRA" << QByteArray("8, 20, x, x, x, x, x, x, 1.7, 0, 0") << QByteArray("8, 20, x, x")
             << "line 7: 5 fields where a grain row gives 12";
