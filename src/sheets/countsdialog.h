@@ -148,6 +148,7 @@ public:
     float meanAge = 0.0f;
     float Dispersion = 0.0f;
     QString centralAgeNote; // why the sheet's central age may be off (its fit did not converge), or empty
+    QString noCompositionText; // the working file's line for "no composition" as read, or empty
     bool ICPMSIN = false;
     bool ICPMSManual = false;
     bool ICPMS_UPDATE = false;

@@ -137,6 +137,7 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
     if (at >= lines.size())
         return missing("the composition line");
     const QStringList kinetic = splitFields(lines[at++]);
+    c->kineticText = kinetic.mid(0, 2).join(QLatin1Char(' '));
     c->kinAv = fieldNumber(kinetic, 0);
     c->kinSD = fieldNumber(kinetic, 1);
     c->kinPar = compositionKindOf(kinetic);
@@ -319,7 +320,7 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
             << compositionKindField(Composition ? KinPar : -1) << '\n';
     else
-        out << "-100.0 -100.0\n";
+        out << (noCompositionText.isEmpty() ? QStringLiteral("-100.0 -100.0") : noCompositionText) << '\n';
     if (!plot || Ncompositions <= 1) {
         out << 1 << '\n';
         out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
@@ -540,6 +541,8 @@ bool CountsDialog::LoadFile()
         KinAv = 0.0;
         KinSD = 0.0;
         Composition = false;
+        // "None" is written back as the file wrote it.
+        noCompositionText = c.kineticText;
     }
     Ncompositions = c.groups;
     if (c.bounds) {

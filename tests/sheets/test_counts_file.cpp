@@ -308,6 +308,26 @@ private slots:
         QCOMPARE(d.formula(0, 1), QString("9"));
     }
 
+    void noCompositionWrittenBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("six decimals") << QByteArray("-100.000000 -100.000000");
+        QTest::newRow("one decimal") << QByteArray("-100.0 -100.0");
+    }
+
+    // A sample without compositions reopened and saved unedited keeps its
+    // kinetic line as the file wrote it.
+    void noCompositionWrittenBackAsRead()
+    {
+        QFETCH(QByteArray, line);
+        writeText("MCMCCOUNTS.txt", "S\n1 2 3\n2 350 1234000 5000.000000\n" + line
+                                        + "\n1\n2 0 0 \n\n12 30\n8 20\n");
+        CountsDialog d(nullptr, 0, true);
+        QCOMPARE(d.N_crystals, 2);
+        QVERIFY(write(d));
+        QCOMPARE(readText("MCMCCOUNTS.txt").split('\n').value(3), QString::fromUtf8(line));
+    }
+
     void reviewedGroupsWrittenAsBounds()
     {
         REVIEWDATAFILE = 1;
