@@ -238,6 +238,16 @@ private:
     // the external-detector layout: the user is offered the laser-ablation
     // layout, or told why it is not pasted. True when it is then pasted.
     bool takeLaserBlock();
+    // The same for a block whose header names counts, met by the
+    // laser-ablation layout.
+    bool takeCountBlock();
+    // Offers the layout a pasted block belongs to, or tells why it is not
+    // pasted (held) when the table holds values; true when it is then pasted.
+    bool offerLayoutForBlock(bool laser, const QString &what, const QString &held);
+    // A pasted block's header line read (and taken off the block): the
+    // fields of counts are put in the sheet's order; *laser tells the
+    // layout the header names. False, told, when it names neither.
+    bool readPastedHeader(QVector<QStringList> &block, bool *laser);
     // Decimal commas read as points in the columns of decimals; a count
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;

@@ -5,6 +5,7 @@
 #include "countsdialog.h"
 #include "ok_hint.h"
 #include "countsdialog_globals.h"
+#include "import_columns.h"
 #include "sheet_table.h"
 #include "personal_validators.h"
 #include "run_state.h"
@@ -570,26 +571,75 @@ bool laserAblationLines(const QVector<QStringList> &block, int leftColumn)
     return leftColumn == 0 && sheet::pastedWidth(block) == 4;
 }
 
+// A block's first line naming its columns: no field of it is a number.
+bool startsWithHeader(const QVector<QStringList> &block)
+{
+    if (block.isEmpty() || block.first().size() < 2)
+        return false;
+    for (const QString &field : block.first()) {
+        double v = 0.0;
+        if (parseDecimalText(QString(field).replace(QLatin1Char(','), QLatin1Char('.')), &v))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// A block pasted under its header is what the header names: counts (Ns,
+// Ni and a kinetic value, taken by name, in the sheet's order; Area and
+// the like passed over) or laser-ablation grains (a header naming an age).
+// The header line is no grain. False, told, when the header names
+// neither.
+bool CountsDialog::readPastedHeader(QVector<QStringList> &block, bool *laser)
+{
+    using import_columns::Quantity;
+    const QString line = block.first().join(QLatin1Char('\t'));
+    const import_columns::Header counts = import_columns::readHeader(line, 1, import_columns::countColumns());
+    block.removeFirst();
+    if (counts.ok()) {
+        *laser = false;
+        for (QStringList &fields : block)
+            fields = QStringList{counts.field(fields, Quantity::Ns), counts.field(fields, Quantity::Ni),
+                                 counts.field(fields, Quantity::Kinetic)};
+        return true;
+    }
+    for (const QString &name : line.split(QLatin1Char('\t')))
+        if (name.contains(QLatin1String("age"), Qt::CaseInsensitive)) {
+            *laser = true;
+            return true;
+        }
+    prompts().information(this, windowTitle(),
+                          tr("Nothing was pasted: the block's first line (%1) names no Ns and Ni columns of "
+                             "external-detector counts, nor the age of laser-ablation grains.")
+                              .arg(line.simplified()));
+    return false;
+}
 
 bool CountsDialog::takeLaserBlock()
 {
     const QString what = tr("The pasted block holds four values a line, as laser-ablation data do (Ns, ICPMS Age "
                             "(Ma), Age Error (Ma), Comp); the table is set for external-detector counts (Ns, Ni, "
                             "Comp), which would take the ages as Ni and their errors as compositions.");
+    return offerLayoutForBlock(true, what,
+                               tr("Nothing was pasted: the table already holds external-detector values. Paste "
+                                  "laser-ablation data into a new sheet with \"%1\" chosen above the table.")
+                                   .arg(LayoutcomboBox->itemText(1)));
+}
+
+bool CountsDialog::offerLayoutForBlock(bool laser, const QString &what, const QString &held)
+{
     if (tableHoldsEntries()) {
-        prompts().information(this, windowTitle(),
-                              tr("%1\nNothing was pasted: the table already holds external-detector values. Paste "
-                                 "laser-ablation data into a new sheet with \"%2\" chosen above the table.")
-                                  .arg(what, LayoutcomboBox->itemText(1)));
+        prompts().information(this, windowTitle(), what + QLatin1Char('\n') + held);
         return false;
     }
-    const auto answer = prompts().question(
-        this, windowTitle(),
-        tr("%1\nSwitch the table to laser ablation and paste the block there? (No pastes nothing.)").arg(what));
+    const auto answer = prompts().question(this, windowTitle(),
+                                           tr("%1\nSwitch the table to %2 and paste the block there? (No pastes "
+                                              "nothing.)")
+                                               .arg(what, layoutName(laser)));
     if (answer != QMessageBox::Yes)
         return false;
-    setLaserLayout(true);
+    setLaserLayout(laser);
     return true;
 }
 
@@ -603,6 +653,14 @@ void CountsDialog::readTypedDecimalComma(int row, int column)
         || !entry.contains(QLatin1Char(',')) || entry.startsWith(QLatin1Char('=')))
         return;
     setFormula(row, column, QString(entry).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+bool CountsDialog::takeCountBlock()
+{
+    return offerLayoutForBlock(false,
+                               tr("The pasted block's header names external-detector counts (Ns, Ni); the table is "
+                                  "set for laser-ablation grains (Ns, ICPMS Age (Ma), Age Error (Ma), Comp)."),
+                               tr("Nothing was pasted: the table already holds laser-ablation values."));
 }
 
 void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn) const
@@ -636,7 +694,19 @@ void CountsDialog::Mypaste()
     if (clipboard.trimmed().isEmpty())
         return;
     QVector<QStringList> block = sheet::pastedFields(clipboard, false);
-    if (!readsLaserAges() && laserAblationLines(block, leftColumn) && !takeLaserBlock())
+    // A block under a header is what the header names; without one, four
+    // values a line are offered the laser-ablation layout.
+    bool laserBlock = !readsLaserAges() && laserAblationLines(block, leftColumn);
+    if (startsWithHeader(block)) {
+        if (!readPastedHeader(block, &laserBlock))
+            return;
+        // Its columns are the ones it names, from the table's first.
+        leftColumn = 0;
+        if (!laserBlock && readsLaserAges() && !takeCountBlock())
+            return;
+        laserBlock = laserBlock && !readsLaserAges();
+    }
+    if (laserBlock && !takeLaserBlock())
         return;
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);
