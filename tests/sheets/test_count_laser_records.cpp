@@ -591,6 +591,25 @@ private slots:
         QCOMPARE(lines.value(3), withComp ? QString("1.600000 0.100000") : QString("-100.000000 -100.000000"));
     }
 
+    // A grain typed below an imported laser-ablation file's grains is a
+    // laser grain too: its Ni equivalent gives back the age typed under the
+    // calibration the import found.
+    void grainTypedAfterALaserImport()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QVERIFY(d.importCountFile(QStringLiteral(TEST_DATA_DIR "/sheets/la_age_ma.txt")));
+        QVERIFY(d.NiConverted);
+        const int n = d.N_crystals;
+        typeRow(d, n, {"25", "70.2", "7.0", "1.6"});
+        QCOMPARE(d.N_crystals, n + 1);
+        QCOMPARE(d.LayoutcomboBox->currentText(), QString("Laser ablation"));
+        QCOMPARE(d.text(n, 1), QString("70.2"));
+        QVERIFY(!d.text(n, 4).isEmpty());
+        QMetaObject::invokeMethod(&d, "CenAge");
+        QVERIFY2(std::fabs(d.SingleGrainAge[n] - 70.2) < 0.01, qPrintable(QString::number(d.SingleGrainAge[n])));
+    }
+
     // Unticking the conversion shows the ages waiting for it again: no Ni
     // equivalents, no central age, OK held until they are converted.
     void untickingShowsTheAgesAgain()
