@@ -50,11 +50,10 @@ Grain grainOf(const sheet::Record &record, const Layout &layout)
     return g;
 }
 
-// A laser-ablation grain without spontaneous tracks has no age of its own:
-// where the age stands, the import leaves the equivalent count its ratio's
-// precision gives ((P/sP)^2: 10000 for a ratio known to 1 %), which the
-// conversion keeps or replaces; the grain is dated by its age's error, which
-// it must give. A grain with spontaneous tracks keeps its age within its
+// A laser-ablation grain without spontaneous tracks is dated by its age's
+// error, which it must give; where its age stands, the import of a file
+// with the zeta s.e. leaves the equivalent count its ratio's precision gives
+// ((P/sP)^2: 10000 for a ratio known to 1 %), which the conversion keeps. A grain with spontaneous tracks keeps its age within its
 // column's bound, above 0: an age of 0 would ask for endless induced tracks.
 QString ageFault(const sheet::Record &record, const Layout &layout)
 {

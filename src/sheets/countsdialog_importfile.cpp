@@ -144,7 +144,12 @@ bool CountsDialog::importCountFile(const QString &fileName)
             SingleGrainAgeError[i] = g.ageError;
             NiErr[i] = g.ageError;
             KinComp[i] = g.composition;
-            writeResult(i, 1, QString::number(g.ni, 'g', 6));
+            // The grain's age beside its Ns. Without spontaneous tracks a grain
+            // of a file with the zeta s.e. keeps the equivalent count its
+            // ratio's precision gives, which its conversion takes; any other
+            // such grain is dated by its error.
+            const bool keepsCount = r.variant == 'M' && g.ns < 1.0;
+            writeResult(i, 1, QString::number(keepsCount ? g.ni : g.age, 'g', 6));
             writeResult(i, 2, QString::number(g.niErr, 'g', 6));
             writeResult(i, 3, g.compositionText);
             ColumnCount = 3;

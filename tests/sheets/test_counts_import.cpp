@@ -174,6 +174,8 @@ private slots:
         // beside it.
         QCOMPARE(d.formula(0, 4), numberFieldText(d.Ni[0]));
         QCOMPARE(d.formula(0, 3), QString("1.2"));
+        // The grain without spontaneous tracks shows its age, not a count.
+        QCOMPARE(d.formula(0, 1), QString::number(parsed.grains[0].age, 'g', 6));
         QCOMPARE(d.formula(1, 4), numberFieldText(d.Ni[1]));
         QVERIFY(d.NiConverted);
         const double lambda = 1.5514e-10;
