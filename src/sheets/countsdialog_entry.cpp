@@ -156,13 +156,12 @@ void CountsDialog::MytextChanged()
 {
     followCalibration();
     updateOkButton();
-    if (N_crystals == 0)
+    if (N_crystals == 0 || !calibrationAcceptable())
         return;
-    if (calibrationAcceptable() && CountsIn) {
+    if (CountsIn)
         CentralAgeradioButton->setCheckable(true);
-        if (CentralAgeradioButton->isChecked())
-            CenAge();
-    }
+    // The ages shown follow the calibration they are worked out with.
+    refreshShownStatistics();
 }
 
 namespace {

@@ -48,6 +48,7 @@ struct Model
 {
     bool laser = false;
     bool converted = false;
+    double zeta = Zeta; // as the field shows it
     QVector<Row> rows;
 
     Row &row(int r)
@@ -140,20 +141,30 @@ QVector<Grain> grainsOf(const Model &m, QString *fault)
 // A laser-ablation grain's Ni equivalent: the age equation solved for Ni,
 // t = (1/lambda) ln(1 + lambda zeta rho_d Ns / (2 Ni)); a grain without
 // spontaneous tracks takes the Ni whose upper-limit age is its error.
-double niEquivalent(const Grain &g)
+double niEquivalent(const Grain &g, double zeta = Zeta)
 {
     const double lambda = 1.55125e-10; // per year
     const double ni = g.nsValue >= 1
-                          ? lambda * Zeta * RhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
-                          : CountsDialog::getNifromError(g.errorValue, Zeta, RhoD);
+                          ? lambda * zeta * RhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
+                          : CountsDialog::getNifromError(g.errorValue, zeta, RhoD);
     return std::round(ni * 1000.0) / 1000.0;
 }
 
 // The grain line the working file should hold.
-QString savedLine(const Grain &g, bool laser)
+QString savedLine(const Grain &g, bool laser, double zeta)
 {
-    const QString ni = laser ? numberFieldText(niEquivalent(g)) : g.second;
+    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta)) : g.second;
     return (g.ns + " " + ni + " " + g.composition).trimmed();
+}
+
+// The central age of the grains as the sheet shows it ("age±error"), Nd 5000;
+// none when no grain has induced tracks.
+QString centralAgeText(const double *ns, const double *ni, int n, double zeta)
+{
+    if (std::none_of(ni, ni + n, [](double v) { return v > 0; }))
+        return QString();
+    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, 5000, zeta, RhoD);
+    return QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(float(c.stdErr), 'f', 2);
 }
 
 QString stateOf(const CountsDialog &d, int rows)
@@ -207,6 +218,14 @@ private:
         d.LayoutcomboBox->setFocus();
         if ((d.LayoutcomboBox->currentIndex() == 1) != laser)
             QTest::keyClick(d.LayoutcomboBox, laser ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // A new sheet shown, its header filled, in the layout chosen.
+    static void startSheet(CountsDialog &d, bool laser)
+    {
+        d.show();
+        fillHeader(d);
+        chooseLayout(d, laser);
     }
 
     static void clickConversion(CountsDialog &d) { QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton); }
@@ -326,11 +345,11 @@ private:
         // Each converted grain shows the Ni equivalent of its record.
         if (m.laser && m.converted)
             for (const Grain &g : grains)
-                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g)))
+                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta)))
                     return QString("row %1 shows the Ni equivalent \"%2\", its record gives %3")
                         .arg(g.row + 1)
                         .arg(d.text(g.row, 4))
-                        .arg(numberFieldText(niEquivalent(g)));
+                        .arg(numberFieldText(niEquivalent(g, m.zeta)));
         if (!fault.isEmpty() || grains.isEmpty()) {
             if (!fault.isEmpty() && d.okHint->text().isEmpty())
                 return "OK is offered, where " + fault;
@@ -353,9 +372,9 @@ private:
         QVector<double> ns, ni;
         std::vector<double> compositions;
         for (const Grain &g : grains) {
-            expected << savedLine(g, m.laser);
+            expected << savedLine(g, m.laser, m.zeta);
             ns << g.nsValue;
-            ni << savedLine(g, m.laser).section(' ', 1, 1).toDouble();
+            ni << savedLine(g, m.laser, m.zeta).section(' ', 1, 1).toDouble();
             if (!g.composition.isEmpty())
                 compositions.push_back(g.composition.toDouble());
         }
@@ -375,11 +394,7 @@ private:
         if (lines.value(3).section(' ', 0, 1) != kinetic)
             return QString("kinetic line \"%1\", the grains' compositions give \"%2\"").arg(lines.value(3), kinetic);
         // The central age is that of the grains saved.
-        const ftages::CentralAge c = ftages::centralAge(ns.constData(), ni.constData(), ns.size(), 5000, Zeta, RhoD);
-        const bool anyInduced = std::any_of(ni.begin(), ni.end(), [](double v) { return v > 0; });
-        const QString age = anyInduced ? QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1")
-                                             + QString::number(float(c.stdErr), 'f', 2)
-                                       : QString();
+        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta);
         if (lines.value(6) != age || d.CentralAgelineEdit->text() != age)
             return QString("central age \"%1\" saved, \"%2\" shown; the grains give \"%3\"")
                 .arg(lines.value(6), d.CentralAgelineEdit->text(), age);
@@ -390,7 +405,8 @@ private:
     // follows what the user did.
     QString step(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
     {
-        enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Actions };
+        enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Zeta,
+               Actions };
         const int action = random.bounded(int(Actions));
         switch (action) {
         case TypeRow:
@@ -502,6 +518,18 @@ private:
                                         [](const Row &row) { return row.join(QString()).isEmpty(); }),
                          m.rows.end());
             return QString("delete row %1").arg(r + 1);
+        }
+        case Zeta: {
+            // A new zeta typed over the field's: converted grains' Ni
+            // equivalents and the ages follow it.
+            const QString typed = random.bounded(2) ? "350" : QString::number(300 + random.bounded(100)) + ".5";
+            QApplication::setActiveWindow(&d);
+            d.zetalineEdit->setFocus();
+            d.zetalineEdit->selectAll();
+            QTest::keyClicks(d.zetalineEdit, typed);
+            QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
+            m.zeta = typed.toDouble();
+            return "zeta " + typed;
         }
         case PasteLaserIntoCounts: {
             if (m.laser)
@@ -718,9 +746,7 @@ private slots:
     {
         QFETCH(bool, laser);
         CountsDialog d(nullptr, 0, false);
-        d.show();
-        fillHeader(d);
-        chooseLayout(d, laser);
+        startSheet(d, laser);
         typeRow(d, 0, laser ? QStringList{"20", "80,5", "8,1", "1,5"} : QStringList{"12", "30", "1,5"});
         QCOMPARE(d.text(0, 1), QString(laser ? "80.5" : "30"));
         QCOMPARE(d.text(0, laser ? 3 : 2), QString("1.5"));
@@ -741,9 +767,7 @@ private slots:
         QVERIFY(!before.isEmpty());
         pasteByKeys(d, 1, "15\t2\n33\t26\t3\n2\t72\n");
         const double ns[] = {39, 15, 33, 2}, ni[] = {32, 2, 26, 72};
-        const ftages::CentralAge c = ftages::centralAge(ns, ni, 4, 5000, Zeta, RhoD);
-        const QString age =
-            QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(float(c.stdErr), 'f', 2);
+        const QString age = centralAgeText(ns, ni, 4, Zeta);
         QCOMPARE(d.CentralAgelineEdit->text(), age);
         QVERIFY(write(d));
         QCOMPARE(savedLines().value(6), age);
@@ -767,6 +791,48 @@ private slots:
         user.answerWarning();
         QVERIFY(!write(d));
         QVERIFY2(user.lastMessage("warning").contains("row 1, Age (Ma): 2.7"), qPrintable(user.lastMessage("warning")));
+    }
+
+    void zetaTypedMakesTheAgesAgain_data()
+    {
+        QTest::addColumn<bool>("laser");
+        QTest::newRow("counts") << false;
+        QTest::newRow("converted laser-ablation grains") << true;
+    }
+
+    // Shrunk from a walk: a zeta typed once the central age is shown makes
+    // it (and converted grains' Ni equivalents) again, and OK saves the age
+    // of the new zeta.
+    void zetaTypedMakesTheAgesAgain()
+    {
+        QFETCH(bool, laser);
+        CountsDialog d(nullptr, 0, false);
+        startSheet(d, laser);
+        typeRow(d, 0, laser ? QStringList{"17", "60.5", "6"} : QStringList{"17", "56"});
+        typeRow(d, 1, laser ? QStringList{"35", "120", "9"} : QStringList{"35", "6"});
+        if (laser)
+            clickConversion(d);
+        QVERIFY(write(d));
+        const QString before = d.CentralAgelineEdit->text();
+        QApplication::setActiveWindow(&d);
+        d.zetalineEdit->setFocus();
+        d.zetalineEdit->selectAll();
+        QTest::keyClicks(d.zetalineEdit, "341.5");
+        QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
+        QVERIFY(write(d));
+        const QStringList lines = savedLines();
+        const double ns[] = {lines.value(7).section(' ', 0, 0).toDouble(), lines.value(8).section(' ', 0, 0).toDouble()};
+        const double ni[] = {lines.value(7).section(' ', 1, 1).toDouble(), lines.value(8).section(' ', 1, 1).toDouble()};
+        if (laser) {
+            Grain g;
+            g.nsValue = 17;
+            g.secondValue = 60.5;
+            QCOMPARE(lines.value(7).section(' ', 1, 1), numberFieldText(niEquivalent(g, 341.5)));
+        }
+        const QString age = centralAgeText(ns, ni, 2, 341.5);
+        QCOMPARE(d.CentralAgelineEdit->text(), age);
+        QCOMPARE(lines.value(6), age);
+        QVERIFY(age != before || laser);
     }
 
     void randomWalk_data()
