@@ -375,6 +375,10 @@ void CountsDialog::applyCellEntry(int row, int column)
 
 // ---- The table's layout ----------------------------------------------------------------------
 
+namespace {
+const int MinimumColumnWidth = 64; // room for a count or an age typed
+} // namespace
+
 QString CountsDialog::layoutName(bool laser) const
 {
     return LayoutcomboBox->itemText(laser ? 1 : 0).toLower();
@@ -410,11 +414,20 @@ void CountsDialog::showTableLayout()
         laser ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"),
                             NiConverted ? tr("Ni_eq") : QString()}
               : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
+    bool renamed = false;
     for (int column = 0; column < TableColumns; ++column) {
         const QTableWidgetItem *item = CountTableWidget->horizontalHeaderItem(column);
-        if (!item || item->text() != headers[column])
+        if (!item || item->text() != headers[column]) {
             setColumnHeader(column, headers[column]);
+            renamed = true;
+        }
     }
+    // Each column as wide as its header, so that the five stand side by
+    // side, a converted grain's Ni equivalent in sight beside it.
+    if (renamed)
+        for (int column = 0; column < TableColumns; ++column)
+            CountTableWidget->setColumnWidth(
+                column, std::max(CountTableWidget->horizontalHeader()->sectionSizeHint(column), MinimumColumnWidth));
     // Counts are not converted: only laser-ablation ages are.
     if (!laser) {
         ConvertAgecheckBox->setChecked(false);
