@@ -50,23 +50,44 @@ Grain grainOf(const sheet::Record &record, const Layout &layout)
     return g;
 }
 
-// A laser-ablation grain without spontaneous tracks has no age of its own:
-// where the age stands, the import leaves the equivalent count its ratio's
-// precision gives ((P/sP)^2: 10000 for a ratio known to 1 %), which the
-// conversion keeps or replaces. That column takes such a count; a grain
-// with spontaneous tracks keeps its age within its column's bound.
+// A laser-ablation grain without spontaneous tracks is dated by its age's
+// error, which it must give; where its age stands, the import of a file
+// with the zeta s.e. leaves the equivalent count its ratio's precision gives
+// ((P/sP)^2: 10000 for a ratio known to 1 %), which the conversion keeps. A grain with spontaneous tracks keeps its age within its
+// column's bound, above 0: an age of 0 would ask for endless induced tracks.
 QString ageFault(const sheet::Record &record, const Layout &layout)
 {
-    if (layout.ageError < 0 || record.value(0) == 0.0)
+    if (layout.ageError < 0)
         return QString();
-    return sheet::cellFault(layout.columns[1], record.row, record.fields[1].text, nullptr);
+    if (record.value(0) == 0.0) {
+        if (record.value(layout.ageError) > 0.0)
+            return QString();
+        const sheet::Column &error = layout.columns[layout.ageError];
+        return QObject::tr("row %1, %2: %3: a grain without spontaneous tracks is dated by its age's error, "
+                           "which must be above 0")
+            .arg(record.row + 1)
+            .arg(error.name, record.has(layout.ageError) ? record.fields[layout.ageError].text : QObject::tr("none"));
+    }
+    const sheet::Column &age = layout.columns[1];
+    const QString fault = sheet::cellFault(age, record.row, record.fields[1].text, nullptr);
+    if (fault.isEmpty() || record.value(1) > age.lo)
+        return fault;
+    return QObject::tr("row %1, %2: %3 lies outside %4 (excluded) to %5 Ma: a grain with spontaneous tracks is "
+                       "older than %4")
+        .arg(record.row + 1)
+        .arg(age.name, record.fields[1].text)
+        .arg(age.lo)
+        .arg(age.hi);
 }
 
 QVector<sheet::Column> readColumns(const Layout &layout)
 {
     QVector<sheet::Column> columns = layout.columns;
-    if (layout.ageError >= 0)
+    // Read wide: ageFault judges the age by the grain's tracks.
+    if (layout.ageError >= 0) {
         columns[1].hi = std::max(columns[1].hi, MOST_TRACKS_PER_GRAIN);
+        columns[1].loIncluded = true;
+    }
     return columns;
 }
 
@@ -86,8 +107,8 @@ Layout countLayout(bool niEquivalents)
 Layout laserLayout()
 {
     Layout layout;
-    const sheet::Column age{QObject::tr("ICPMS Age (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true, true,
-                            true};
+    const sheet::Column age{QObject::tr("ICPMS Age (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, false,
+                            true, true};
     const sheet::Column error{QObject::tr("Age Error (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true,
                               true, false};
     layout.columns = {countColumn(QObject::tr("Ns")), age, error, compositionColumn()};

@@ -196,7 +196,9 @@ void CountsDialog::makeConnections()
     for (QLineEdit *field : {SampleID, Xlocation, Ylocation, Zlocation, zetalineEdit, Rho_dlineEdit, NdlineEdit})
         connect(field, &QLineEdit::textChanged, this, &CountsDialog::updateOkButton);
     connect(NoDataradioButton, &QRadioButton::toggled, this, &CountsDialog::updateOkButton);
-    connect(ConvertAgecheckBox, &QCheckBox::pressed, this, &CountsDialog::GetNi);
+    // Ticked, the laser-ablation grains are converted; unticked, their ages
+    // wait for the conversion again.
+    connect(ConvertAgecheckBox, &QCheckBox::clicked, this, &CountsDialog::convertAgesClicked);
     connect(CentralAgeradioButton, &QRadioButton::pressed, this, &CountsDialog::CenAge);
     // "No Count Data" leaves the sheet as OK does, through OK: the file is
     // written once, and a write that fails keeps the user on the sheet.

@@ -92,6 +92,9 @@ public:
     QString compositionHandOffText();
 
     bool CountsIn = false;
+    // The laser-ablation grains are converted: each grain stays the record
+    // typed (Ns, age, error, Comp), its Ni equivalent worked out from it and
+    // the calibration and shown beside it.
     bool NiConverted = false;
     // Ni holds equivalents with decimals (converted laser-ablation ages,
     // drawn means, a reopened file holding them), not tracks counted.
@@ -132,7 +135,9 @@ public:
     double SingleGrainAgeError[MaxGrains] = {};
     int GrainRow[MaxGrains] = {};      // the table row of grain k
     QString grainRefusal;               // the first grain cell that does not read ("row 2, Ni: ..."), or empty
-    QVector<int> agesShownAt;           // rows whose age cells hold the ages the sheet wrote
+    // Rows whose result cells hold what the sheet wrote: the ages and
+    // errors beside counts, the Ni equivalents beside laser-ablation grains.
+    QVector<int> agesShownAt;
     int Nsort[MaxGrains] = {};
     double KinAv = -100.0;
     double KinSD = -100.0;
@@ -155,6 +160,7 @@ public:
     float meanAge = 0.0f;
     float Dispersion = 0.0f;
     QString centralAgeNote; // why the sheet's central age may be off (its fit did not converge), or empty
+    QString noCompositionText; // the working file's line for "no composition" as read, or empty
     bool ICPMSIN = false;
     bool ICPMSManual = false;
     bool ICPMS_UPDATE = false;
@@ -171,7 +177,7 @@ public:
     bool ReturnToPrevious = false;
     bool Composition = false;
     // 3 when the table reads laser-ablation ages and their errors (the
-    // layout the user chose in LayoutcomboBox, not yet converted), else 2.
+    // layout the user chose in LayoutcomboBox, converted or not), else 2.
     int compositionColumn = 2;
     bool AgeDone = false;
     bool centralAgeWithdrawn = false; // the age shown went while a grain was half typed
@@ -205,6 +211,9 @@ public slots:
 private slots:
     void CenAge();
     void GetNi();
+    // The conversion box clicked: ticked converts, unticked shows the ages
+    // waiting for their conversion again.
+    void convertAgesClicked(bool checked);
     void textChanged();
     void MytextChanged();
     bool writeFile();
@@ -245,12 +254,33 @@ private:
     // its field on the form, when no grains can be drawn from its values.
     bool resamplingTakes(CountResample &d);
     CountResample *openResamplingForm() const;
+    // The same for a block whose header names counts, met by the
+    // laser-ablation layout.
+    bool takeCountBlock();
+    // Offers the layout a pasted block belongs to, or tells why it is not
+    // pasted (held) when the table holds values; true when it is then pasted.
+    bool offerLayoutForBlock(bool laser, const QString &what, const QString &held);
+    // A pasted block's header line read (and taken off the block): the
+    // fields of counts are put in the sheet's order; *laser tells the
+    // layout the header names. False, told, when it names neither.
+    bool readPastedHeader(QVector<QStringList> &block, bool *laser);
     // Decimal commas read as points in the columns of decimals; a count
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;
+    void readTypedDecimalComma(int row, int column);
     void clearShownStatistics();
+    void followCalibration();
     nicalibration::Grains calibrationGrains();
-    void holdConvertedGrains();
+    // The Ni equivalent of each laser-ablation grain of list, from its
+    // record and the calibration the fields show, with the three decimals
+    // the sheet shows and saves; NaN where none can be worked out.
+    QVector<double> laserNiEquivalents(const count_grains::Grains &list) const;
+    QString niEquivalentFault() const;
+    // What the working file saves of each grain: Ns, Ni (a laser-ablation
+    // grain's equivalent) and the composition as shown.
+    QVector<QStringList> savedGrainFields() const;
+    // The columns holding the sheet's own results in the layout read.
+    QVector<int> resultColumns() const;
     count_grains::Grains grainList() const;
     void takeGrainsFromTable();
     QVector<int> savedRows() const;

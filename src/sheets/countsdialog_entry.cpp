@@ -5,6 +5,7 @@
 #include "countsdialog.h"
 #include "ok_hint.h"
 #include "countsdialog_globals.h"
+#include "import_columns.h"
 #include "sheet_table.h"
 #include "personal_validators.h"
 #include "run_state.h"
@@ -75,6 +76,9 @@ QString CountsDialog::okBlockedBy() const
     const QString ages = unconvertedAges();
     if (!ages.isEmpty())
         return tr("To save the sheet: %1.").arg(ages);
+    const QString equivalents = niEquivalentFault();
+    if (!equivalents.isEmpty())
+        return tr("To save the sheet: %1.").arg(equivalents);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -122,6 +126,7 @@ void CountsDialog::setColumnHeader(int column, const QString &text)
 
 void CountsDialog::textChanged()
 {
+    followCalibration();
     updateOkButton();
     if (!(N_crystals > 0 || NoDataradioButton->isChecked()))
         return;
@@ -139,16 +144,24 @@ void CountsDialog::textChanged()
     }
 }
 
+// Converted laser-ablation grains' Ni equivalents are worked out from the
+// calibration: they follow it.
+void CountsDialog::followCalibration()
+{
+    if (readsLaserAges() && NiConverted)
+        takeTableChange();
+}
+
 void CountsDialog::MytextChanged()
 {
+    followCalibration();
     updateOkButton();
-    if (N_crystals == 0)
+    if (N_crystals == 0 || !calibrationAcceptable())
         return;
-    if (calibrationAcceptable() && CountsIn) {
+    if (CountsIn)
         CentralAgeradioButton->setCheckable(true);
-        if (CentralAgeradioButton->isChecked())
-            CenAge();
-    }
+    // The ages shown follow the calibration they are worked out with.
+    refreshShownStatistics();
 }
 
 namespace {
@@ -316,8 +329,10 @@ void CountsDialog::InACell(int row, int column)
         applyCellEntry(row, column);
     }
     if (!pasting) {
+        readTypedDecimalComma(row, column);
         takeTableChange();
-        if (column <= 1)
+        // A laser-ablation grain's age and error both make its Ni equivalent.
+        if (column <= 1 || readsLaserAges())
             refreshShownStatistics();
     }
     applyingEntry = false;
@@ -360,6 +375,10 @@ void CountsDialog::applyCellEntry(int row, int column)
 
 // ---- The table's layout ----------------------------------------------------------------------
 
+namespace {
+const int MinimumColumnWidth = 64; // room for a count or an age typed
+} // namespace
+
 QString CountsDialog::layoutName(bool laser) const
 {
     return LayoutcomboBox->itemText(laser ? 1 : 0).toLower();
@@ -378,25 +397,39 @@ bool CountsDialog::takesEntry(int column) const
 }
 
 // The box and the headers follow the layout the table is read by: laser
-// ablation while its ages wait for their conversion and once they are
-// converted (to Ni equivalents, read as counts), else external detector.
+// ablation, its grains' Ni equivalents beside them once they are converted,
+// else external detector.
 void CountsDialog::showTableLayout()
 {
-    const bool laser = readsLaserAges() || NiConverted;
+    const bool laser = readsLaserAges();
     if (LayoutcomboBox->currentIndex() != (laser ? 1 : 0)) {
         const QSignalBlocker quiet(LayoutcomboBox);
         LayoutcomboBox->setCurrentIndex(laser ? 1 : 0);
     }
-    const QStringList headers = readsLaserAges()
-                                    ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"), QString()}
-                                    : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
+    if (laser && ConvertAgecheckBox->isChecked() != NiConverted) {
+        const QSignalBlocker quiet(ConvertAgecheckBox);
+        ConvertAgecheckBox->setChecked(NiConverted);
+    }
+    const QStringList headers =
+        laser ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"),
+                            NiConverted ? tr("Ni_eq") : QString()}
+              : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
+    bool renamed = false;
     for (int column = 0; column < TableColumns; ++column) {
         const QTableWidgetItem *item = CountTableWidget->horizontalHeaderItem(column);
-        if (!item || item->text() != headers[column])
+        if (!item || item->text() != headers[column]) {
             setColumnHeader(column, headers[column]);
+            renamed = true;
+        }
     }
+    // Each column as wide as its header, so that the five stand side by
+    // side, a converted grain's Ni equivalent in sight beside it.
+    if (renamed)
+        for (int column = 0; column < TableColumns; ++column)
+            CountTableWidget->setColumnWidth(
+                column, std::max(CountTableWidget->horizontalHeader()->sectionSizeHint(column), MinimumColumnWidth));
     // Counts are not converted: only laser-ablation ages are.
-    if (!readsLaserAges() && !NiConverted) {
+    if (!laser) {
         ConvertAgecheckBox->setChecked(false);
         ConvertAgecheckBox->setEnabled(false);
     }
@@ -406,7 +439,8 @@ bool CountsDialog::tableHoldsEntries() const
 {
     for (int row = 0; row < tableRows(); ++row)
         for (int column = 0; column < TableColumns; ++column)
-            if (!formula(row, column).trimmed().isEmpty() && !(column >= 3 && agesShownAt.contains(row)))
+            if (!formula(row, column).trimmed().isEmpty()
+                && !(resultColumns().contains(column) && agesShownAt.contains(row)))
                 return true;
     return false;
 }
@@ -441,7 +475,7 @@ void CountsDialog::setLaserLayout(bool laser)
     // The ages the sheet showed are its results, not the user's: they go,
     // so that no column reads them as entries.
     for (int row : std::as_const(agesShownAt))
-        for (int column : {3, 4})
+        for (int column : resultColumns())
             if (!formula(row, column).isEmpty())
                 writeResult(row, column, QString());
     agesShownAt.clear();
@@ -456,16 +490,8 @@ void CountsDialog::chooseTableLayout(int index)
 {
     commitOpenEditor();
     const bool laser = index == 1;
-    if (laser == readsLaserAges() || (laser && NiConverted)) {
+    if (laser == readsLaserAges()) {
         showTableLayout();
-        return;
-    }
-    // Converted ages are Ni equivalents: as external-detector counts the
-    // table reads them the same.
-    if (!laser && NiConverted) {
-        NiConverted = false;
-        showTableLayout();
-        takeTableChange();
         return;
     }
     if (tableHoldsEntries()) {
@@ -518,7 +544,7 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     const char *countMessages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
                                                "Sorted by error..why ?"};
     const char *laserMessages[TableColumns] = {"Sorted by Ns", "Sorted by age", "Sorted by error", "Sorted by comp.",
-                                               ""};
+                                               "Sorted by Ni_eq"};
     const char *const *messages = readsLaserAges() ? laserMessages : countMessages;
 
     const bool wasApplying = applyingEntry;
@@ -557,27 +583,96 @@ bool laserAblationLines(const QVector<QStringList> &block, int leftColumn)
     return leftColumn == 0 && sheet::pastedWidth(block) == 4;
 }
 
+// A block's first line naming its columns: no field of it is a number.
+bool startsWithHeader(const QVector<QStringList> &block)
+{
+    if (block.isEmpty() || block.first().size() < 2)
+        return false;
+    for (const QString &field : block.first()) {
+        double v = 0.0;
+        if (parseDecimalText(QString(field).replace(QLatin1Char(','), QLatin1Char('.')), &v))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// A block pasted under its header is what the header names: counts (Ns,
+// Ni and a kinetic value, taken by name, in the sheet's order; Area and
+// the like passed over) or laser-ablation grains (a header naming an age).
+// The header line is no grain. False, told, when the header names
+// neither.
+bool CountsDialog::readPastedHeader(QVector<QStringList> &block, bool *laser)
+{
+    using import_columns::Quantity;
+    const QString line = block.first().join(QLatin1Char('\t'));
+    const import_columns::Header counts = import_columns::readHeader(line, 1, import_columns::countColumns());
+    block.removeFirst();
+    if (counts.ok()) {
+        *laser = false;
+        for (QStringList &fields : block)
+            fields = QStringList{counts.field(fields, Quantity::Ns), counts.field(fields, Quantity::Ni),
+                                 counts.field(fields, Quantity::Kinetic)};
+        return true;
+    }
+    for (const QString &name : line.split(QLatin1Char('\t')))
+        if (name.contains(QLatin1String("age"), Qt::CaseInsensitive)) {
+            *laser = true;
+            return true;
+        }
+    prompts().information(this, windowTitle(),
+                          tr("Nothing was pasted: the block's first line (%1) names no Ns and Ni columns of "
+                             "external-detector counts, nor the age of laser-ablation grains.")
+                              .arg(line.simplified()));
+    return false;
+}
 
 bool CountsDialog::takeLaserBlock()
 {
     const QString what = tr("The pasted block holds four values a line, as laser-ablation data do (Ns, ICPMS Age "
                             "(Ma), Age Error (Ma), Comp); the table is set for external-detector counts (Ns, Ni, "
                             "Comp), which would take the ages as Ni and their errors as compositions.");
+    return offerLayoutForBlock(true, what,
+                               tr("Nothing was pasted: the table already holds external-detector values. Paste "
+                                  "laser-ablation data into a new sheet with \"%1\" chosen above the table.")
+                                   .arg(LayoutcomboBox->itemText(1)));
+}
+
+bool CountsDialog::offerLayoutForBlock(bool laser, const QString &what, const QString &held)
+{
     if (tableHoldsEntries()) {
-        prompts().information(this, windowTitle(),
-                              tr("%1\nNothing was pasted: the table already holds external-detector values. Paste "
-                                 "laser-ablation data into a new sheet with \"%2\" chosen above the table.")
-                                  .arg(what, LayoutcomboBox->itemText(1)));
+        prompts().information(this, windowTitle(), what + QLatin1Char('\n') + held);
         return false;
     }
-    const auto answer = prompts().question(
-        this, windowTitle(),
-        tr("%1\nSwitch the table to laser ablation and paste the block there? (No pastes nothing.)").arg(what));
+    const auto answer = prompts().question(this, windowTitle(),
+                                           tr("%1\nSwitch the table to %2 and paste the block there? (No pastes "
+                                              "nothing.)")
+                                               .arg(what, layoutName(laser)));
     if (answer != QMessageBox::Yes)
         return false;
-    setLaserLayout(true);
+    setLaserLayout(laser);
     return true;
+}
+
+// A decimal typed with a decimal comma is read as a pasted one is: the cell
+// holds it with a point. A count keeps its comma, to be refused as no count.
+void CountsDialog::readTypedDecimalComma(int row, int column)
+{
+    const QVector<sheet::Column> columns = tableLayout().columns;
+    const QString entry = formula(row, column);
+    if (column >= columns.size() || columns[column].kind != sheet::ColumnKind::Decimal
+        || !entry.contains(QLatin1Char(',')) || entry.startsWith(QLatin1Char('=')))
+        return;
+    setFormula(row, column, QString(entry).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+bool CountsDialog::takeCountBlock()
+{
+    return offerLayoutForBlock(false,
+                               tr("The pasted block's header names external-detector counts (Ns, Ni); the table is "
+                                  "set for laser-ablation grains (Ns, ICPMS Age (Ma), Age Error (Ma), Comp)."),
+                               tr("Nothing was pasted: the table already holds laser-ablation values."));
 }
 
 void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn) const
@@ -611,7 +706,19 @@ void CountsDialog::Mypaste()
     if (clipboard.trimmed().isEmpty())
         return;
     QVector<QStringList> block = sheet::pastedFields(clipboard, false);
-    if (!readsLaserAges() && laserAblationLines(block, leftColumn) && !takeLaserBlock())
+    // A block under a header is what the header names; without one, four
+    // values a line are offered the laser-ablation layout.
+    bool laserBlock = !readsLaserAges() && laserAblationLines(block, leftColumn);
+    if (startsWithHeader(block)) {
+        if (!readPastedHeader(block, &laserBlock))
+            return;
+        // Its columns are the ones it names, from the table's first.
+        leftColumn = 0;
+        if (!laserBlock && readsLaserAges() && !takeCountBlock())
+            return;
+        laserBlock = laserBlock && !readsLaserAges();
+    }
+    if (laserBlock && !takeLaserBlock())
         return;
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);
@@ -630,6 +737,8 @@ void CountsDialog::Mypaste()
     if (CountTableWidget->rowCount() < RowCount + 1)
         CountTableWidget->setRowCount(RowCount + 1);
     takeTableChange();
+    // The statistics shown follow the grains pasted, as they follow keys.
+    refreshShownStatistics();
 
     showCrystalCount(QStringLiteral("No. of crystals "));
     somethingChanged();

@@ -138,6 +138,7 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
     if (at >= lines.size())
         return missing("the composition line");
     const QStringList kinetic = splitFields(lines[at++]);
+    c->kineticText = kinetic.mid(0, 2).join(QLatin1Char(' '));
     c->kinAv = fieldNumber(kinetic, 0);
     c->kinSD = fieldNumber(kinetic, 1);
     c->kinPar = compositionKindOf(kinetic);
@@ -320,7 +321,7 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
             << compositionKindField(Composition ? KinPar : -1) << '\n';
     else
-        out << "-100.0 -100.0\n";
+        out << (noCompositionText.isEmpty() ? QStringLiteral("-100.0 -100.0") : noCompositionText) << '\n';
     if (!plot || Ncompositions <= 1) {
         out << 1 << '\n';
         out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
@@ -353,11 +354,9 @@ void CountsDialog::writeCompositionBounds(QTextStream &out)
 QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 {
     QMap<int, QStringList> rows;  // by the row number the sheet shows
-    const auto take = [&](int row) {
-        rows.insert(row + 1, {formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()});
-    };
-    for (int row : saved)
-        take(row);
+    const QVector<QStringList> fields = savedGrainFields();
+    for (int k = 0; k < saved.size() && k < fields.size(); ++k)
+        rows.insert(saved[k] + 1, fields[k]);
     return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
 }
 
@@ -397,9 +396,13 @@ bool CountsDialog::writeFile()
     // A grain whose cell does not read is named, never left out of the file.
     QString fault;
     if (!NoDataradioButton->isChecked()) {
-        fault = unconvertedAges();
+        // A grain that does not read, or a value the layout does not read,
+        // is named before the conversion it holds back.
+        fault = tableFault();
         if (fault.isEmpty())
-            fault = grainList().refusal;
+            fault = unconvertedAges();
+        if (fault.isEmpty())
+            fault = niEquivalentFault();
         if (fault.isEmpty())
             fault = valueOutsideLimits(rows);
     }
@@ -431,14 +434,14 @@ bool CountsDialog::writeFile()
         NoDataradioButton->setChecked(false);
         ColumnCount = std::min(ColumnCount, 3);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Each grain as it reads: its counts and its composition as shown,
-        // none where it has none.
-        for (const count_grains::Grain &g : grainList().grains) {
-            out << '\n' << g.nsText << ' ' << g.niText;
+        // Each grain as it reads: its counts (a laser-ablation grain's Ni
+        // equivalent) and its composition as shown, none where it has none.
+        for (const QStringList &g : savedGrainFields()) {
+            out << '\n' << g[0] << ' ' << g[1];
             // Beside grains with compositions, a grain without one ends
             // with an empty field, as the file has always kept it.
-            if (g.hasComposition || ColumnCount >= 3)
-                out << ' ' << g.compositionText;
+            if (!g[2].isEmpty() || ColumnCount >= 3)
+                out << ' ' << g[2];
         }
         out << '\n';
         QApplication::restoreOverrideCursor();
@@ -550,6 +553,8 @@ bool CountsDialog::LoadFile()
         KinAv = 0.0;
         KinSD = 0.0;
         Composition = false;
+        // "None" is written back as the file wrote it.
+        noCompositionText = c.kineticText;
     }
     Ncompositions = c.groups;
     if (c.bounds) {

@@ -24,6 +24,7 @@ struct Contents
     int grains = 0;
     QString zeta, rhoD, nd;
     double kinAv = 0.0, kinSD = 0.0;
+    QString kineticText; // the line's first two fields as the file writes them
     int kinPar = -1; // the kind an import named; -1: none
     bool compositions = false; // line 4 holds a composition mean and spread
     bool bounds = false;       // the group block holds composition bounds

@@ -486,12 +486,14 @@ bool holdsComposition(const QStringList &t, int k)
 }
 
 // The column that holds the file's compositions: the first that any grain
-// fills, whether written 2 or 2.0; -1 when none does.
+// fills, whether written 2 or 2.0; -1 when none does. A row of another
+// width has its fields shifted: it tells no column (it is refused at its
+// own line), lest a good row be refused for standing apart from it.
 int trackKeyCompositionColumn(const QVector<QStringList> &rows)
 {
     for (int k = TrackKeyFirstComposition; k <= TrackKeyLastComposition; ++k)
         for (const QStringList &t : rows)
-            if (holdsComposition(t, k))
+            if (t.size() == TrackKeyRowFields && holdsComposition(t, k))
                 return k;
     return -1;
 }

@@ -52,7 +52,7 @@ void CountsDialog::HeFTy()
 bool CountsDialog::importCountFile(const QString &fileName)
 {
     using namespace count_import;
-    HeFTy_TrackKey_EarthChem = kindOf(fileName);
+    const int kind = kindOf(fileName);
     QByteArray bytes;
     QString problem;
     if (fileName.isEmpty() || !readTextFile(fileName, &bytes, &problem)) {
@@ -66,13 +66,30 @@ bool CountsDialog::importCountFile(const QString &fileName)
     Result r;
     QStringList lines;
     if (decodeOutsideText(bytes, &lines, &problem))
-        r = parse(lines, HeFTy_TrackKey_EarthChem, fileName);
+        r = parse(lines, kind, fileName);
+    // A count file without a grain would leave the sheet without its grains.
+    if (problem.isEmpty() && r.refusal.isEmpty() && r.complete && r.grains.isEmpty())
+        problem = tr("the file holds no grain: its grain table has no rows");
     if (!problem.isEmpty() || !r.refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("%1, %2\nThe count data were not opened.")
                               .arg(fileName, problem.isEmpty() ? r.refusal : problem));
         return false;
     }
+    // The grains the sheet holds go only when the user agrees.
+    if (r.complete && tableHoldsEntries()) {
+        const auto answer = prompts().question(
+            this, windowTitle(),
+            tr("The sheet's grains (%1 read, and every value in the table) are replaced by the %2 grains of %3. "
+               "Replace them?")
+                .arg(N_crystals)
+                .arg(r.grains.size())
+                .arg(fileName),
+            QMessageBox::Yes | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    HeFTy_TrackKey_EarthChem = kind;
     FileOpened = 1;
     OpenedFileName = fileName;
     Marrick = r.marrick ? 1 : 0;
@@ -91,16 +108,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
         InUCL = r.inUCL;
     FileOpened = r.fileOpened;
     OpenedFileName = r.openedFileName;
-
-    if (!r.complete) {
-        // An EarthChem file of lengths but no counts gives the sample its
-        // name and place, and no grains.
-        N_crystals = 0;
-        Composition = false;
-        KinAv = 0.0;
-        KinSD = 0.0;
+    // An EarthChem file of lengths but no counts gives the sample its name
+    // and place; the grains the sheet holds stay.
+    if (!r.complete)
         return false;
-    }
 
     if (r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
         zeta = float(r.zeta);
@@ -135,7 +146,12 @@ bool CountsDialog::importCountFile(const QString &fileName)
             SingleGrainAgeError[i] = g.ageError;
             NiErr[i] = g.ageError;
             KinComp[i] = g.composition;
-            writeResult(i, 1, QString::number(g.ni, 'g', 6));
+            // The grain's age beside its Ns. Without spontaneous tracks a grain
+            // of a file with the zeta s.e. keeps the equivalent count its
+            // ratio's precision gives, which its conversion takes; any other
+            // such grain is dated by its error.
+            const bool keepsCount = r.variant == 'M' && g.ns < 1.0;
+            writeResult(i, 1, QString::number(keepsCount ? g.ni : g.age, 'g', 6));
             writeResult(i, 2, QString::number(g.niErr, 'g', 6));
             writeResult(i, 3, g.compositionText);
             ColumnCount = 3;
@@ -177,13 +193,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
             EffClcheckBox->setChecked(true);
         }
         GetNi();
-        ConvertAgecheckBox->setChecked(true);
     }
 
     CentralAgeradioButton->setCheckable(true);
-    setColumnHeader(2, tr("Comp"));
-    setColumnHeader(3, tr("Age (Ma)"));
-    setColumnHeader(4, tr("Age Error (Ma)"));
+    showTableLayout();
     showCrystalCount(QStringLiteral("No. of crystals "));
     recalculate();
     RowCount = n;

@@ -350,7 +350,8 @@ void CountsDialog::tintPlotGroups(const MyAgeCompPlot &plot)
     const int groups = std::min<int>(plot.Ncomponents, MaxGroups);
     if (groups <= 0)
         return;
-    const int compositionColumn = 2, ageColumn = 3;
+    // A laser-ablation grain's age is the one typed beside its Ns.
+    const int ageColumn = readsLaserAges() ? 1 : 3;
     const int compared = plot.AgeOnly ? ageColumn : compositionColumn;
     const int other = plot.AgeOnly ? compositionColumn : ageColumn;
     const int rows = std::min<int>(N_crystals, CountTableWidget->rowCount());

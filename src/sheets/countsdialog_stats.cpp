@@ -122,8 +122,9 @@ void CountsDialog::CenAge()
     centralAgeNote.clear();
     // Laser-ablation ages are no counts: their statistics wait for their
     // conversion to Ni equivalents, and nothing is written beside them.
-    if (readsLaserAges()) {
+    if (readsLaserAges() && !NiConverted) {
         clearShownStatistics();
+        showGrainAges();
         StatisticsNotice->setText(tr("No central age before the ages' conversion."));
         return;
     }
@@ -131,9 +132,18 @@ void CountsDialog::CenAge()
         showNoStatistics();
         return;
     }
+    // Equivalents no grain can have (a calibration that dates in years)
+    // make no statistics: the hint names the grain.
+    const QString equivalents = niEquivalentFault();
+    if (!equivalents.isEmpty()) {
+        clearShownStatistics();
+        showGrainAges();
+        StatisticsNotice->setText(equivalents);
+        return;
+    }
     central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
 
-    if (ColumnCount <= 3)
+    if (readsLaserAges() || ColumnCount <= 3)
         showGrainAges();
     const QString none = QString::fromUtf8("\u2014");
     if (countsHaveNoInducedTracks()) {
@@ -190,9 +200,8 @@ count_grains::Grains CountsDialog::grainList() const
 count_grains::Layout CountsDialog::tableLayout() const
 {
     // Converted ages are Ni equivalents with decimals; counted Ni are whole.
-    const count_grains::Layout layout = compositionColumn == 3
-                                            ? count_grains::laserLayout()
-                                            : count_grains::countLayout(NiConverted || niEquivalents);
+    const count_grains::Layout layout = compositionColumn == 3 ? count_grains::laserLayout()
+                                                               : count_grains::countLayout(niEquivalents);
     // Split into composition groups, a grain without a composition could be
     // placed in none of them.
     return compositionGroupsSet() ? count_grains::withCompositionRequired(layout) : layout;
@@ -207,6 +216,7 @@ void CountsDialog::takeGrainsFromTable()
     const count_grains::Grains list = grainList();
     N_crystals = list.grains.size();
     grainRefusal = list.refusal;
+    const QVector<double> equivalents = readsLaserAges() && NiConverted ? laserNiEquivalents(list) : QVector<double>();
     for (int k = 0; k < N_crystals; ++k) {
         const count_grains::Grain &g = list.grains[k];
         GrainRow[k] = g.row;
@@ -214,10 +224,93 @@ void CountsDialog::takeGrainsFromTable()
         Ni[k] = g.ni;
         KinComp[k] = g.hasComposition ? g.composition : 0.0;
         // A laser-ablation age's error goes with its grain, whatever rows
-        // lie empty between the grains.
-        if (layout.ageError >= 0)
+        // lie empty between the grains; the statistics take its Ni
+        // equivalent once the grains are converted.
+        if (layout.ageError >= 0) {
             NiErr[k] = g.ageError;
+            age[k] = g.ns >= 1.0 ? g.ni : 0.0;
+            if (!equivalents.isEmpty())
+                Ni[k] = equivalents[k];
+        }
     }
+}
+
+QVector<double> CountsDialog::laserNiEquivalents(const count_grains::Grains &list) const
+{
+    const int n = std::min<int>(list.grains.size(), MaxGrains);
+    std::vector<double> ns(n), ages(n), errors(n), ni(n), ageCalc(n), errorCalc(n);
+    for (int k = 0; k < n; ++k) {
+        const count_grains::Grain &g = list.grains[k];
+        ns[k] = g.ns;
+        ages[k] = g.ns >= 1.0 ? g.ni : 0.0;
+        errors[k] = g.ageError;
+        ni[k] = g.ni; // a grain read from a file with the zeta s.e. keeps it
+    }
+    QVector<double> equivalents(n, std::nan(""));
+    if (!zetalineEdit->hasAcceptableInput() || !Rho_dlineEdit->hasAcceptableInput())
+        return equivalents;
+    nicalibration::Grains g;
+    g.n = n;
+    g.ns = ns.data();
+    g.age = ages.data();
+    g.ageError = errors.data();
+    g.ni = ni.data();
+    g.ageCalc = ageCalc.data();
+    g.errorCalc = errorCalc.data();
+    g.keepZeroCountNi = Marrick != 0 && MarrickFileOpen != 0;
+    nicalibration::convertToNi(g, {zetalineEdit->text().toDouble(), Rho_dlineEdit->text().toDouble(), 0.0});
+    for (int k = 0; k < n; ++k)
+        if (std::isfinite(ni[k]))
+            equivalents[k] = std::round(ni[k] * 1000.0) / 1000.0;
+    return equivalents;
+}
+
+// A converted grain whose record gives no Ni equivalent (an age error no
+// count of induced tracks reaches), or a calibration that gives none.
+QString CountsDialog::niEquivalentFault() const
+{
+    if (!readsLaserAges() || !NiConverted)
+        return QString();
+    const count_grains::Grains list = grainList();
+    if (!list.refusal.isEmpty())
+        return QString();
+    const QVector<double> equivalents = laserNiEquivalents(list);
+    if (!zetalineEdit->hasAcceptableInput() || !Rho_dlineEdit->hasAcceptableInput())
+        return tr("the Ni equivalents are worked out from zeta and rho_d: enter them");
+    for (int k = 0; k < equivalents.size(); ++k) {
+        const double ni = equivalents[k];
+        // What the working file and a run take as Ni: a positive count a
+        // grain can show.
+        if (ni > 0.0 && ni + list.grains[k].ns <= MOST_TRACKS_PER_GRAIN)
+            continue;
+        const count_grains::Grain &g = list.grains[k];
+        const QString value = g.ns >= 1.0 ? g.niText : numberFieldText(g.ageError);
+        const QString equivalent = std::isfinite(ni) && ni > 0.0 ? numberFieldText(ni) : tr("none");
+        return tr("row %1, %2: %3 gives the Ni equivalent %4 with this zeta and rho_d, outside 0 to %5 tracks")
+            .arg(g.row + 1)
+            .arg(columnName(g.ns >= 1.0 ? 1 : 2), value, equivalent)
+            .arg(MOST_TRACKS_PER_GRAIN - g.ns, 0, 'g', 6);
+    }
+    return QString();
+}
+
+QVector<QStringList> CountsDialog::savedGrainFields() const
+{
+    const count_grains::Grains list = grainList();
+    const bool laser = readsLaserAges();
+    const QVector<double> equivalents = laser ? laserNiEquivalents(list) : QVector<double>();
+    QVector<QStringList> fields;
+    for (int k = 0; k < list.grains.size(); ++k) {
+        const count_grains::Grain &g = list.grains[k];
+        fields << QStringList{g.nsText, laser ? numberFieldText(equivalents[k]) : g.niText,
+                              g.hasComposition ? g.compositionText : QString()};
+    }
+    return fields;
+}
+
+QVector<int> CountsDialog::resultColumns() const
+{
+    return readsLaserAges() ? QVector<int>{4} : QVector<int>{3, 4};
 }
 
 // The rows the working file keeps, in table order: the grains. None when the
@@ -238,19 +331,28 @@ QVector<int> CountsDialog::savedRows() const
 // and its grain shows no age until it is cleared.
 void CountsDialog::showGrainAges()
 {
+    const QVector<int> columns = resultColumns();
+    const bool laser = readsLaserAges();
     QVector<int> shown;
-    for (int k = 0; k < N_crystals; ++k) {
+    for (int k = 0; k < N_crystals && !(laser && !NiConverted); ++k) {
         const int row = GrainRow[k];
-        if (!agesShownAt.contains(row) && !(formula(row, 3).isEmpty() && formula(row, 4).isEmpty()))
+        const bool free = std::all_of(columns.begin(), columns.end(),
+                                      [&](int column) { return formula(row, column).isEmpty(); });
+        if (!agesShownAt.contains(row) && !free)
             continue;
-        const bool finite = std::isfinite(SingleGrainAge[k]);
-        writeResult(GrainRow[k], 3, finite ? QString::number(SingleGrainAge[k], 'f', 2) : QString());
-        writeResult(GrainRow[k], 4, finite ? QString::number(SingleGrainAgeError[k], 'f', 3) : QString());
-        shown << GrainRow[k];
+        if (laser) {
+            // The Ni equivalent beside the laser-ablation grain it is worked out from.
+            writeResult(row, 4, std::isfinite(Ni[k]) ? numberFieldText(Ni[k]) : QString());
+        } else {
+            const bool finite = std::isfinite(SingleGrainAge[k]);
+            writeResult(row, 3, finite ? QString::number(SingleGrainAge[k], 'f', 2) : QString());
+            writeResult(row, 4, finite ? QString::number(SingleGrainAgeError[k], 'f', 3) : QString());
+        }
+        shown << row;
     }
     for (int row : std::as_const(agesShownAt))
         if (!shown.contains(row))
-            for (int column : {3, 4})
+            for (int column : columns)
                 if (!formula(row, column).isEmpty())
                     writeResult(row, column, QString());
     agesShownAt = shown;
@@ -280,7 +382,8 @@ void CountsDialog::closeGrainRows(bool grainsFirst)
         // The ages the sheet wrote beside a row's counts go with them, and
         // are no entry of a row whose counts are gone.
         if (!grainRows.contains(row) && kept.agesShown) {
-            kept.cells[3] = kept.cells[4] = QString();
+            for (int column : resultColumns())
+                kept.cells[column] = QString();
             kept.agesShown = false;
         }
         if (grainRows.contains(row)) {
@@ -320,6 +423,9 @@ void CountsDialog::del()
 void CountsDialog::takeTableChange()
 {
     takeGrainsFromTable();
+    // Each converted grain's Ni equivalent follows its record at once.
+    if (readsLaserAges() && NiConverted)
+        showGrainAges();
     showCrystalCount(QStringLiteral("No. of crystals "));
     summariseGrainCompositions();
     updateOkButton();
@@ -429,7 +535,7 @@ void CountsDialog::GetNi()
         x.rho_d = Rho_dlineEdit->text().toDouble();
         mask |= 2;
     } else {
-        Rho_dlineEdit->setText(QString::number(RhoDBound.defaultValue, 'g', 5));
+        Rho_dlineEdit->setText(numberFieldText(RhoDBound.defaultValue));
     }
     if (NdlineEdit->hasAcceptableInput()) {
         x.Nd = NdlineEdit->text().toDouble();
@@ -438,12 +544,8 @@ void CountsDialog::GetNi()
         NdlineEdit->setText(numberFieldText(NdBound.defaultValue));
     }
 
-    const bool marrickFile = Marrick != 0 && MarrickFileOpen != 0;
-    for (int i = 0; i < N_crystals; ++i) {
-        age[i] = marrickFile ? SingleGrainAge[i] : Ni[i];
-        if (Ns[i] < 1.0 && !marrickFile)
-            age[i] = 0.0;
-    }
+    // The grains' records: Ns, age (none without spontaneous tracks), error.
+    takeGrainsFromTable();
     nicalibration::Grains grains = calibrationGrains();
     if (mask == 7) {
         nicalibration::convertToNi(grains, x);
@@ -451,57 +553,38 @@ void CountsDialog::GetNi()
     } else {
         x = nicalibration::search(grains, x, mask);
         zetalineEdit->setText(QString::number(x.zeta, 'f', 2));
-        Rho_dlineEdit->setText(QString::number(x.rho_d, 'g', 5));
+        // Five significant digits, written out: the field takes no exponent.
+        Rho_dlineEdit->setText(numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()));
         NdlineEdit->setText(QString::number(static_cast<long long>(x.Nd)));
     }
     Nd = x.Nd;
     zeta = float(x.zeta);
     rho_d = float(x.rho_d);
-    ICPMS_UPDATE = true;
-    holdConvertedGrains();
-    // Converted before the statistics show them: the sheet stays a
-    // laser-ablation sheet, its ages now Ni equivalents.
+    // Converted, the grains stay the records typed: each Ni equivalent is
+    // worked out from its grain and the calibration the fields now show,
+    // and shown beside it.
     NiConverted = true;
+    ConvertAgecheckBox->setChecked(true);
+    takeTableChange();
     CenAge();
-    ICPMS_UPDATE = false;
     // The conversion OK waited for is made: OK follows at once.
     updateOkButton();
 }
 
-// The converted grains as the working file keeps them: Ns, the Ni
-// equivalent with the three decimals shown, the composition. The statistics
-// are then made from exactly what a reopened sheet reads back, and the age
-// columns are the sheet's single-grain ages and errors, so that OK and
-// reopening change no grain's age or error. (The errors of the conversion's
-// own check, with the zeta error in them, are not what a reopened sheet can
-// know the grains by.)
-void CountsDialog::holdConvertedGrains()
+void CountsDialog::convertAgesClicked(bool checked)
 {
-    // A grain typed or pasted without a composition keeps none: the
-    // conversion moves compositions, it does not make them.
-    QSet<int> rowsWithComposition;
-    for (const count_grains::Grain &g : grainList().grains)
-        if (g.hasComposition)
-            rowsWithComposition.insert(g.row);
-    for (int i = 0; i < N_crystals; ++i) {
-        // Three decimals at most, and none that are zeros: 12.000 would read
-        // as a count with a thousands point.
-        const QString ni = numberFieldText(std::round(Ni[i] * 1000.0) / 1000.0);
-        // Each grain's values go to its own row: rows left empty between
-        // the grains stay empty.
-        setFormula(GrainRow[i], 2,
-                   rowsWithComposition.contains(GrainRow[i]) ? QString::number(KinComp[i], 'f', 5) : QString());
-        setFormula(GrainRow[i], 1, ni);
-        // The composition moved from the fourth column, where the ages
-        // will stand.
-        setFormula(GrainRow[i], 3, QString());
-        Ni[i] = ni.toDouble();
+    commitOpenEditor();
+    if (checked) {
+        GetNi();
+        return;
     }
-    ColumnCount = 3;
-    niEquivalents = true;
-    // The converted table is a count table: its compositions stand in the
-    // third column, its ages in the fourth and fifth.
-    compositionColumn = 2;
+    if (!NiConverted)
+        return;
+    // The ages wait for their conversion again: the equivalents go.
+    NiConverted = false;
+    takeTableChange();
+    CenAge();
+    updateOkButton();
 }
 
 void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,

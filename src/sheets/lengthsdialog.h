@@ -182,6 +182,7 @@ private:
     // Why a pasted block is no tracks (the first of its values, none of
     // which its column takes), or empty.
     QString pasteRefusal(const QVector<QStringList> &rows, int top, int left) const;
+    void showLengthSummary(double mean, double sd);
     void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);

@@ -125,8 +125,7 @@ bool LengthsDialog::drawPastedHistogram(RunningStats &lengths)
     lengths.count = NLengths;
     lengths.mean = draw.mean;
     lengths.sum = (NLengths - 1) * draw.sd * draw.sd;
-    MTLlineEdit->setText(QString::number(draw.mean, 'f', 3));
-    SDlineEdit->setText(QString::number(draw.sd, 'f', 3));
+    showLengthSummary(draw.mean, draw.sd);
     return true;
 }
 
@@ -152,6 +151,16 @@ void LengthsDialog::showCompositionAverage()
     }
 }
 
+// The lengths' mean and spread in MTL and SD, but for a value the user typed
+// there (a histogram's target, a published value): that stays the user's.
+void LengthsDialog::showLengthSummary(double mean, double sd)
+{
+    if (!MTLlineEdit->isModified())
+        MTLlineEdit->setText(QString::number(mean, 'f', 3));
+    if (!SDlineEdit->isModified())
+        SDlineEdit->setText(QString::number(sd, 'f', 3));
+}
+
 void LengthsDialog::finishPaste()
 {
     takeRecords();
@@ -162,9 +171,8 @@ void LengthsDialog::finishPaste()
     for (int t = 0; t < NLengths; ++t)
         lengths.add(Length[t]);
     MTL = float(lengths.mean);
-    MTLlineEdit->setText(QString::number(MTL, 'f', 3));
     SD = float(lengths.sd());
-    SDlineEdit->setText(QString::number(SD, 'f', 3));
+    showLengthSummary(MTL, SD);
     NoDataradioButton->setChecked(false);
     ReadBins->setCheckable(false);
     recalculate();

@@ -530,7 +530,7 @@ private slots:
             // What only the sheet's own conversion makes (the equivalent
             // counts of laser-ablation ages) its OK refuses, naming the field.
             if (!written) {
-                QVERIFY2(QRegularExpression("^Corvane\\|(row \\d+, (Ns|Ni|Comp)|zeta|rho-d|Nd)")
+                QVERIFY2(QRegularExpression("^Corvane\\|(row \\d+, (Ns|Ni|Comp|ICPMS Age \\(Ma\\)|Age Error \\(Ma\\))|zeta|rho-d|Nd)")
                              .match(prompts.lastMessage())
                              .hasMatch(),
                          qPrintable(shown(text, prompts.lastMessage())));

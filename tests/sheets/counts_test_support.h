@@ -5,6 +5,7 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "run_state.h"
+#include "cell_keys.h"
 #include "scripted_prompts.h"
 
 #include <QApplication>
@@ -53,4 +54,19 @@ inline bool readsLaserAges(const CountsDialog &d)
 {
     const QTableWidgetItem *item = d.CountTableWidget->horizontalHeaderItem(1);
     return item && item->text() == QStringLiteral("ICPMS Age (Ma)");
+}
+
+// Keys as the user types a row from its first cell: each cell's text then
+// Tab; an empty cell is passed over with Tab.
+inline void typeGrainRow(CountsDialog &d, int row, const QStringList &cells)
+{
+    QTableWidget *table = d.CountTableWidget;
+    QApplication::setActiveWindow(&d); // keys go where the user's focus is
+    table->setFocus();
+    table->setCurrentCell(row, 0);
+    for (const QString &text : cells) {
+        typeIntoCurrentCell(table, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }

@@ -37,17 +37,7 @@ private:
 
     // Keys as the user types a row: each cell's text then Tab; an empty
     // cell is passed over with Tab.
-    static void typeRow(CountsDialog &d, int row, const QStringList &cells)
-    {
-        QTableWidget *table = d.CountTableWidget;
-        QApplication::setActiveWindow(&d); // keys go where the user's focus is
-        table->setFocus();
-        table->setCurrentCell(row, 0);
-        for (const QString &text : cells) {
-            typeIntoCurrentCell(table, text);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-    }
+    static void typeRow(CountsDialog &d, int row, const QStringList &cells) { typeGrainRow(d, row, cells); }
 
     static void typeRows(CountsDialog &d, const QStringList &rows)
     {
@@ -169,8 +159,17 @@ private:
         QVERIFY(d.ConvertAgecheckBox->isEnabled());
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
-        for (int row : rows)
-            *ni << d.text(row, 1);
+        // Each grain stays as typed, its Ni equivalent beside it.
+        for (int k = 0; k < rows.size(); ++k) {
+            QStringList typed = grains[k].split(' ');
+            if (typed.last().isEmpty())
+                typed.removeLast();
+            QStringList shown;
+            for (int column = 0; column < typed.size(); ++column)
+                shown << d.text(rows[k], column);
+            QCOMPARE(shown, typed);
+            *ni << d.text(rows[k], 4);
+        }
         *age = d.CentralAgelineEdit->text();
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
         QTest::mouseClick(ok(d), Qt::LeftButton);
@@ -370,7 +369,7 @@ private slots:
         QCOMPARE(savedLines().value(3), QString("-100.000000 -100.000000"));
     }
 
-    void decimalCommaIsRefusedTypedAndReadPasted_data()
+    void decimalCommaIsReadInDecimalsTypedOrPasted_data()
     {
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<int>("column");
@@ -382,11 +381,10 @@ private slots:
         }
     }
 
-    // A typed 2,5 stays 2,5 in its cell and is refused at OK, as in every
-    // field; pasted rows, from a spreadsheet of any locale, read it as 2.5
-    // in a composition, while a count shows it as pasted (a comma in tracks
-    // counted may part thousands) and refuses it.
-    void decimalCommaIsRefusedTypedAndReadPasted()
+    // A 2,5 typed or pasted (from a spreadsheet of any locale) is read as
+    // 2.5 in a composition, while a count shows it as typed or pasted (a
+    // comma in tracks counted may part thousands) and refuses it.
+    void decimalCommaIsReadInDecimalsTypedOrPasted()
     {
         QFETCH(bool, pasted);
         QFETCH(int, column);
@@ -401,10 +399,10 @@ private slots:
             paste(d, rows);
         else
             typeRows(d, rows);
-        const QString shown = pasted && column == 2 ? "2.5" : "2,5";
+        const QString shown = column == 2 ? "2.5" : "2,5";
         QCOMPARE(d.formula(1, column), shown);
         QCOMPARE(d.CountTableWidget->item(1, column)->text(), shown);
-        if (pasted && column == 2) {  // a composition of 2.5
+        if (column == 2) {  // a composition of 2.5
             QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
             QCOMPARE(d.N_crystals, 3);
             return;
@@ -627,8 +625,7 @@ private slots:
         QCOMPARE(savedApart, savedTogether);
         // The grain's composition is saved as given, and none where none was.
         const QString composition = grains[1].section(' ', 3, 3);
-        const QString line = grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " "
-                             + (composition.isEmpty() ? QString() : QString::number(composition.toDouble(), 'f', 5));
+        const QString line = grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " " + composition;
         QVERIFY2(savedApart.contains(line), qPrintable(savedApart.join('|')));
 
         CountsDialog reopened(nullptr, 0, true);
@@ -643,7 +640,7 @@ private slots:
     {
         QTest::addColumn<QString>("cell"); // the last grain's composition
         QTest::addColumn<QString>("hint");
-        QTest::newRow("a decimal comma") << "1,2" << "To save the sheet: row 3, Comp: \"1,2\" is not a number";
+        QTest::newRow("two points") << "1.2.3" << "To save the sheet: row 3, Comp: \"1.2.3\" is not a number";
         QTest::newRow("text") << "abc" << "To save the sheet: row 3, Comp: \"abc\" is not a number";
     }
     void laserAblationAgesConvertOnceEveryRowReads()
@@ -670,7 +667,7 @@ private slots:
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
         QCOMPARE(d.N_crystals, 2);
-        QCOMPARE(d.text(2, 2), QString("1.20000"));
+        QCOMPARE(d.text(2, 3), QString("1.2"));
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
     }
 

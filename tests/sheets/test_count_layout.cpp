@@ -226,15 +226,54 @@ private slots:
         QVERIFY2(d.okHint->text().contains("convert"), qPrintable(d.okHint->text()));
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
-        // Converted, the sheet still says what its grains are.
+        // Converted, the sheet still says what its grains are and shows
+        // them as pasted, each Ni equivalent beside its grain.
         QCOMPARE(layoutBox(d)->currentText(), QString("Laser ablation"));
         QVERIFY(d.ConvertAgecheckBox->isChecked());
-        QCOMPARE(this->headers(d), countHeaders());
+        QCOMPARE(this->headers(d), laserHeaders());
+        QCOMPARE(shownRows(d, shown.size()), shown);
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(4)->text(), QString("Ni_eq"));
+        const QString niEq = d.text(0, 4);
         const QStringList saved = pressOk(d, 2);
         QCOMPARE(saved.size(), 2);
-        QCOMPARE(saved[0].section(' ', 0, 0), QString("20"));
-        QVERIFY2(saved[0].section(' ', 1, 1) != "80", qPrintable(saved.join('|')));
-        QCOMPARE(saved[0].section(' ', 2, 2), QString("1.50000"));
+        QCOMPARE(saved[0], "20 " + niEq + " 1.5");
+    }
+
+    void pastedBlockUnderItsHeader_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("answer"); // to the offer of the laser-ablation layout: "yes", or "" none asked
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("counts with an Area column: no laser offer")
+            << "Ns\tNi\tArea\tDpar\n12\t30\t0.0005\t1.5\n8\t20\t0.0004\t1.7\n" << "" << countHeaders()
+            << QStringList{"12|30|1.5|", "8|20|1.7|"};
+        QTest::newRow("counts with Ni before Ns")
+            << "Ni\tNs\tArea\n30\t12\t0.0005\n" << "" << countHeaders() << QStringList{"12|30||"};
+        QTest::newRow("laser ablation named by its age: offered")
+            << "Ns\tAge (Ma)\tError\tDpar\n20\t80\t8\t1.5\n" << "yes" << laserHeaders()
+            << QStringList{"20|80|8|1.5"};
+    }
+
+    // A block pasted under its header follows the header: counts are read
+    // by their names (an Area column passed over) and never offered the
+    // laser-ablation layout; a header naming an age is.
+    void pastedBlockUnderItsHeader()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, answer);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        ScriptedPrompts user;
+        if (answer == "yes")
+            user.answerQuestion(QMessageBox::Yes);
+        pasteByKeys(d, 0, 0, block);
+        QFETCH(QStringList, headers);
+        QCOMPARE(this->headers(d), headers);
+        QFETCH(QStringList, shown);
+        QCOMPARE(shownRows(d, shown.size()), shown);
+        QCOMPARE(d.N_crystals, shown.size());
     }
 
     void layoutFollowsTheBox_data()

@@ -221,9 +221,10 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(&d, "GetNi"));
             QVERIFY(d.NiConverted);
             QCOMPARE(d.N_crystals, grains);
-            for (int row = 0; row < grains; ++row) {
-                ages << d.text(row, 3);
-                errors << d.text(row, 4);
+            // The single-grain ages and errors of the counts the file keeps.
+            for (int k = 0; k < grains; ++k) {
+                ages << QString::number(d.SingleGrainAge[k], 'f', 2);
+                errors << QString::number(d.SingleGrainAgeError[k], 'f', 3);
             }
             QVERIFY(write(d));
         }
@@ -305,6 +306,26 @@ private slots:
         QCOMPARE(d.KinSD, 0.0);
         QVERIFY(!d.Composition);
         QCOMPARE(d.formula(0, 1), QString("9"));
+    }
+
+    void noCompositionWrittenBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("six decimals") << QByteArray("-100.000000 -100.000000");
+        QTest::newRow("one decimal") << QByteArray("-100.0 -100.0");
+    }
+
+    // A sample without compositions reopened and saved unedited keeps its
+    // kinetic line as the file wrote it.
+    void noCompositionWrittenBackAsRead()
+    {
+        QFETCH(QByteArray, line);
+        writeText("MCMCCOUNTS.txt", "S\n1 2 3\n2 350 1234000 5000.000000\n" + line
+                                        + "\n1\n2 0 0 \n\n12 30\n8 20\n");
+        CountsDialog d(nullptr, 0, true);
+        QCOMPARE(d.N_crystals, 2);
+        QVERIFY(write(d));
+        QCOMPARE(readText("MCMCCOUNTS.txt").split('\n').value(3), QString::fromUtf8(line));
     }
 
     void reviewedGroupsWrittenAsBounds()

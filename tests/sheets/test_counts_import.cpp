@@ -197,18 +197,23 @@ private slots:
         QCOMPARE(parsed.grains.size(), 2);
         QCOMPARE(parsed.grains[0].ni, 100.0);
         QCOMPARE(parsed.grains[0].compositionText, QString("1.2"));
-        // The sheet then holds the laser-ablation conversion: column 1 the Ni
-        // equivalent, columns 2-4 composition, recomputed age and error.
-        QCOMPARE(d.formula(0, 1), numberFieldText(d.Ni[0]));
-        QCOMPARE(d.formula(0, 2), QString::number(1.2, 'f', 5));
-        QCOMPARE(d.formula(1, 1), numberFieldText(d.Ni[1]));
+        // The sheet then holds the laser-ablation grains converted: each
+        // grain's record with its composition as read, its Ni equivalent
+        // beside it.
+        QCOMPARE(d.formula(0, 4), numberFieldText(d.Ni[0]));
+        QCOMPARE(d.formula(0, 3), QString("1.2"));
+        // The grain without spontaneous tracks shows its age, not a count.
+        QCOMPARE(d.formula(0, 1), QString::number(parsed.grains[0].age, 'g', 6));
+        QCOMPARE(d.formula(1, 4), numberFieldText(d.Ni[1]));
         QVERIFY(d.NiConverted);
         const double lambda = 1.5514e-10;
         const double t = std::log(1.0 + lambda * 15.5 * 10 / (0.05 * 0.00005)) / lambda / 1.0e6;
         QVERIFY(qAbs(parsed.grains[1].age - t) < 1e-9 * t);
         const double err = t * std::sqrt(0.1 + 0.01 + std::pow(0.5 / 15.5, 2));
         QVERIFY(qAbs(parsed.grains[1].ageError - err) < 1e-9 * err);
-        QCOMPARE(d.NiErr[1], parsed.grains[1].ageError);
+        // The grain is the record the sheet shows: its error as shown.
+        QCOMPARE(d.NiErr[1], d.formula(1, 2).toDouble());
+        QVERIFY(qAbs(d.NiErr[1] - parsed.grains[1].ageError) < 1e-5 * err);
         // The Ni equivalent gives the grain's age back under the calibration
         // found, and the grain without spontaneous tracks a count of its own
         // size, not one the statistics cannot hold.
@@ -243,8 +248,10 @@ private slots:
         CountsDialog d(nullptr, 0, false);
         QVERIFY(d.importCountFile(fixture("la_age.txt")));
         QVERIFY(d.ICPMSIN);
-        QVERIFY2(d.grainRefusal.startsWith("row 1, Ni: "), qPrintable(d.grainRefusal));
-        QVERIFY2(d.grainRefusal.contains("lies outside 0 to 100000"), qPrintable(d.grainRefusal));
+        const QString hint = d.okHint->text();
+        QVERIFY2(hint.contains("row 1, ") && hint.contains("gives the Ni equivalent"), qPrintable(hint));
+        QVERIFY2(hint.contains("outside 0 to 100000"), qPrintable(hint));
+        QVERIFY(!d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(d.Ni[1] > 100000.0);
         QCOMPARE(OpenedFileName, fixture("la_.txtlen"));
     }
@@ -468,6 +475,18 @@ private slots:
                 << QString("line 1: the number of grains \"%1\" is not a whole number from 0 to 500").arg(count);
         QTest::newRow("GRA grain row cut to 11 fields")
             << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0") << "line 7: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA first grain row cut to 11 fields")
+            << "grains.GRA" << QByteArray("1.5, 0, 0") << QByteArray("1.5, 0") << "line 6: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA first grain row without its number")
+            << "grains.GRA" << QByteArray("1, 12, 30") << QByteArray("12, 30") << "line 6: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA second grain row without its composition")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("0, 0") << "line 7: 11 fields where a grain row gives 12";
+        // The grains' Dpar in field 12; a row missing a field before it
+        // holds its Dpar in field 11: that row is at fault, not the good
+        // row above it.
+        QTest::newRow("GRA Dpar row of 11 fields below a good one")
+            << "grains-dpar.GRA" << QByteArray("2, 8, 20, x, x, x, x, x, x, 0, 0, 1.7")
+            << QByteArray("2, 8, 20, x, x, x, x, x, 0, 0, 1.7") << "line 7: 11 fields where a grain row gives 12";
         QTest::newRow("GRA grain row cut to 5 fields")
             << "grains.GRA" << QByteArray("8, 20, x, x, x, x, x, x, 1.7, 0, 0") << QByteArray("8, 20, x, x")
             << "line 7: 5 fields where a grain row gives 12";
@@ -721,17 +740,17 @@ private slots:
         // Laser ablation: the export's age columns are the count sheet's to work out.
         QTest::newRow("laser export with ages") << "L" << Ns
                                                 << QStringList{"10|0.00005|0.05|0.005|80|8|9|1.8"}
-                                                << QStringList{"10 1.80000"} << 0 << QString();
+                                                << QStringList{"10 1.8"} << 0 << QString();
         QTest::newRow("laser row without its Dpar")
             << "L" << Ns << QStringList{"10|0.00005|0.05|0.005|80|8|9"} << QStringList() << 0
             << "line 6: 7 fields, where the column header on line 5 has 8";
         QTest::newRow("laser export without a kinetic column")
             << "L" << "Ns Area P sP" << QStringList{"10 0.00005 0.05 0.005"} << QStringList{"10 "} << -1 << QString();
         QTest::newRow("laser export with zeta s.e. giving Dpar")
-            << "M" << "Ns Area P sP Dpar" << QStringList{"10 0.00005 0.05 0.005 1.8"} << QStringList{"10 1.80000"} << 0
+            << "M" << "Ns Area P sP Dpar" << QStringList{"10 0.00005 0.05 0.005 1.8"} << QStringList{"10 1.8"} << 0
             << QString();
         QTest::newRow("laser export with zeta s.e. giving effective Cl")
-            << "M" << "Ns Area P sP eCl" << QStringList{"10 0.00005 0.05 0.005 -0.2"} << QStringList{"10 -0.20000"} << 5
+            << "M" << "Ns Area P sP eCl" << QStringList{"10 0.00005 0.05 0.005 -0.2"} << QStringList{"10 -0.2"} << 5
             << QString();
     }
 
@@ -778,7 +797,7 @@ private slots:
         const bool laser = layout == "L" || layout == "M";
         QStringList shown;
         for (int r = 0; r < grains.size(); ++r)
-            shown << (laser ? d.formula(r, 0) + " " + d.formula(r, 2) // the sheet converts the ages: Comp moves to column 2
+            shown << (laser ? d.formula(r, 0) + " " + d.formula(r, 3) // a laser-ablation grain: Ns, age, error, Comp
                             : d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2));
         QCOMPARE(shown, grains);
         QCOMPARE(d.KinPar, kinPar);
@@ -1077,6 +1096,70 @@ private slots:
         QCOMPARE(d.SampleID->text(), QString("S1"));
         QCOMPARE(d.formula(1, 0), QString("8"));
         QCOMPARE(d.zetalineEdit->text(), QString("350.00"));
+    }
+
+private:
+    // Grains typed by keys into a new sheet, with its calibration.
+    static void typeTwoGrains(CountsDialog &d)
+    {
+        d.show();
+        fillHeader(d);
+        typeGrainRow(d, 0, {"12", "30", "1.5"});
+        typeGrainRow(d, 1, {"8", "20", "1.7"});
+        QCOMPARE(d.N_crystals, 2);
+    }
+
+    static QStringList rowsShown(const CountsDialog &d)
+    {
+        return {d.text(0, 0) + " " + d.text(0, 1) + " " + d.text(0, 2), d.text(1, 0) + " " + d.text(1, 1) + " " + d.text(1, 2)};
+    }
+
+private slots:
+    // A count export whose grain table has no rows is refused naming why:
+    // the grains typed and the sample's mean composition stay.
+    void fileWithoutGrainsIsRefused()
+    {
+        const QString path = dir.filePath("empty-earthchem.txt");
+        writeBytes(path, "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\n*** AFT Data ***\n"
+                         "Etch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\nNs\tNi\tDpar\n");
+        CountsDialog d(nullptr, 0, false);
+        typeTwoGrains(d);
+        const QString composition = d.label_comp->text();
+        QVERIFY(!composition.isEmpty());
+        ScriptedPrompts user;
+        user.answerWarning();
+        QVERIFY(!d.importCountFile(path));
+        QVERIFY2(user.lastMessage("warning").contains("holds no grain"), qPrintable(user.lastMessage("warning")));
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
+        QCOMPARE(d.label_comp->text(), composition);
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 2"));
+    }
+
+    void importOverTypedGrainsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancel keeps them") << int(QMessageBox::Cancel);
+        QTest::newRow("yes replaces them") << int(QMessageBox::Yes);
+    }
+
+    // An import over typed grains says they will be replaced before it does.
+    void importOverTypedGrainsAsks()
+    {
+        QFETCH(int, answer);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoGrains(d);
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        const bool read = d.importCountFile(fixture("grains.GRA"));
+        QVERIFY2(user.lastMessage("question").contains("replaced"), qPrintable(user.lastMessage("question")));
+        QCOMPARE(read, answer == QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            return;
+        QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.zetalineEdit->text(), QString("350"));
     }
 
 private:

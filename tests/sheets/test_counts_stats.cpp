@@ -11,6 +11,7 @@
 #include "cell.h"
 #include "countresample.h"
 #include "countsdialog_globals.h"
+#include "personal_validators.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
@@ -416,48 +417,33 @@ private slots:
     void calibratedConversionGivesTheAgesBack()
     {
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"12\t0\t0.5"}, "340", "1300000", "4000");
-        // Replace the pasted row by laser-ablation ages: Ns, age, error, in
-        // rows 0 to 2, in the laser-ablation layout.
-        d.ICPMSIN = true;
+        // Laser-ablation grains: Ns, age, error, in rows 0 to 2, in the
+        // laser-ablation layout.
         d.compositionColumn = 3;
+        fill(d, {"10\t55\t6", "15\t80\t6", "20\t120\t6"}, "340", "1300000", "4000");
         const double ages[] = {55.0, 80.0, 120.0};
-        for (int i = 0; i < 3; ++i) {
-            d.GrainRow[i] = i;
-            d.Ns[i] = 10 + 5 * i;
-            d.Ni[i] = ages[i];
-            d.NiErr[i] = 6.0;
-        }
-        d.N_crystals = 3;
-        d.CountsIn = true;
         convert(d);
         for (int i = 0; i < 3; ++i)
             QVERIFY2(std::fabs(d.agecalc[i] - ages[i]) < 1e-6, qPrintable(QString::number(d.agecalc[i])));
         QCOMPARE(d.zetalineEdit->text(), QString("340"));
         QVERIFY(d.NiConverted);
-        QCOMPARE(d.formula(1, 1), QString::number(d.Ni[1], 'f', 3));
+        QCOMPARE(d.formula(1, 4), numberFieldText(d.Ni[1]));
+        QCOMPARE(d.formula(1, 1), QString("80")); // the grain stays as typed
         // A second press changes nothing.
-        const QString before = d.formula(2, 1);
+        const QString before = d.formula(2, 4);
         d.Ni[2] = -5;
         convert(d);
-        QCOMPARE(d.formula(2, 1), before);
+        QCOMPARE(d.formula(2, 4), before);
     }
 
     void missingCalibrationIsSearchedRepeatably()
     {
         auto run = [this](QString *zetaShown, QString *ndShown) {
             CountsDialog d(nullptr, 0, false);
-            fill(d, {"1\t1"}, "", "1300000", "");
-            const double ages[] = {40.0, 65.0, 90.0, 30.0};
-            for (int i = 0; i < 4; ++i) {
-                d.Ns[i] = 8 + 3 * i;
-                d.Ni[i] = ages[i];
-                d.NiErr[i] = 0.12 * ages[i];
-            }
-            d.N_crystals = 4;
-            d.CountsIn = true;
-            d.NiConverted = false;
             d.compositionColumn = 3; // the laser-ablation layout
+            // Ns, age and error (12 % of the age) of four grains.
+            fill(d, {"8\t40\t4.8", "11\t65\t7.8", "14\t90\t10.8", "17\t30\t3.6"}, "", "1300000", "");
+            QCOMPARE(d.N_crystals, 4);
             convert(d);
             *zetaShown = d.zetalineEdit->text();
             *ndShown = d.NdlineEdit->text();

@@ -309,6 +309,29 @@ private slots:
         }
     }
 
+    void typedMtlAndSdStayTheUsers_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("typed before the paste") << true;
+        QTest::newRow("not typed") << false;
+    }
+
+    // MTL and SD typed by the user stay as typed when a single column of
+    // lengths is pasted; untyped, they show the lengths' mean and spread.
+    void typedMtlAndSdStayTheUsers()
+    {
+        QFETCH(bool, typed);
+        auto d = newSheet();
+        if (typed) {
+            QTest::keyClicks(d->MTLlineEdit, "14.2");
+            QTest::keyClicks(d->SDlineEdit, "1.1");
+        }
+        paste(*d, "13.1\n14.5\n12.9\n");
+        QCOMPARE(d->NLengths, 3);
+        QCOMPARE(d->MTLlineEdit->text(), typed ? QString("14.2") : QString::number((13.1 + 14.5 + 12.9) / 3, 'f', 3));
+        QCOMPARE(d->SDlineEdit->text(), typed ? QString("1.1") : QString::number(sdOf(d->Length, 3), 'f', 3));
+    }
+
     void closingTheNoticeEndsItsWait_data()
     {
         QTest::addColumn<bool>("escape");

@@ -1,0 +1,855 @@
+// A laser-ablation grain is one record (Ns, age, age error, Comp) whatever
+// the count sheet shows: converted, each grain's Ni equivalent is worked out
+// from its record and the calibration and shown beside it, never typed, and
+// the working file saves exactly the grains shown. A seeded random walk of
+// user actions (layout box, keys, pastes, the conversion on and off, sorts,
+// deletes) checks after every step, with a model of its own, that the
+// grains the sheet would save are the records shown and that the ages
+// follow from them.
+
+#include "cell_keys.h"
+#include "counts_test_support.h"
+#include "countsdialog.h"
+#include "fission_track_ages.h"
+#include "input_limits.h"
+#include "personal_validators.h"
+#include "scripted_prompts.h"
+#include "shell_globals.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QToolTip>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const int Columns = CountsDialog::TableColumns;
+const int WalkRows = 7;
+const double Zeta = 350.0, RhoD = 1234000.0;
+
+using Row = QStringList; // the user's entries of a table row, one per column
+
+Row emptyRow()
+{
+    Row row;
+    for (int c = 0; c < CountsDialog::TableColumns; ++c)
+        row << QString();
+    return row;
+}
+
+// What the user typed, pasted and chose, as the walk's model knows it.
+struct Model
+{
+    bool laser = false;
+    bool converted = false;
+    double zeta = Zeta; // as the field shows it
+    QVector<Row> rows;
+
+    Row &row(int r)
+    {
+        while (rows.size() <= r)
+            rows << emptyRow();
+        return rows[r];
+    }
+    bool holdsEntries() const
+    {
+        for (const Row &row : rows)
+            for (const QString &cell : row)
+                if (!cell.trimmed().isEmpty())
+                    return true;
+        return false;
+    }
+    int declared() const { return laser ? 4 : 3; }
+};
+
+// A grain as the model reads it, independently of the sheet's reader.
+struct Grain
+{
+    int row = 0;
+    QString ns, second, error, composition; // second: Ni, or the laser-ablation age
+    double nsValue = 0, secondValue = 0, errorValue = 0;
+};
+
+bool countText(const QString &text, double *value)
+{
+    static const QRegularExpression digits("^[0-9]+$");
+    if (!digits.match(text).hasMatch() || text.size() > 6)
+        return false;
+    *value = text.toDouble();
+    return *value <= MOST_TRACKS_PER_GRAIN;
+}
+
+bool decimalText(const QString &text, double *value)
+{
+    static const QRegularExpression number("^-?[0-9]+(\\.[0-9]+)?$");
+    if (!number.match(text).hasMatch())
+        return false;
+    *value = text.toDouble();
+    return true;
+}
+
+// The model's grains, or why it cannot be saved.
+QVector<Grain> grainsOf(const Model &m, QString *fault)
+{
+    QVector<Grain> grains;
+    for (int r = 0; r < m.rows.size(); ++r) {
+        const Row &row = m.rows[r];
+        bool any = false;
+        for (int c = 0; c < Columns; ++c)
+            if (!row[c].isEmpty()) {
+                if (c >= m.declared() && fault->isEmpty())
+                    *fault = QString("row %1: a value where the layout reads none").arg(r + 1);
+                any = any || c < m.declared();
+            }
+        if (!any)
+            continue;
+        Grain g;
+        g.row = r;
+        g.ns = row[0];
+        g.second = row[1];
+        g.error = m.laser ? row[2] : QString();
+        g.composition = row[m.laser ? 3 : 2];
+        double comp = 0;
+        bool reads = countText(g.ns, &g.nsValue)
+                     && (m.laser ? decimalText(g.second, &g.secondValue) : countText(g.second, &g.secondValue))
+                     && (g.error.isEmpty() || decimalText(g.error, &g.errorValue))
+                     && (g.composition.isEmpty() || decimalText(g.composition, &comp));
+        if (reads && m.laser)
+            reads = g.nsValue >= 1 ? g.secondValue > 0 && g.secondValue <= OLDEST_TIME_MA
+                                   : (g.secondValue == 0 && g.error.isEmpty()) || g.errorValue > 0;
+        if (!reads) {
+            if (fault->isEmpty())
+                *fault = QString("row %1 does not read").arg(r + 1);
+            continue;
+        }
+        // Counted without tracks: no grain.
+        if (g.nsValue == 0 && g.secondValue == 0 && g.error.isEmpty())
+            continue;
+        grains << g;
+    }
+    if (fault->isEmpty() && m.laser && !m.converted && !grains.isEmpty())
+        *fault = "the ages wait for their conversion";
+    return grains;
+}
+
+// A laser-ablation grain's Ni equivalent: the age equation solved for Ni,
+// t = (1/lambda) ln(1 + lambda zeta rho_d Ns / (2 Ni)); a grain without
+// spontaneous tracks takes the Ni whose upper-limit age is its error.
+double niEquivalent(const Grain &g, double zeta = Zeta)
+{
+    const double lambda = 1.55125e-10; // per year
+    const double ni = g.nsValue >= 1
+                          ? lambda * zeta * RhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
+                          : CountsDialog::getNifromError(g.errorValue, zeta, RhoD);
+    return std::round(ni * 1000.0) / 1000.0;
+}
+
+// The grain line the working file should hold.
+QString savedLine(const Grain &g, bool laser, double zeta)
+{
+    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta)) : g.second;
+    return (g.ns + " " + ni + " " + g.composition).trimmed();
+}
+
+// The central age of the grains as the sheet shows it ("age±error"), Nd 5000;
+// none when no grain has induced tracks.
+QString centralAgeText(const double *ns, const double *ni, int n, double zeta)
+{
+    if (std::none_of(ni, ni + n, [](double v) { return v > 0; }))
+        return QString();
+    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, 5000, zeta, RhoD);
+    return QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(float(c.stdErr), 'f', 2);
+}
+
+QString stateOf(const CountsDialog &d, int rows)
+{
+    QStringList lines;
+    lines << QString("box %1, converted %2, N %3, hint \"%4\"")
+                 .arg(d.LayoutcomboBox->currentText())
+                 .arg(d.NiConverted)
+                 .arg(d.N_crystals)
+                 .arg(d.okHint->text());
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < Columns; ++c)
+            cells << d.text(r, c);
+        lines << cells.join('|');
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestCountLaserRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    static QPushButton *ok(CountsDialog &d) { return d.buttonBox->button(QDialogButtonBox::Ok); }
+
+    static void typeRow(CountsDialog &d, int row, const QStringList &cells) { typeGrainRow(d, row, cells); }
+
+    static void pasteByKeys(CountsDialog &d, int row, const QString &clipboard)
+    {
+        QTableWidget *table = d.CountTableWidget;
+        QApplication::setActiveWindow(&d);
+        table->setFocus();
+        // The cell clicked, as the user chooses where the block goes.
+        table->scrollTo(table->model()->index(row, 0));
+        const QRect cell(table->columnViewportPosition(0), table->rowViewportPosition(row), table->columnWidth(0),
+                         table->rowHeight(row));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // The layout chosen with the keyboard in its box.
+    static void chooseLayout(CountsDialog &d, bool laser)
+    {
+        QApplication::setActiveWindow(&d);
+        d.LayoutcomboBox->setFocus();
+        if ((d.LayoutcomboBox->currentIndex() == 1) != laser)
+            QTest::keyClick(d.LayoutcomboBox, laser ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // A new sheet shown, its header filled, in the layout chosen.
+    static void startSheet(CountsDialog &d, bool laser)
+    {
+        d.show();
+        fillHeader(d);
+        chooseLayout(d, laser);
+    }
+
+    static void clickConversion(CountsDialog &d) { QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton); }
+
+    static void clickColumnHeader(CountsDialog &d, int column)
+    {
+        QHeaderView *header = d.CountTableWidget->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    static void deleteRow(CountsDialog &d, int row)
+    {
+        QHeaderView *header = d.CountTableWidget->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        d.del();
+    }
+
+    QStringList savedLines() const
+    {
+        QFile file(dir.filePath("MCMCCOUNTS.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n');
+    }
+
+    // The working file the sheet writes now; false when it refuses.
+    static bool write(CountsDialog &d)
+    {
+        bool saved = false;
+        QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved));
+        return saved;
+    }
+
+    // The sheet: two laser-ablation grains typed, converted, a
+    // third typed the same way.
+    void typeTwoConvertTypeThird(CountsDialog &d, const QStringList &third, bool withComp)
+    {
+        d.show();
+        fillHeader(d);
+        chooseLayout(d, true);
+        typeRow(d, 0, withComp ? QStringList{"20", "80.5", "8.1", "1.5"} : QStringList{"20", "80.5", "8.1"});
+        typeRow(d, 1, withComp ? QStringList{"15", "60.2", "6.3", "1.7"} : QStringList{"15", "60.2", "6.3"});
+        QVERIFY(d.ConvertAgecheckBox->isEnabled());
+        clickConversion(d);
+        QVERIFY(d.NiConverted);
+        typeRow(d, 2, withComp ? third : QStringList(third.mid(0, 3)));
+    }
+
+    // ---- The random walk ------------------------------------------------------------------
+
+    // A cell value of the layout's column, typed or pasted: mostly one that
+    // reads, now and then a decimal comma or a slip.
+    static QString cellValue(QRandomGenerator &random, const Model &m, int column, bool ns0)
+    {
+        const int roll = random.bounded(20);
+        auto decimal = [&](double lo, double hi) {
+            const double v = lo + (hi - lo) * random.generateDouble();
+            QString text = QString::number(v, 'f', random.bounded(3));
+            if (roll == 0)
+                text.replace('.', ','); // read as a point
+            return text;
+        };
+        if (column == 0)
+            return roll == 1 ? "x" : QString::number(ns0 ? 0 : 1 + random.bounded(40));
+        if (!m.laser) {
+            if (column == 1)
+                return roll == 1 ? "2,5" : QString::number(1 + random.bounded(80));
+            return random.bounded(2) ? decimal(0.5, 3.0) : QString();
+        }
+        if (column == 1)
+            return ns0 ? "0" : (roll == 2 ? "0" : decimal(5.0, 300.0));
+        if (column == 2)
+            return decimal(4.0, 30.0);
+        return random.bounded(2) ? decimal(0.5, 3.0) : QString();
+    }
+
+    static Row randomRow(QRandomGenerator &random, const Model &m)
+    {
+        const bool ns0 = m.laser && random.bounded(8) == 0;
+        Row row;
+        for (int c = 0; c < m.declared(); ++c)
+            row << cellValue(random, m, c, ns0);
+        return row;
+    }
+
+    // As the sheet keeps a typed or pasted value: a decimal comma read as
+    // a point in the layout's decimal columns.
+    static QString kept(const Model &m, int column, const QString &text)
+    {
+        const bool decimal = m.laser ? column >= 1 : column == 2;
+        return decimal ? QString(text).replace(',', '.') : text;
+    }
+
+    // Checks the sheet against the model; empty when they agree.
+    QString check(CountsDialog &d, const Model &m, ScriptedPrompts &user)
+    {
+        if (readsLaserAges(d) != m.laser || (d.LayoutcomboBox->currentIndex() == 1) != m.laser)
+            return "the layout is not the one chosen";
+        if (m.laser && d.NiConverted != m.converted)
+            return "the conversion is not as the box was clicked";
+        for (int r = 0; r < WalkRows + 2; ++r)
+            for (int c = 0; c < m.declared(); ++c) {
+                const QString expected = r < m.rows.size() ? m.rows[r][c] : QString();
+                if (d.text(r, c) != expected)
+                    return QString("row %1, column %2 shows \"%3\", where \"%4\" was typed or pasted")
+                        .arg(r + 1)
+                        .arg(c + 1)
+                        .arg(d.text(r, c), expected);
+            }
+        QString fault;
+        const QVector<Grain> grains = grainsOf(m, &fault);
+        if (d.N_crystals != grains.size() && fault.isEmpty())
+            return QString("%1 grains counted, %2 shown").arg(d.N_crystals).arg(grains.size());
+        // Each converted grain shows the Ni equivalent of its record.
+        if (m.laser && m.converted)
+            for (const Grain &g : grains)
+                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta)))
+                    return QString("row %1 shows the Ni equivalent \"%2\", its record gives %3")
+                        .arg(g.row + 1)
+                        .arg(d.text(g.row, 4))
+                        .arg(numberFieldText(niEquivalent(g, m.zeta)));
+        if (!fault.isEmpty() || grains.isEmpty()) {
+            if (!fault.isEmpty() && d.okHint->text().isEmpty())
+                return "OK is offered, where " + fault;
+            if (!fault.isEmpty()) {
+                user.answerWarning();
+                if (write(d))
+                    return "the sheet saved, where " + fault;
+            }
+            return QString();
+        }
+        if (!d.okHint->text().isEmpty())
+            return "OK is held: " + d.okHint->text();
+        QFile::remove(dir.filePath("MCMCCOUNTS.txt"));
+        if (!write(d))
+            return "the sheet did not save";
+        const QStringList lines = savedLines();
+        QStringList saved = lines.mid(7, grains.size()), expected;
+        for (QString &line : saved)
+            line = line.trimmed();
+        QVector<double> ns, ni;
+        std::vector<double> compositions;
+        for (const Grain &g : grains) {
+            expected << savedLine(g, m.laser, m.zeta);
+            ns << g.nsValue;
+            ni << savedLine(g, m.laser, m.zeta).section(' ', 1, 1).toDouble();
+            if (!g.composition.isEmpty())
+                compositions.push_back(g.composition.toDouble());
+        }
+        if (saved != expected)
+            return QString("saved \"%1\", where the grains shown are \"%2\"").arg(saved.join('|'), expected.join('|'));
+        // The sample's kinetic line is that of the grains' compositions.
+        QString kinetic = "-100.000000 -100.000000"; // none
+        if (!compositions.empty()) {
+            double mean = 0, sd = 0;
+            for (double x : compositions)
+                mean += x / compositions.size();
+            for (double x : compositions)
+                sd += (x - mean) * (x - mean);
+            sd = compositions.size() > 1 ? std::sqrt(sd / (compositions.size() - 1)) : 0.0;
+            kinetic = QString::asprintf("%f %f", mean, sd);
+        }
+        if (lines.value(3).section(' ', 0, 1) != kinetic)
+            return QString("kinetic line \"%1\", the grains' compositions give \"%2\"").arg(lines.value(3), kinetic);
+        // The central age is that of the grains saved.
+        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta);
+        if (lines.value(6) != age || d.CentralAgelineEdit->text() != age)
+            return QString("central age \"%1\" saved, \"%2\" shown; the grains give \"%3\"")
+                .arg(lines.value(6), d.CentralAgelineEdit->text(), age);
+        return QString();
+    }
+
+    // One action of the walk, drawn from the table of actions; the model
+    // follows what the user did.
+    QString step(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
+    {
+        enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Zeta,
+               Actions };
+        const int action = random.bounded(int(Actions));
+        switch (action) {
+        case TypeRow:
+        case TypeHalfRow: {
+            const int r = random.bounded(WalkRows);
+            Row row = randomRow(random, m);
+            if (action == TypeHalfRow)
+                row = row.mid(0, 1);
+            typeRow(d, r, row);
+            for (int c = 0; c < row.size(); ++c)
+                if (!row[c].isEmpty())
+                    m.row(r)[c] = kept(m, c, row[c]);
+            return QString("type row %1: %2").arg(r + 1).arg(row.join(' '));
+        }
+        case PasteBlock: {
+            const int r = random.bounded(WalkRows - 2);
+            const int lines = 1 + random.bounded(3);
+            QStringList block;
+            QVector<Row> rows;
+            int width = 0; // empty fields at a line's end are no fields
+            for (int k = 0; k < lines; ++k) {
+                Row row = randomRow(random, m);
+                block << row.join('\t');
+                while (!row.isEmpty() && row.last().isEmpty())
+                    row.removeLast();
+                width = std::max<int>(width, row.size());
+                rows << row;
+            }
+            for (int k = 0; k < lines; ++k)
+                for (int c = 0; c < width; ++c)
+                    m.row(r + k)[c] = kept(m, c, rows[k].value(c));
+            // A block the width of the count layout: never mistaken for laser lines.
+            pasteByKeys(d, r, block.join('\n') + '\n');
+            return QString("paste at row %1: %2").arg(r + 1).arg(block.join(" / "));
+        }
+        case ChooseLayout: {
+            const bool laser = !m.laser;
+            const bool yes = random.bounded(3) > 0;
+            if (m.holdsEntries())
+                user.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+            chooseLayout(d, laser);
+            if (!m.holdsEntries() || yes) {
+                m.laser = laser;
+                m.converted = false;
+            }
+            return QString("choose %1 (%2)").arg(laser ? "laser ablation" : "external detector", yes ? "yes" : "no");
+        }
+        case Convert: {
+            if (!d.ConvertAgecheckBox->isEnabled())
+                return "conversion box disabled";
+            const bool wasConverted = d.NiConverted;
+            clickConversion(d);
+            QString fault;
+            const QVector<Grain> grains = grainsOf(m, &fault);
+            // Ticked, the grains convert once every row reads.
+            m.converted = !wasConverted && (fault.isEmpty() || fault.startsWith("the ages wait")) ? true : false;
+            if (!wasConverted && !m.converted)
+                return "conversion refused: " + fault;
+            return m.converted ? "convert" : "untick the conversion";
+        }
+        case Sort: {
+            const int column = random.bounded(m.declared());
+            bool any = false;
+            for (const Row &row : m.rows)
+                any = any || !row[column].isEmpty();
+            clickColumnHeader(d, column);
+            if (!any)
+                return QString("sort by empty column %1").arg(column + 1);
+            // Whole rows move: each row shown is one of the model's, its
+            // values past the layout's columns (left from the other layout)
+            // with it; the model takes the order shown.
+            QVector<Row> after;
+            QVector<bool> used(m.rows.size(), false);
+            for (int r = 0; r < WalkRows + 2; ++r) {
+                bool emptyShown = true;
+                for (int c = 0; c < m.declared(); ++c)
+                    emptyShown = emptyShown && d.text(r, c).isEmpty();
+                int from = -1;
+                for (int k = 0; k < m.rows.size() && from < 0; ++k) {
+                    bool same = !used[k];
+                    for (int c = 0; c < Columns && same; ++c)
+                        same = c < m.declared() ? d.text(r, c) == m.rows[k][c]
+                                                : m.rows[k][c].isEmpty() || d.text(r, c) == m.rows[k][c];
+                    if (same)
+                        from = k;
+                }
+                if (from < 0 && emptyShown) {
+                    after << emptyRow();
+                    continue;
+                }
+                if (from < 0)
+                    return QString("sort by column %1: row %2 was no row before").arg(column + 1).arg(r + 1);
+                used[from] = true;
+                after << m.rows[from];
+            }
+            for (int k = 0; k < m.rows.size(); ++k)
+                if (!used[k] && !m.rows[k].join(QString()).isEmpty())
+                    return QString("sort by column %1 lost a row").arg(column + 1);
+            m.rows = after;
+            return QString("sort by column %1").arg(column + 1);
+        }
+        case Delete: {
+            const int r = random.bounded(WalkRows);
+            deleteRow(d, r);
+            if (r < m.rows.size())
+                m.rows[r] = emptyRow();
+            // Emptied rows close up, the others keeping their order.
+            m.rows.erase(std::remove_if(m.rows.begin(), m.rows.end(),
+                                        [](const Row &row) { return row.join(QString()).isEmpty(); }),
+                         m.rows.end());
+            return QString("delete row %1").arg(r + 1);
+        }
+        case Zeta: {
+            // A new zeta typed over the field's: converted grains' Ni
+            // equivalents and the ages follow it.
+            const QString typed = random.bounded(2) ? "350" : QString::number(300 + random.bounded(100)) + ".5";
+            QApplication::setActiveWindow(&d);
+            d.zetalineEdit->setFocus();
+            d.zetalineEdit->selectAll();
+            QTest::keyClicks(d.zetalineEdit, typed);
+            QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
+            m.zeta = typed.toDouble();
+            return "zeta " + typed;
+        }
+        case PasteLaserIntoCounts: {
+            if (m.laser)
+                return "no laser block to offer";
+            const QString block = "20\t80.5\t8.1\t1.5\n15\t60.2\t6.3\t1.7\n";
+            const bool yes = random.bounded(2);
+            if (m.holdsEntries())
+                user.answerInformation();
+            else
+                user.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+            const bool pastes = !m.holdsEntries() && yes;
+            pasteByKeys(d, 0, block);
+            if (pastes) {
+                m.laser = true;
+                m.converted = false;
+                m.row(0) = Row{"20", "80.5", "8.1", "1.5", ""};
+                m.row(1) = Row{"15", "60.2", "6.3", "1.7", ""};
+            }
+            return pastes ? "paste a laser block, switching" : "paste a laser block, not placed";
+        }
+        }
+        return QString();
+    }
+
+    QString walk(quint32 seed, int steps, QStringList *trail)
+    {
+        freshCountSheetDirectory(dir);
+        QRandomGenerator random(seed);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        Model m;
+        for (int s = 0; s < steps; ++s) {
+            ScriptedPrompts user;
+            *trail << step(d, m, random, user);
+            const QString problem = check(d, m, user);
+            if (QTest::currentTestFailed())
+                return "an unexpected box after: " + trail->last();
+            if (!problem.isEmpty())
+                return problem + "\n" + stateOf(d, WalkRows + 1);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        MyDir = MyPath = dir.path();
+    }
+
+    void init() { freshCountSheetDirectory(dir); }
+
+    void cleanup() { QToolTip::hideText(); }
+
+    void grainTypedAfterTheConversion_data()
+    {
+        QTest::addColumn<bool>("withComp");
+        QTest::newRow("with Dpar") << true;
+        QTest::newRow("without Dpar") << false;
+    }
+
+    // A grain typed while the box says "Laser ablation", after the
+    // conversion, lands in the laser columns as typed and is converted with
+    // the others: the file saves its Ni equivalent and its composition, and
+    // the sample's kinetic line is that of the grains' compositions only.
+    void grainTypedAfterTheConversion()
+    {
+        QFETCH(bool, withComp);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoConvertTypeThird(d, {"25", "70.2", "7.0", "1.6"}, withComp);
+        QCOMPARE(d.LayoutcomboBox->currentText(), QString("Laser ablation"));
+        QCOMPARE(d.text(2, 0), QString("25"));
+        QCOMPARE(d.text(2, 1), QString("70.2"));
+        QCOMPARE(d.text(2, 2), QString("7.0"));
+        QCOMPARE(d.text(2, 3), withComp ? QString("1.6") : QString());
+        QCOMPARE(d.N_crystals, 3);
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        Grain third;
+        third.nsValue = 25;
+        third.secondValue = 70.2;
+        const QString niEq = numberFieldText(niEquivalent(third));
+        QCOMPARE(d.text(2, 4), niEq);
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        const QStringList lines = savedLines();
+        QCOMPARE(lines.value(9).trimmed(), ("25 " + niEq + (withComp ? " 1.6" : "")));
+        QCOMPARE(lines.value(3), withComp ? QString("1.600000 0.100000") : QString("-100.000000 -100.000000"));
+    }
+
+    // A grain typed below an imported laser-ablation file's grains is a
+    // laser grain too: its Ni equivalent gives back the age typed under the
+    // calibration the import found.
+    void grainTypedAfterALaserImport()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QVERIFY(d.importCountFile(QStringLiteral(TEST_DATA_DIR "/sheets/la_age_ma.txt")));
+        QVERIFY(d.NiConverted);
+        const int n = d.N_crystals;
+        typeRow(d, n, {"25", "70.2", "7.0", "1.6"});
+        QCOMPARE(d.N_crystals, n + 1);
+        QCOMPARE(d.LayoutcomboBox->currentText(), QString("Laser ablation"));
+        QCOMPARE(d.text(n, 1), QString("70.2"));
+        QVERIFY(!d.text(n, 4).isEmpty());
+        QMetaObject::invokeMethod(&d, "CenAge");
+        QVERIFY2(std::fabs(d.SingleGrainAge[n] - 70.2) < 0.01, qPrintable(QString::number(d.SingleGrainAge[n])));
+    }
+
+    // Unticking the conversion shows the ages waiting for it again: no Ni
+    // equivalents, no central age, OK held until they are converted.
+    void untickingShowsTheAgesAgain()
+    {
+        CountsDialog d(nullptr, 0, false);
+        typeTwoConvertTypeThird(d, {"25", "70.2", "7.0", "1.6"}, true);
+        QVERIFY(!d.CentralAgelineEdit->text().isEmpty());
+        clickConversion(d);
+        QVERIFY(!d.NiConverted);
+        QVERIFY(!d.ConvertAgecheckBox->isChecked());
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(d.text(r, 4), QString());
+        QCOMPARE(d.text(2, 1), QString("70.2"));
+        QCOMPARE(d.CentralAgelineEdit->text(), QString());
+        QVERIFY2(d.okHint->text().contains("convert"), qPrintable(d.okHint->text()));
+        // A fourth grain typed, then all converted.
+        typeRow(d, 3, {"18", "50", "5.5", "1.4"});
+        clickConversion(d);
+        QVERIFY(d.NiConverted);
+        QCOMPARE(d.N_crystals, 4);
+        QVERIFY(!d.text(3, 4).isEmpty());
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+    }
+
+    void layoutSwitchesBackAsking_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+        QTest::newRow("no") << int(QMessageBox::No);
+    }
+
+    // Converted, the box still switches back to external detector, asking
+    // first since the values would be read anew.
+    void layoutSwitchesBackAsking()
+    {
+        QFETCH(int, answer);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoConvertTypeThird(d, {"25", "70.2", "7.0", "1.6"}, true);
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        chooseLayout(d, false);
+        QVERIFY2(user.lastMessage("question").contains("external"), qPrintable(user.lastMessage("question")));
+        const bool yes = answer == QMessageBox::Yes;
+        QCOMPARE(d.LayoutcomboBox->currentIndex(), yes ? 0 : 1);
+        QCOMPARE(readsLaserAges(d), !yes);
+        QCOMPARE(d.NiConverted, !yes);
+        // The sheet's own Ni equivalents go with the layout; the values typed stay.
+        QCOMPARE(d.text(0, 4).isEmpty(), yes);
+        QCOMPARE(d.text(0, 1), QString("80.5"));
+        if (yes)
+            QVERIFY2(d.okHint->text().contains("row 1, Ni: 80.5"), qPrintable(d.okHint->text()));
+    }
+
+    // A 3-field block of laser-ablation grains with whole-number ages,
+    // pasted while the layout is laser ablation (converted), is laser grains.
+    void laserBlockPastedAfterTheConversion()
+    {
+        CountsDialog d(nullptr, 0, false);
+        typeTwoConvertTypeThird(d, {"25", "70.2", "7.0", "1.6"}, true);
+        pasteByKeys(d, 3, "12\t40\t4\n30\t90\t9\n");
+        QCOMPARE(d.LayoutcomboBox->currentText(), QString("Laser ablation"));
+        QCOMPARE(d.N_crystals, 5);
+        QCOMPARE(d.text(3, 1), QString("40"));
+        QCOMPARE(d.text(4, 2), QString("9"));
+        Grain g;
+        g.nsValue = 30;
+        g.secondValue = 90;
+        QCOMPARE(d.text(4, 4), numberFieldText(niEquivalent(g)));
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+    }
+
+    void laserAgeOfZeroIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("age 0 with tracks")
+            << QStringList{"20", "0", "8"} << "row 3, ICPMS Age (Ma): 0 lies outside 0 (excluded) to 4600 Ma";
+        QTest::newRow("no tracks, no error")
+            << QStringList{"0", "50", ""} << "row 3, Age Error (Ma): none: a grain without spontaneous tracks";
+    }
+
+    // A laser-ablation age of 0 is held at OK naming the age and its bound.
+    void laserAgeOfZeroIsNamed()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(QString, hint);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoConvertTypeThird(d, row, true);
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains(hint), qPrintable(d.okHint->text()));
+        QVERIFY(!d.okHint->text().contains("inf"));
+        ScriptedPrompts user;
+        user.answerWarning();
+        QVERIFY(!write(d));
+    }
+
+    void typedDecimalCommaReads_data()
+    {
+        QTest::addColumn<bool>("laser");
+        QTest::newRow("laser age") << true;
+        QTest::newRow("count composition") << false;
+    }
+
+    // A decimal comma typed in a decimal column is read as a pasted one is.
+    void typedDecimalCommaReads()
+    {
+        QFETCH(bool, laser);
+        CountsDialog d(nullptr, 0, false);
+        startSheet(d, laser);
+        typeRow(d, 0, laser ? QStringList{"20", "80,5", "8,1", "1,5"} : QStringList{"12", "30", "1,5"});
+        QCOMPARE(d.text(0, 1), QString(laser ? "80.5" : "30"));
+        QCOMPARE(d.text(0, laser ? 3 : 2), QString("1.5"));
+        QCOMPARE(d.N_crystals, 1);
+        QVERIFY2(!d.okHint->text().contains("not a number"), qPrintable(d.okHint->text()));
+    }
+
+    // Shrunk from a walk: a block pasted below grains whose central age is
+    // shown makes it again, and OK saves the age of the grains saved.
+    void pasteMakesTheCentralAgeAgain()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        pasteByKeys(d, 0, "39\t32\n10\t36\n");
+        QVERIFY(write(d));
+        const QString before = d.CentralAgelineEdit->text();
+        QVERIFY(!before.isEmpty());
+        pasteByKeys(d, 1, "15\t2\n33\t26\t3\n2\t72\n");
+        const double ns[] = {39, 15, 33, 2}, ni[] = {32, 2, 26, 72};
+        const QString age = centralAgeText(ns, ni, 4, Zeta);
+        QCOMPARE(d.CentralAgelineEdit->text(), age);
+        QVERIFY(write(d));
+        QCOMPARE(savedLines().value(6), age);
+    }
+
+    // Shrunk from a walk: a laser-ablation grain's composition left where
+    // the external-detector layout shows ages is no value the file can
+    // keep: a save is refused naming it, as OK is held.
+    void valueOfTheOtherLayoutRefusesTheSave()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        chooseLayout(d, true);
+        typeRow(d, 0, {"0", "0", "23.3", "2.7"});
+        typeRow(d, 1, {"12", "60", "6"});
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::Yes);
+        chooseLayout(d, false);
+        QVERIFY2(d.okHint->text().contains("row 1, Age (Ma): 2.7"), qPrintable(d.okHint->text()));
+        user.answerWarning();
+        QVERIFY(!write(d));
+        QVERIFY2(user.lastMessage("warning").contains("row 1, Age (Ma): 2.7"), qPrintable(user.lastMessage("warning")));
+    }
+
+    void zetaTypedMakesTheAgesAgain_data()
+    {
+        QTest::addColumn<bool>("laser");
+        QTest::newRow("counts") << false;
+        QTest::newRow("converted laser-ablation grains") << true;
+    }
+
+    // Shrunk from a walk: a zeta typed once the central age is shown makes
+    // it (and converted grains' Ni equivalents) again, and OK saves the age
+    // of the new zeta.
+    void zetaTypedMakesTheAgesAgain()
+    {
+        QFETCH(bool, laser);
+        CountsDialog d(nullptr, 0, false);
+        startSheet(d, laser);
+        typeRow(d, 0, laser ? QStringList{"17", "60.5", "6"} : QStringList{"17", "56"});
+        typeRow(d, 1, laser ? QStringList{"35", "120", "9"} : QStringList{"35", "6"});
+        if (laser)
+            clickConversion(d);
+        QVERIFY(write(d));
+        const QString before = d.CentralAgelineEdit->text();
+        QApplication::setActiveWindow(&d);
+        d.zetalineEdit->setFocus();
+        d.zetalineEdit->selectAll();
+        QTest::keyClicks(d.zetalineEdit, "341.5");
+        QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
+        QVERIFY(write(d));
+        const QStringList lines = savedLines();
+        const double ns[] = {lines.value(7).section(' ', 0, 0).toDouble(), lines.value(8).section(' ', 0, 0).toDouble()};
+        const double ni[] = {lines.value(7).section(' ', 1, 1).toDouble(), lines.value(8).section(' ', 1, 1).toDouble()};
+        if (laser) {
+            Grain g;
+            g.nsValue = 17;
+            g.secondValue = 60.5;
+            QCOMPARE(lines.value(7).section(' ', 1, 1), numberFieldText(niEquivalent(g, 341.5)));
+        }
+        const QString age = centralAgeText(ns, ni, 2, 341.5);
+        QCOMPARE(d.CentralAgelineEdit->text(), age);
+        QCOMPARE(lines.value(6), age);
+        QVERIFY(age != before || laser);
+    }
+
+    void randomWalk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 60; ++seed)
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+
+    void randomWalk()
+    {
+        QFETCH(quint32, seed);
+        QStringList trail;
+        const QString problem = walk(seed, 50, &trail);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem + "\nsteps:\n" + trail.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestCountLaserRecords)
+#include "test_count_laser_records.moc"
