@@ -68,6 +68,24 @@ double equivalentRadius(double length, double width, double thickness, Fragment 
     return radius;
 }
 
+double lengthForRadius(double radius, double width, double thickness)
+{
+    if (!(radius > 0.0))
+        return -1.0;
+    if (width == 0.0)
+        return radius;
+    if (!(width > 0.0))
+        return -1.0;
+    if (thickness <= 0.0)
+        thickness = width;
+    // blockRadius solved for the length: R (L (W + T) + W T) = 1.5 L W T.
+    const double section = width * thickness;
+    const double room = 1.5 * section - radius * (width + thickness);
+    if (!(room > 0.0))
+        return -1.0;
+    return radius * section / room;
+}
+
 double roundedRadius(double radius)
 {
     return int(radius * 100.0 + 0.5) * 0.01;

@@ -228,12 +228,17 @@ QString HeDialog::dataLine() const
         age = flagged(age);
         error = flagged(error);
     }
-    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text();
+    // An infinite cylinder or slab has only its length: the width and
+    // thickness its fields keep (greyed) for another geometry are not its own.
+    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text(),
+            thickness = HeThicknesslineEdit->text();
+    if (!sectionUsed())
+        width = thickness = QStringLiteral("0.0");
     if (geometry == 3 || geometry == 4)
         width = flagged(width);
     if (geometry == 4)
         length = flagged(length);
-    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
+    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, thickness}
         .join(QLatin1Char(' '));
 }
 
@@ -296,7 +301,7 @@ QString HeDialog::ageBeyondTheEarth() const
 QString HeDialog::grainRadiusOutsideLimits() const
 {
     const double length = std::fabs(HeLengthlineEdit->text().toDouble());
-    const double width = HeWidthlineEdit->text().toDouble(), thickness = HeThicknesslineEdit->text().toDouble();
+    const double width = widthShown(), thickness = thicknessShown();
     const double radius = width > 0 ? he_grain::blockRadius(length, width, thickness > 0 ? thickness : width) : length;
     if (radius >= SMALLEST_GRAIN_RADIUS_UM && radius <= LARGEST_GRAIN_RADIUS_UM)
         return QString();
@@ -520,6 +525,7 @@ void HeDialog::ClearParams()
         return;
     // The next grain's distance is the contents' until the user types one.
     storedEjection = ageFromContents = false;
+    Ft_store = -1.0f;
     HeEjectlineEdit->setModified(false);
     NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe));
     for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
@@ -667,26 +673,6 @@ void HeDialog::showEUVariation(const QString &percent, int code)
     GeteUvariation();
 }
 
-// The radius and Ft-corrected age of the analysis on show.
-void HeDialog::showCorrectedAge()
-{
-    const int geometry = SpherecomboBox->currentIndex();
-    const he_grain::Fragment fragment = geometry == 3 ? he_grain::OneTermination
-                                        : geometry == 4 ? he_grain::NoTermination
-                                                        : he_grain::WholeGrain;
-    EqRadius = he_grain::roundedRadius(he_grain::equivalentRadius(HeLengthlineEdit->text().toDouble(),
-                                                                  HeWidthlineEdit->text().toDouble(),
-                                                                  HeThicknesslineEdit->text().toDouble(), fragment));
-    const double age = HeAgelineEdit->text().toDouble();
-    if ((MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon) && age > 0)
-        showRetention(age);
-    showRadius(EqRadius);
-    if (fragment == he_grain::OneTermination)
-        Req->setText(tr("Req = N/A : 1T Fragment"));
-    else if (fragment == he_grain::NoTermination)
-        Req->setText(tr("Req = N/A : 0T Fragment"));
-}
-
 void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
 {
     const HeAnalysisBlock &block = file.blocks[index];
@@ -701,7 +687,7 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     storedZoning = index == 0 ? block.zoning : QStringList();
     storedG2015Code = isG2015Code(block.code) ? block.code : 0;
     lineAlpha = block.g2015;
-    showCorrectedAge();
+    showGrainQuantities();
 }
 
 bool HeDialog::LoadFile()
