@@ -245,7 +245,13 @@ float Amounts::ejection() const
 
 QString convertedText(double value)
 {
-    return QString::number(value, 'g', 12);
+    // Within the 20 decimals the amount fields take, so that the sheet reads
+    // back what it writes: a content of 4e-11 ppm keeps 10 digits.
+    const int exponent = value != 0.0 && std::isfinite(value) ? int(std::floor(std::log10(std::fabs(value)))) : 0;
+    const int digits = std::min(12, 20 + exponent + 1);
+    if (digits < 1)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', digits);
 }
 
 } // namespace he_grain

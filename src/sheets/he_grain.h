@@ -118,7 +118,8 @@ struct Amounts {
 };
 
 // A number converted into the working file's units, written with the
-// digits that keep it within a part in 10^12.
+// digits that keep it within a part in 10^12 (fewer for a number so small
+// that they would pass the fields' 20 decimals).
 QString convertedText(double value);
 
 } // namespace he_grain

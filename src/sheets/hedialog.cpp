@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
 
@@ -151,7 +152,8 @@ void HeDialog::attachValidators()
         new QPersonalDoubleValidator(-OLDEST_TIME_MA, OLDEST_TIME_MA, 6, HeAgeErrorlineEdit));
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
         field->setValidator(new QPersonalDoubleValidator(0, MOST_PPM, 20, field));
-    HeNcclineEdit->setValidator(new QPersonalDoubleValidator(-1e15, 1e15, 20, HeNcclineEdit));
+    HeNcclineEdit->setValidator(
+        new QPersonalDoubleValidator(-MOST_HE_NCC_PER_GRAM, MOST_HE_NCC_PER_GRAM, 20, HeNcclineEdit));
     HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
     HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
     setThicknessRange(0);
@@ -184,6 +186,12 @@ QString HeDialog::refusedField() const
         if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput()
             && (sectionUsed() || (field.first != HeWidthlineEdit && field.first != HeThicknesslineEdit)))
             return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
+    // A length below 2 is an Ft waiting to become the grain's radius.
+    const double length = HeLengthlineEdit->text().toDouble();
+    if (length > 0.0 && length < 2.0)
+        return tr("To save the analysis: the length \"%1\" is read as the grain's Ft: tick \"%2\" for its radius, "
+                  "or enter the length in microns.")
+            .arg(HeLengthlineEdit->text(), FttoReqcheckBox->text());
     // Amounts of the whole grain are held to the contents' bound once converted.
     const he_grain::Amounts given = amounts();
     if (given.parentUnit != he_grain::Ppm && given.convertible()) {
@@ -195,6 +203,13 @@ QString HeDialog::refusedField() const
                     .arg(QLatin1String(names[k]), parents[k]->text(), UcomboBox->currentText(),
                          QString::number(given.ppm(k), 'g', 6), QString::number(MOST_PPM, 'g', 6));
     }
+    // He of the whole grain, or per gram in nmol, is held to the bound of
+    // the ncc per gram the file keeps, which its reader takes back.
+    if (given.heUnit != he_grain::NccPerGram && given.convertible()
+        && std::fabs(given.nccPerGram()) > MOST_HE_NCC_PER_GRAM)
+        return tr("To save the analysis: He \"%1\" %2 is %3 ncc/gm, above %4 ncc/gm.")
+            .arg(HeNcclineEdit->text(), HecomboBox->currentText(), QString::number(given.nccPerGram(), 'g', 6),
+                 QString::number(MOST_HE_NCC_PER_GRAM, 'g', 6));
     return QString();
 }
 
@@ -282,8 +297,10 @@ void HeDialog::makeLastConnections()
     // moves the length of a grain given by its Ft, which keeps that Ft.
     connect(HeLengthlineEdit, &QLineEdit::textEdited, this, [this] { Ft_store = -1.0f; });
     connect(HeEjectlineEdit, &QLineEdit::textEdited, this, [this] {
-        if (Ft_store > 0 && HeEjectlineEdit->hasAcceptableInput())
+        if (Ft_store > 0 && HeEjectlineEdit->hasAcceptableInput()) {
             lengthForFt(false);
+            GetHeAge();
+        }
     });
     // Req, mass, Ft and the corrected age follow every field they come from,
     // at each keystroke.
@@ -336,9 +353,7 @@ void HeDialog::showGeometry()
     const int geometry = SpherecomboBox->currentIndex();
     if (geometry != 3)
         setThicknessRange(0);
-    const bool section = sectionUsed();
-    for (QWidget *widget : std::initializer_list<QWidget *>{HeWidthlineEdit, HeThicknesslineEdit, label_15, label_20})
-        widget->setEnabled(section);
+    greyUnusedSection();
     label_14->setText(geometry == 1   ? tr("Cylinder radius (microns)")
                       : geometry == 2 ? tr("Slab thickness (microns)")
                                       : tr("length (microns)"));
@@ -352,11 +367,18 @@ void HeDialog::showGeometry()
 }
 
 // The grain's width and thickness take part for every geometry but the
-// infinite cylinder and slab.
+// infinite cylinder and slab; a K-Ar/Ar grain is saved as a cylinder.
 bool HeDialog::sectionUsed() const
 {
     const int geometry = SpherecomboBox->currentIndex();
-    return geometry != 1 && geometry != 2;
+    return geometry != 1 && geometry != 2 && MyMineral != he_grain::PotassiumBearing;
+}
+
+void HeDialog::greyUnusedSection()
+{
+    const bool section = sectionUsed();
+    for (QWidget *widget : std::initializer_list<QWidget *>{HeWidthlineEdit, HeThicknesslineEdit, label_15, label_20})
+        widget->setEnabled(section);
 }
 
 double HeDialog::widthShown() const
@@ -555,6 +577,7 @@ void HeDialog::showEjection()
 
 void HeDialog::textChanged()
 {
+    greyUnusedSection();
     showGrainQuantities();
     const int geometry = SpherecomboBox->currentIndex();
     if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
@@ -589,7 +612,9 @@ void HeDialog::textChanged()
     if (ok(UlineEdit) && lengthOk)
         RadDamcomboBox->setEnabled(true);
     bool allEmpty = true;
-    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, HeLengthlineEdit})
+    // Any value typed makes an analysis that OK saves or holds, never drops.
+    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
+                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         allEmpty = allEmpty && field->text().isEmpty();
     if (allEmpty)
         return;

@@ -118,6 +118,7 @@ private:
     void moveHeliumUnit(int heUnit);
     void showGeometry();
     bool sectionUsed() const;
+    void greyUnusedSection();
     double widthShown() const;
     double thicknessShown() const;
     double grainRadius() const;

@@ -56,6 +56,8 @@ void HeDialog::calculate(bool ageWanted)
     computingAge = true;
     computeAge(ageWanted);
     computingAge = false;
+    // Whatever the calculation stopped at, what is shown follows the fields.
+    showGrainQuantities();
 }
 
 // Calculate Age goes off when the grain has nothing to date.
@@ -341,7 +343,10 @@ void HeDialog::FttosReq()
     if (Ft_store > 0)
         lengthForFt(true);
     FttoReqcheckBox->hide();
-    showGrainQuantities();
+    // The grain's new size gives a new mass: an age from contents given by
+    // the grain follows it.
+    GetHeAge();
+    textChanged();
 }
 
 // The length that gives the grain the Ft taken (Ft_store) at the ejection

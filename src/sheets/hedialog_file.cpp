@@ -593,7 +593,9 @@ void HeDialog::showDataLine(const QStringList &values)
     Hierachical = HeResamplecheckBox_1->isChecked();
 
     HeNcclineEdit->setText(absolute(values.value(0)));
-    if (values.value(1).contains(QLatin1Char('-'))) {
+    // The zoning flag is a sign in front of U, not the minus of an exponent
+    // (a U of 4.7e-09 ppm, converted from atoms, is no zoned grain).
+    if (negative(values.value(1))) {
         ZonedcheckBox->setEnabled(true);
         ZonedcheckBox->setCheckable(true);
         ZonedcheckBox->setChecked(true);
@@ -607,10 +609,9 @@ void HeDialog::showDataLine(const QStringList &values)
     SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3)));
     const int first = eight ? 5 : 6;
     const QString length = values.value(first), width = values.value(first + 1);
-    if (negative(length))
-        SpherecomboBox->setCurrentIndex(4);
-    else if (negative(width))
-        SpherecomboBox->setCurrentIndex(3);
+    // Each analysis has its own geometry: a whole grain's comes with its
+    // mineral line, whatever the analysis shown before was.
+    SpherecomboBox->setCurrentIndex(negative(length) ? 4 : negative(width) ? 3 : 0);
     HeLengthlineEdit->setText(absolute(length));
     HeWidthlineEdit->setText(absolute(width));
     HeThicknesslineEdit->setText(values.value(first + 2).trimmed());

@@ -11,6 +11,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "he_physics.h"
+#include "list_picks.h"
 #include "he_test_support.h"
 #include "linked_pair_check.h"
 #include "ok_hint.h"
@@ -28,29 +29,6 @@ void typeByKeys(const QList<QPair<QLineEdit *, QString>> &fields)
 {
     for (const auto &field : fields)
         typeOverAndLeave(field.first, field.second);
-}
-
-// A list entry picked as the user does: by keys on the focused list, or by
-// the mouse wheel over it, a notch per entry.
-void pick(QComboBox *list, int entry, bool byKeys)
-{
-    if (byKeys) {
-        list->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int k = 0; k < entry; ++k)
-            QTest::keyClick(list, Qt::Key_Down);
-        return;
-    }
-    const QPoint centre = list->rect().center();
-    while (list->currentIndex() != entry) {
-        const int notch = list->currentIndex() < entry ? -120 : 120;
-        QWheelEvent wheel(centre, list->mapToGlobal(centre), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        const int before = list->currentIndex();
-        QApplication::sendEvent(list, &wheel);
-        if (list->currentIndex() == before)
-            break;
-    }
 }
 
 // A new sheet with the sample's name and place, shown and active; null
@@ -127,11 +105,11 @@ private slots:
         d->AgecheckBox->click();
         const double expected = age(77361.8, 20, 5, 100);
         QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), expected), qPrintable(d->HeAgelineEdit->text()));
-        pick(d->UcomboBox, unit, byKeys);
+        pickEntry(d->UcomboBox, unit, byKeys);
         QCOMPARE(d->UcomboBox->currentIndex(), unit);
         QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
         QCOMPARE(d->HeNcclineEdit->text(), QString("77361.8"));
-        pick(d->UcomboBox, 0, byKeys);
+        pickEntry(d->UcomboBox, 0, byKeys);
         QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
         QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), expected), qPrintable(d->HeAgelineEdit->text()));
         QVERIFY2(ok(*d)->isEnabled(), qPrintable(okHintOf(ok(*d))->text()));
@@ -279,21 +257,21 @@ private slots:
         };
         check(prismRadius(150, 80, 60), "prism");
         QVERIFY2(near(shownMassMg(*d), grams(150 * 80 * 60, 1) * 1000), qPrintable(d->Mass->text()));
-        pick(d->SpherecomboBox, 1, byKeys); // by keys, the arrow passes through every entry before
+        pickEntry(d->SpherecomboBox, 1, byKeys); // by keys, the arrow passes through every entry before
         QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
         QCOMPARE(d->HeThicknesslineEdit->text(), QString("60"));
         QVERIFY(!d->HeWidthlineEdit->isEnabled() && !d->HeThicknesslineEdit->isEnabled());
         check(150, "infinite cylinder");
-        pick(d->SpherecomboBox, 3, byKeys);
+        pickEntry(d->SpherecomboBox, 3, byKeys);
         QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
         QVERIFY(d->HeWidthlineEdit->isEnabled());
         QVERIFY(d->label_FtCorr->text().isEmpty() && d->label_HeCorr->text().isEmpty()); // no sphere for a fragment
         QCOMPARE(d->Req->text(), QString("Req = N/A : 1T Fragment"));
-        pick(d->SpherecomboBox, 0, byKeys);
+        pickEntry(d->SpherecomboBox, 0, byKeys);
         QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
         QCOMPARE(d->HeThicknesslineEdit->text(), QString("60"));
         check(prismRadius(150, 80, 60), "prism again");
-        pick(d->SpherecomboBox, 2, byKeys);
+        pickEntry(d->SpherecomboBox, 2, byKeys);
         check(150, "infinite slab");
         ok(*d)->click();
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
