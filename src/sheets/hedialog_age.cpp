@@ -109,6 +109,9 @@ void HeDialog::showGrainQuantities()
             label->clear();
         Mass->hide();
         Req->hide();
+        // Offered unticked: its tick is what asks for the radius.
+        if (ftGiven && FttoReqcheckBox->isHidden())
+            FttoReqcheckBox->setChecked(false);
         FttoReqcheckBox->setVisible(ftGiven);
         return;
     }
