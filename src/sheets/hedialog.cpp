@@ -186,9 +186,10 @@ QString HeDialog::refusedField() const
         if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput()
             && (sectionUsed() || (field.first != HeWidthlineEdit && field.first != HeThicknesslineEdit)))
             return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
-    // A length below 2 is an Ft waiting to become the grain's radius.
+    // A length below 1 is an Ft waiting to become the grain's radius (no
+    // dated grain is that short; from 1 on it may be the grain's length).
     const double length = HeLengthlineEdit->text().toDouble();
-    if (length > 0.0 && length < 2.0)
+    if (length > 0.0 && length < 1.0)
         return tr("To save the analysis: the length \"%1\" is read as the grain's Ft: tick \"%2\" for its radius, "
                   "or enter the length in microns.")
             .arg(HeLengthlineEdit->text(), FttoReqcheckBox->text());
