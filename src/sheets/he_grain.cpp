@@ -68,6 +68,24 @@ double equivalentRadius(double length, double width, double thickness, Fragment 
     return radius;
 }
 
+double lengthForRadius(double radius, double width, double thickness)
+{
+    if (!(radius > 0.0))
+        return -1.0;
+    if (width == 0.0)
+        return radius;
+    if (!(width > 0.0))
+        return -1.0;
+    if (thickness <= 0.0)
+        thickness = width;
+    // blockRadius solved for the length: R (L (W + T) + W T) = 1.5 L W T.
+    const double section = width * thickness;
+    const double room = 1.5 * section - radius * (width + thickness);
+    if (!(room > 0.0))
+        return -1.0;
+    return radius * section / room;
+}
+
 double roundedRadius(double radius)
 {
     return int(radius * 100.0 + 0.5) * 0.01;
@@ -227,7 +245,13 @@ float Amounts::ejection() const
 
 QString convertedText(double value)
 {
-    return QString::number(value, 'g', 12);
+    // Within the 20 decimals the amount fields take, so that the sheet reads
+    // back what it writes: a content of 4e-11 ppm keeps 10 digits.
+    const int exponent = value != 0.0 && std::isfinite(value) ? int(std::floor(std::log10(std::fabs(value)))) : 0;
+    const int digits = std::min(12, 20 + exponent + 1);
+    if (digits < 1)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', digits);
 }
 
 } // namespace he_grain

@@ -31,6 +31,12 @@ double cylinderRadius(double length, double radius);
 // whole grain's radius (or L when the width is not positive).
 double equivalentRadius(double length, double width, double thickness, Fragment fragment);
 
+// The length of a whole grain of the given width and thickness (a width of
+// 0: a sphere, whose length is its radius; an empty thickness: a square
+// section) whose equivalent radius is `radius`; -1 when no length gives it
+// (a prism's radius stays below 1.5 W T / (W + T) however long it is).
+double lengthForRadius(double radius, double width, double thickness);
+
 // Rounded to 0.01 micron.
 double roundedRadius(double radius);
 
@@ -112,7 +118,8 @@ struct Amounts {
 };
 
 // A number converted into the working file's units, written with the
-// digits that keep it within a part in 10^12.
+// digits that keep it within a part in 10^12 (fewer for a number so small
+// that they would pass the fields' 20 decimals).
 QString convertedText(double value);
 
 } // namespace he_grain

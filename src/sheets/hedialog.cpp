@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
 
@@ -151,7 +152,8 @@ void HeDialog::attachValidators()
         new QPersonalDoubleValidator(-OLDEST_TIME_MA, OLDEST_TIME_MA, 6, HeAgeErrorlineEdit));
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
         field->setValidator(new QPersonalDoubleValidator(0, MOST_PPM, 20, field));
-    HeNcclineEdit->setValidator(new QPersonalDoubleValidator(-1e15, 1e15, 20, HeNcclineEdit));
+    HeNcclineEdit->setValidator(
+        new QPersonalDoubleValidator(-MOST_HE_NCC_PER_GRAM, MOST_HE_NCC_PER_GRAM, 20, HeNcclineEdit));
     HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
     HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
     setThicknessRange(0);
@@ -182,8 +184,16 @@ QString HeDialog::refusedField() const
         {HeThicknesslineEdit, tr("thickness")}, {DolineEdit, tr("Do")},  {ActEnlineEdit, tr("Ea")},
         {HeEjectlineEdit, tr("ejection")}};
     for (const auto &field : fields)
-        if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput())
+        if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput()
+            && (sectionUsed() || (field.first != HeWidthlineEdit && field.first != HeThicknesslineEdit)))
             return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
+    // A length below 1 is an Ft waiting to become the grain's radius (no
+    // dated grain is that short; from 1 on it may be the grain's length).
+    const double length = HeLengthlineEdit->text().toDouble();
+    if (length > 0.0 && length < 1.0)
+        return tr("To save the analysis: the length \"%1\" is read as the grain's Ft: tick \"%2\" for its radius, "
+                  "or enter the length in microns.")
+            .arg(HeLengthlineEdit->text(), FttoReqcheckBox->text());
     // Amounts of the whole grain are held to the contents' bound once converted.
     const he_grain::Amounts given = amounts();
     if (given.parentUnit != he_grain::Ppm && given.convertible()) {
@@ -195,6 +205,13 @@ QString HeDialog::refusedField() const
                     .arg(QLatin1String(names[k]), parents[k]->text(), UcomboBox->currentText(),
                          QString::number(given.ppm(k), 'g', 6), QString::number(MOST_PPM, 'g', 6));
     }
+    // He of the whole grain, or per gram in nmol, is held to the bound of
+    // the ncc per gram the file keeps, which its reader takes back.
+    if (given.heUnit != he_grain::NccPerGram && given.convertible()
+        && std::fabs(given.nccPerGram()) > MOST_HE_NCC_PER_GRAM)
+        return tr("To save the analysis: He \"%1\" %2 is %3 ncc/gm, above %4 ncc/gm.")
+            .arg(HeNcclineEdit->text(), HecomboBox->currentText(), QString::number(given.nccPerGram(), 'g', 6),
+                 QString::number(MOST_HE_NCC_PER_GRAM, 'g', 6));
     return QString();
 }
 
@@ -228,6 +245,9 @@ void HeDialog::makeFirstConnections()
     });
     connect(RadDamcomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::MyRadDam);
     connect(SpherecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::SetGeometry);
+    // A geometry set by the sheet (a mineral, a stored analysis) greys the
+    // dimensions it does not use as a pick does.
+    connect(SpherecomboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &HeDialog::showGeometry);
     connect(UcomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::UsetUnits);
     connect(HecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::HesetUnits);
     // However a unit is picked (click, keys, wheel), what the fields hold is
@@ -277,6 +297,19 @@ void HeDialog::makeLastConnections()
         ageFromContents = false;
         switchAgeOff();
     });
+    // A length typed replaces one worked out from an Ft; a distance typed
+    // moves the length of a grain given by its Ft, which keeps that Ft.
+    connect(HeLengthlineEdit, &QLineEdit::textEdited, this, [this] { Ft_store = -1.0f; });
+    connect(HeEjectlineEdit, &QLineEdit::textEdited, this, [this] {
+        if (Ft_store > 0 && HeEjectlineEdit->hasAcceptableInput()) {
+            lengthForFt(false);
+            GetHeAge();
+        }
+    });
+    // Req, mass, Ft and the corrected age follow every field they come from,
+    // at each keystroke.
+    for (QLineEdit *field : {HeAgelineEdit, HeEjectlineEdit, HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        connect(field, &QLineEdit::textChanged, this, &HeDialog::showGrainQuantities);
     // The hint beside OK follows each keystroke in a number field.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         if (field->validator())
@@ -309,42 +342,83 @@ void HeDialog::UnsetCancel()
     OKed = true;
 }
 
+// A geometry pick keeps every dimension typed: an infinite cylinder or slab
+// has only its length, so its width and thickness keep their text, greyed,
+// for a later geometry that uses them. Req, the mass, Ft and the corrected
+// age follow the geometry on show at once.
 void HeDialog::SetGeometry(int)
+{
+    showGeometry();
+    GetHeAge();
+    textChanged();
+}
+
+void HeDialog::showGeometry()
 {
     const int geometry = SpherecomboBox->currentIndex();
     if (geometry != 3)
         setThicknessRange(0);
-    if (geometry == 1 || geometry == 2) {
-        for (QLineEdit *field : {HeWidthlineEdit, HeThicknesslineEdit}) {
-            field->setText(QStringLiteral("0.0"));
-            field->setEnabled(false);
-        }
-        label_14->setText(geometry == 1 ? tr("Cylinder radius (microns)") : tr("Slab thickness (microns)"));
-        label_15->setText(QStringLiteral(" "));
-        label_20->setText(QStringLiteral(" "));
-    } else {
-        label_14->setText(tr("length (microns)"));
-        label_15->setText(tr("width (microns)"));
-        label_20->setText(tr("thickness (microns)"));
-        HeWidthlineEdit->setEnabled(true);
-        HeThicknesslineEdit->setEnabled(true);
-        if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
-            label_15->setText(tr("diameter (microns)"));
-            label_20->clear();
-            setThicknessRange(-1e7);
-        }
+    greyUnusedSection();
+    label_14->setText(geometry == 1   ? tr("Cylinder radius (microns)")
+                      : geometry == 2 ? tr("Slab thickness (microns)")
+                                      : tr("length (microns)"));
+    label_15->setText(tr("width (microns)"));
+    label_20->setText(tr("thickness (microns)"));
+    if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
+        label_15->setText(tr("diameter (microns)"));
+        label_20->clear();
+        setThicknessRange(-1e7);
     }
-    textChanged();
 }
 
-// The user picked the parents' unit: amounts in moles or atoms need the He
-// amount in the same kind of unit.
+// The grain's width and thickness take part for every geometry but the
+// infinite cylinder and slab; a K-Ar/Ar grain is saved as a cylinder.
+bool HeDialog::sectionUsed() const
+{
+    const int geometry = SpherecomboBox->currentIndex();
+    return geometry != 1 && geometry != 2 && MyMineral != he_grain::PotassiumBearing;
+}
+
+void HeDialog::greyUnusedSection()
+{
+    const bool section = sectionUsed();
+    for (QWidget *widget : std::initializer_list<QWidget *>{HeWidthlineEdit, HeThicknesslineEdit, label_15, label_20})
+        widget->setEnabled(section);
+}
+
+double HeDialog::widthShown() const
+{
+    return sectionUsed() ? HeWidthlineEdit->text().toDouble() : 0.0;
+}
+
+double HeDialog::thicknessShown() const
+{
+    return sectionUsed() ? HeThicknesslineEdit->text().toDouble() : 0.0;
+}
+
+// The user picked the parents' unit: amounts of the whole grain in moles or
+// atoms go with the grain's He in the same kind of unit.
 void HeDialog::UsetUnits(int)
 {
     const int unit = UcomboBox->currentIndex();
     if (unit == he_grain::ParentNmol || unit == he_grain::ParentAtoms)
-        HecomboBox->setCurrentIndex(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms);
+        moveHeliumUnit(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms);
     textChanged();
+}
+
+// The He unit follows the parents' pick while the He field is empty. A He
+// amount already there is read in the unit shown beside it, as it was
+// typed or read: its unit stays the one the user picked, so that no pick of
+// another list changes what that number means.
+void HeDialog::moveHeliumUnit(int heUnit)
+{
+    if (HecomboBox->currentIndex() == heUnit || !HeNcclineEdit->text().isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(HecomboBox);
+        HecomboBox->setCurrentIndex(heUnit);
+    }
+    unitsChanged();
 }
 
 void HeDialog::HesetUnits(int)
@@ -508,6 +582,8 @@ void HeDialog::showEjection()
 
 void HeDialog::textChanged()
 {
+    greyUnusedSection();
+    showGrainQuantities();
     const int geometry = SpherecomboBox->currentIndex();
     if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
         label_15->setText(tr("diameter (microns)"));
@@ -519,8 +595,10 @@ void HeDialog::textChanged()
     }
 
     const auto ok = [](const QLineEdit *field) { return field->hasAcceptableInput(); };
-    const auto okOrEmpty = [](const QLineEdit *field) {
-        return field->text().isEmpty() || field->hasAcceptableInput();
+    // A width or thickness the geometry does not use keeps its text, whatever it is.
+    const auto okOrEmpty = [this](const QLineEdit *field) {
+        return field->text().isEmpty() || field->hasAcceptableInput()
+               || (!sectionUsed() && (field == HeWidthlineEdit || field == HeThicknesslineEdit));
     };
     const bool ageOk = ok(HeAgelineEdit) && ok(HeAgeErrorlineEdit);
     const bool lengthOk = ok(HeLengthlineEdit);
@@ -528,8 +606,8 @@ void HeDialog::textChanged()
     const QString refused = refusedField();
     showHeldBackHint(okButton(), refused);
     SavepushButton->setToolTip(refused);
-    if (ok(UlineEdit) && ok(ThlineEdit) && ok(SmlineEdit) && ok(HeNcclineEdit) && lengthOk && ok(HeWidthlineEdit)
-        && ok(HeThicknesslineEdit)) {
+    const bool sectionOk = !sectionUsed() || (ok(HeWidthlineEdit) && ok(HeThicknesslineEdit));
+    if (ok(UlineEdit) && ok(ThlineEdit) && ok(SmlineEdit) && ok(HeNcclineEdit) && lengthOk && sectionOk) {
         AgecheckBox->setCheckable(true);
         SavepushButton->setEnabled(true);
         RadDamcomboBox->setEnabled(true);
@@ -539,7 +617,9 @@ void HeDialog::textChanged()
     if (ok(UlineEdit) && lengthOk)
         RadDamcomboBox->setEnabled(true);
     bool allEmpty = true;
-    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, HeLengthlineEdit})
+    // Any value typed makes an analysis that OK saves or holds, never drops.
+    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
+                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         allEmpty = allEmpty && field->text().isEmpty();
     if (allEmpty)
         return;
@@ -576,23 +656,6 @@ void HeDialog::textChanged()
     const bool zonable = geometry == 0 && NHe == 0;
     ZonedcheckBox->setEnabled(zonable);
     ZonedcheckBox->setCheckable(zonable);
-    const double length = HeLengthlineEdit->text().toDouble();
-    if (length > 0.0 && length < 2.0) {
-        FttoReqcheckBox->show();
-        return;
-    }
-    const he_grain::Fragment fragment = geometry == 3 ? he_grain::OneTermination : he_grain::WholeGrain;
-    const double width = HeWidthlineEdit->text().toDouble();
-    // A negative width of a whole grain is a cylinder, whose radius the age
-    // calculation has worked out.
-    if (width >= 0.0 || fragment != he_grain::WholeGrain)
-        EqRadius = he_grain::roundedRadius(he_grain::equivalentRadius(
-            length, width, HeThicknesslineEdit->text().toDouble(), fragment));
-    showRadius(EqRadius);
-    if (geometry == 3)
-        Req->setText(tr("Req = N/A : 1T Fragment"));
-    else if (geometry == 4)
-        Req->setText(tr("Req = N/A : 0T Fragment"));
 }
 
 void HeDialog::GetTitle()

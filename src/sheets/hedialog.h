@@ -115,9 +115,17 @@ private:
     void computeAge(bool ageWanted);
     void switchAgeOff();
     void proposeEjection(float distance);
-    double showGrainMass(double L, double W, double H, double *radius);
+    void lengthForFt(bool asked);
     he_grain::Amounts amounts() const;
     void setUnits(int parentUnit, int heUnit, bool rework = true);
+    void moveHeliumUnit(int heUnit);
+    void showGeometry();
+    bool sectionUsed() const;
+    void greyUnusedSection();
+    double widthShown() const;
+    double thicknessShown() const;
+    double grainRadius() const;
+    void showGrainQuantities();
     void unitsChanged();
     void showUnits();
     QString unconvertibleAmounts() const;
@@ -127,6 +135,7 @@ private:
     bool ageCalculable() const;
     QStringList ageCalculationLacks() const;
     QString ageHeldBack() const;
+    QString contentsGiveNoAge() const;
     QString variationHeldBack() const;
     void markForResampling();
     void dropEUVariation();
@@ -152,7 +161,6 @@ private:
     void showDataLine(const QStringList &values);
     void showMineralLine(const QStringList &values, int sampleCode);
     void showEUVariation(const QString &percent, int code);
-    void showCorrectedAge();
     void selectDamageEntry(int code);
     void setMineralButton(int mineral);
     bool waitForG2015();

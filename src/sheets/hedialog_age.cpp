@@ -11,13 +11,16 @@
 #include "he_grain.h"
 #include "he_parents.h"
 #include "hediff.h" // Calc_Age
+#include "input_limits.h"
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "sheet_table.h"
 #include "shell_globals.h"
+#include "user_prompts.h"
 #include "zoned_grain.h"
 
 #include <QApplication>
+#include <cmath>
 
 #include <QPushButton>
 
@@ -53,6 +56,8 @@ void HeDialog::calculate(bool ageWanted)
     computingAge = true;
     computeAge(ageWanted);
     computingAge = false;
+    // Whatever the calculation stopped at, what is shown follows the fields.
+    showGrainQuantities();
 }
 
 // Calculate Age goes off when the grain has nothing to date.
@@ -64,24 +69,69 @@ void HeDialog::switchAgeOff()
     AgecheckBox->setChecked(false);
 }
 
-// Offered, never written over a distance the user typed.
+// Offered, never written over a distance the user typed. A grain given by
+// its Ft keeps that Ft: its length follows the distance.
 void HeDialog::proposeEjection(float distance)
 {
     alpha_eject = distance;
+    const QString before = HeEjectlineEdit->text();
     showEjection();
+    if (Ft_store > 0 && HeEjectlineEdit->text() != before)
+        lengthForFt(false);
 }
 
-// The grain's mass (g) and equivalent-sphere radius from its dimensions, the
-// mass shown; a mass of -1 when the dimensions give none.
-double HeDialog::showGrainMass(double L, double W, double H, double *radius)
+// The radius of the grain as shown, unrounded: the equivalent sphere of a
+// whole grain (its length for an infinite cylinder or slab), a fragment's
+// as its broken ends leave it.
+double HeDialog::grainRadius() const
 {
-    const he_grain::GrainMass m = he_grain::grainMass(L, W, H, MyMineral);
-    *radius = m.radius;
+    const int geometry = SpherecomboBox->currentIndex();
+    const double length = HeLengthlineEdit->text().toDouble();
+    if (geometry == 3 || geometry == 4)
+        return he_grain::equivalentRadius(length, widthShown(), thicknessShown(),
+                                          geometry == 3 ? he_grain::OneTermination : he_grain::NoTermination);
+    return he_grain::grainMass(length, widthShown(), thicknessShown(), MyMineral).radius;
+}
+
+// Req, the mass, Ft and the corrected age of the grain on show, worked out
+// from the fields as they are shown, so that none is left from an earlier
+// size, geometry, mineral, distance or age. A length below 2 is an Ft that
+// "Get Req from Ft" turns into the grain's radius.
+void HeDialog::showGrainQuantities()
+{
+    const auto usable = [](const QLineEdit *field) { return field->text().isEmpty() || field->hasAcceptableInput(); };
+    const double length = HeLengthlineEdit->text().toDouble();
+    const bool lengthOk = HeLengthlineEdit->hasAcceptableInput();
+    const bool sectionOk = !sectionUsed() || (usable(HeWidthlineEdit) && usable(HeThicknesslineEdit));
+    const he_grain::GrainMass m = he_grain::grainMass(length, widthShown(), thicknessShown(), MyMineral);
+    const bool ftGiven = lengthOk && length > 0.0 && length < 2.0;
+    if (!lengthOk || ftGiven || !sectionOk || !(m.grams > 0)) {
+        for (QLabel *label : {Mass, label_FtCorr, label_HeCorr})
+            label->clear();
+        Mass->hide();
+        Req->hide();
+        // Offered unticked: its tick is what asks for the radius.
+        if (ftGiven && FttoReqcheckBox->isHidden())
+            FttoReqcheckBox->setChecked(false);
+        FttoReqcheckBox->setVisible(ftGiven);
+        return;
+    }
     Mass->setText(tr("Mass for %1 grain : ").arg(tr(m.shape)) + general(m.grams * 1000.0) + tr(" mg"));
-    // A block's mass shows once it is worked out; the others' at once.
-    if (!(L > 0 && H > 0 && W > 0))
-        Mass->show();
-    return m.grams;
+    Mass->show();
+    EqRadius = he_grain::roundedRadius(grainRadius());
+    showRadius(EqRadius);
+    const int geometry = SpherecomboBox->currentIndex();
+    const bool fragment = geometry == 3 || geometry == 4;
+    if (fragment)
+        Req->setText(geometry == 3 ? tr("Req = N/A : 1T Fragment") : tr("Req = N/A : 0T Fragment"));
+    // A fragment has no equivalent sphere, so no sphere's Ft either.
+    const double age = HeAgelineEdit->text().toDouble();
+    if (!fragment && HeAgelineEdit->hasAcceptableInput() && age > 0) {
+        showRetention(age);
+    } else {
+        label_FtCorr->clear();
+        label_HeCorr->clear();
+    }
 }
 
 // The sheet can work the age out of what the fields hold: He above 0, U, Th
@@ -109,11 +159,8 @@ QStringList HeDialog::ageCalculationLacks() const
         lacking << tr("U, Th or Sm above 0");
     const double L = HeLengthlineEdit->text().toDouble();
     const bool sized = HeLengthlineEdit->hasAcceptableInput() && L >= 2.0
-                       && usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)
-                       && he_grain::grainMass(L, HeWidthlineEdit->text().toDouble(),
-                                              HeThicknesslineEdit->text().toDouble(), MyMineral)
-                                  .grams
-                              > 0;
+                       && (!sectionUsed() || (usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)))
+                       && he_grain::grainMass(L, widthShown(), thicknessShown(), MyMineral).grams > 0;
     if (!sized)
         lacking << tr("the grain's size");
     return lacking;
@@ -133,9 +180,26 @@ QString HeDialog::ageHeldBack() const
     }
     const QStringList lacking = ageCalculationLacks();
     if (lacking.isEmpty())
-        return QString();
+        return contentsGiveNoAge();
     return tr("To save the analysis: enter the He age and its error, or %1 for the sheet to calculate the age.")
         .arg(lacking.join(tr(", ")));
+}
+
+// He beyond what the grain's U, Th and Sm make within the age equation's
+// range has no age: the He is named with its unit; empty when the contents
+// give an age (or cannot be converted, which is said apart).
+QString HeDialog::contentsGiveNoAge() const
+{
+    const he_grain::Amounts a = amounts();
+    if (!a.convertible())
+        return QString();
+    const double He = a.nccPerGram();
+    if (!(He > 0) || Calc_Age(float(a.ppm(0)), float(a.ppm(1)), float(He), float(a.ppm(2))) > 0)
+        return QString();
+    return tr("To save the analysis: He \"%1\" %2 is more than the grain's U, Th and Sm make within %3 Ma, so it "
+              "gives no age. Check the He, its unit and the contents, or enter the age and its error.")
+        .arg(HeNcclineEdit->text(), HecomboBox->currentText())
+        .arg(2.0 * OLDEST_TIME_MA);
 }
 
 // The analysis on show as given: the amounts with the units picked beside
@@ -150,8 +214,8 @@ he_grain::Amounts HeDialog::amounts() const
     a.he = HeNcclineEdit->text();
     a.heUnit = HecomboBox->currentIndex();
     a.length = HeLengthlineEdit->text().toDouble();
-    a.width = HeWidthlineEdit->text().toDouble();
-    a.thickness = HeThicknesslineEdit->text().toDouble();
+    a.width = widthShown();
+    a.thickness = thicknessShown();
     a.mineral = MyMineral;
     return a;
 }
@@ -175,10 +239,8 @@ QString HeDialog::unconvertibleAmounts() const
 // mass and radius, and, when wanted, the age, its offered error and Ft.
 void HeDialog::computeAge(bool ageWanted)
 {
-    const he_grain::Amounts a = amounts();
-    double L = a.length;
-    const double H = a.thickness, W = a.width;
-    if (L == 0.0 && H == 0.0 && W == 0.0)
+    he_grain::Amounts a = amounts();
+    if (a.length == 0.0 && a.thickness == 0.0 && a.width == 0.0)
         return;
     // The age equation dates any grain whose parents make He: U, Th or Sm alone will do.
     const auto given = [&a](int k) { return a.text[k].toDouble() > 0; };
@@ -189,15 +251,11 @@ void HeDialog::computeAge(bool ageWanted)
 
     if (!ejectionKept())
         proposeEjection(MyMineral == he_grain::PotassiumBearing ? PotassiumJFactor : a.ejection());
-    if (L > 0.0 && L < 2.0)
+    a = amounts(); // a grain given by its Ft may have a new length
+    if (a.length > 0.0 && a.length < 2.0)
         return; // the length field holds an Ft value
 
-    double radius = L;
-    const double mass = showGrainMass(L, W, H, &radius);
-    if (W != 0)
-        L = radius;
-    EqRadius = he_grain::roundedRadius(radius);
-    showRadius(EqRadius);
+    const double mass = a.massGrams();
     if (mass > 0) {
         const bool sphere = SpherecomboBox->currentIndex() == 0;
         ZonedcheckBox->setEnabled(sphere);
@@ -205,31 +263,35 @@ void HeDialog::computeAge(bool ageWanted)
     }
     if (a.he.toDouble() == 0) {
         switchAgeOff();
+        showGrainQuantities();
         return;
     }
     if (!ageWanted || mass <= 0) {
-        // A typed age keeps its Ft and corrected age beside the grain as it now is.
-        if (HeAgelineEdit->text().toDouble() > 0 && MyMineral <= he_grain::Zircon)
-            showRetention(HeAgelineEdit->text().toDouble());
+        showGrainQuantities();
         return;
     }
 
     if (!ejectionKept()) {
         proposeEjection(a.ejection());
-        if ((L > 0 && L < 2) || (Ft_store > 0 && Ft_store < 2 && W > 0))
-            FttosReq();
+        a = amounts();
     }
     const double He = a.nccPerGram();
     if (He > 0) {
-        Mass->show();
         const double age = Calc_Age(float(a.ppm(0)), float(a.ppm(1)), float(He), float(a.ppm(2)));
-        HeAgelineEdit->setText(he_grain::ageText(age));
         ageFromContents = true;
-        showRetention(age);
-        // An 8 % error is offered; one the user typed stays.
-        proposeText(HeAgeErrorlineEdit, he_grain::offeredErrorText(0.08 * age));
+        if (age > 0) {
+            HeAgelineEdit->setText(he_grain::ageText(age));
+            // An 8 % error is offered; one the user typed stays.
+            proposeText(HeAgeErrorlineEdit, he_grain::offeredErrorText(0.08 * age));
+        } else {
+            // More He than the parents make within the equation's range: no
+            // age is shown, and OK says why (ageHeldBack).
+            HeAgelineEdit->clear();
+            proposeText(HeAgeErrorlineEdit, QString());
+        }
         textChanged();
     }
+    showGrainQuantities();
 }
 
 // The Ft beside the grain and its age corrected by it. A zoned grain's Ft is
@@ -246,7 +308,7 @@ double HeDialog::alphaRetention() const
         if (ft >= 0)
             return ft;
     }
-    return he_grain::sphereFt(ejection, EqRadius);
+    return he_grain::sphereFt(ejection, grainRadius());
 }
 
 // The zoning of the grain on show: the one just given in the zoned-grain
@@ -273,16 +335,50 @@ bool HeDialog::ejectionKept() const
     return storedEjection || typedByUser(HeEjectlineEdit);
 }
 
-// The length field holds the sphere's Ft: the radius that gives it replaces it.
+// "Get Req from Ft": the length field holds the grain's Ft, which becomes
+// the radius that keeps it at the ejection distance on show (typed or
+// proposed).
 void HeDialog::FttosReq()
 {
-    if (Ft_store < 0)
-        Ft_store = HeLengthlineEdit->text().toFloat();
-    const double x = he_grain::ejectionRatioForFt(Ft_store);
-    EqRadius = he_grain::roundedRadius(alpha_eject / x);
+    const double length = HeLengthlineEdit->text().toDouble();
+    // Each Ft typed works its own radius out.
+    if (length > 0.0 && length < 2.0)
+        Ft_store = float(length);
+    if (Ft_store > 0)
+        lengthForFt(true);
     FttoReqcheckBox->hide();
-    HeLengthlineEdit->setText(general(EqRadius));
-    showRadius(EqRadius);
+    // The grain's new size gives a new mass: an age from contents given by
+    // the grain follows it.
+    GetHeAge();
+    textChanged();
+}
+
+// The length that gives the grain the Ft taken (Ft_store) at the ejection
+// distance on show: a sphere's radius; a prism keeps its typed width and
+// thickness, which the user measured, and gets the length that makes its
+// equivalent radius that of the Ft. A section too thin for that radius
+// however long the prism is said (when asked) and the length left as it is.
+void HeDialog::lengthForFt(bool asked)
+{
+    const double ejection = HeEjectlineEdit->text().toDouble();
+    const double radius = ejection / he_grain::ejectionRatioForFt(Ft_store);
+    const bool section = sectionUsed() && widthShown() != 0.0;
+    const double length = section ? he_grain::lengthForRadius(radius, widthShown(), thicknessShown()) : radius;
+    if (!(length > 0) || !std::isfinite(length)) {
+        Ft_store = -1.0f;
+        if (asked)
+            prompts().warning(
+                this, QStringLiteral("Corvane"),
+                tr("An Ft of %1 at an ejection distance of %2 microns needs a grain of equivalent radius %3 "
+                   "microns; a prism %4 x %5 microns in section stays below that however long it is. Check the "
+                   "Ft, or clear the width and thickness for a sphere of that radius.")
+                    .arg(HeLengthlineEdit->text(), HeEjectlineEdit->text(), QString::number(radius, 'f', 2),
+                         HeWidthlineEdit->text(),
+                         HeThicknesslineEdit->text().isEmpty() ? HeWidthlineEdit->text() : HeThicknesslineEdit->text()));
+        return;
+    }
+    // To the field's three decimals, so that the Ft shown is the one given.
+    HeLengthlineEdit->setText(QString::number(std::round(length * 1000.0) / 1000.0, 'g', 12));
 }
 
 // ---- Mineral and damage model --------------------------------------------------------------------

@@ -234,12 +234,17 @@ QString HeDialog::dataLine() const
         age = flagged(age);
         error = flagged(error);
     }
-    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text();
+    // An infinite cylinder or slab has only its length: the width and
+    // thickness its fields keep (greyed) for another geometry are not its own.
+    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text(),
+            thickness = HeThicknesslineEdit->text();
+    if (!sectionUsed())
+        width = thickness = QStringLiteral("0.0");
     if (geometry == 3 || geometry == 4)
         width = flagged(width);
     if (geometry == 4)
         length = flagged(length);
-    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
+    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, thickness}
         .join(QLatin1Char(' '));
 }
 
@@ -302,7 +307,7 @@ QString HeDialog::ageBeyondTheEarth() const
 QString HeDialog::grainRadiusOutsideLimits() const
 {
     const double length = std::fabs(HeLengthlineEdit->text().toDouble());
-    const double width = HeWidthlineEdit->text().toDouble(), thickness = HeThicknesslineEdit->text().toDouble();
+    const double width = widthShown(), thickness = thicknessShown();
     const double radius = width > 0 ? he_grain::blockRadius(length, width, thickness > 0 ? thickness : width) : length;
     if (radius >= SMALLEST_GRAIN_RADIUS_UM && radius <= LARGEST_GRAIN_RADIUS_UM)
         return QString();
@@ -612,6 +617,7 @@ void HeDialog::ClearParams()
         return;
     // The next grain's distance is the contents' until the user types one.
     storedEjection = ageFromContents = false;
+    Ft_store = -1.0f;
     HeEjectlineEdit->setModified(false);
     NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe));
     for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
@@ -679,7 +685,9 @@ void HeDialog::showDataLine(const QStringList &values)
     Hierachical = HeResamplecheckBox_1->isChecked();
 
     HeNcclineEdit->setText(absolute(values.value(0)));
-    if (values.value(1).contains(QLatin1Char('-'))) {
+    // The zoning flag is a sign in front of U, not the minus of an exponent
+    // (a U of 4.7e-09 ppm, converted from atoms, is no zoned grain).
+    if (negative(values.value(1))) {
         ZonedcheckBox->setEnabled(true);
         ZonedcheckBox->setCheckable(true);
         ZonedcheckBox->setChecked(true);
@@ -693,10 +701,9 @@ void HeDialog::showDataLine(const QStringList &values)
     SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3)));
     const int first = eight ? 5 : 6;
     const QString length = values.value(first), width = values.value(first + 1);
-    if (negative(length))
-        SpherecomboBox->setCurrentIndex(4);
-    else if (negative(width))
-        SpherecomboBox->setCurrentIndex(3);
+    // Each analysis has its own geometry: a whole grain's comes with its
+    // mineral line, whatever the analysis shown before was.
+    SpherecomboBox->setCurrentIndex(negative(length) ? 4 : negative(width) ? 3 : 0);
     HeLengthlineEdit->setText(absolute(length));
     HeWidthlineEdit->setText(absolute(width));
     HeThicknesslineEdit->setText(values.value(first + 2).trimmed());
@@ -759,26 +766,6 @@ void HeDialog::showEUVariation(const QString &percent, int code)
     GeteUvariation();
 }
 
-// The radius and Ft-corrected age of the analysis on show.
-void HeDialog::showCorrectedAge()
-{
-    const int geometry = SpherecomboBox->currentIndex();
-    const he_grain::Fragment fragment = geometry == 3 ? he_grain::OneTermination
-                                        : geometry == 4 ? he_grain::NoTermination
-                                                        : he_grain::WholeGrain;
-    EqRadius = he_grain::roundedRadius(he_grain::equivalentRadius(HeLengthlineEdit->text().toDouble(),
-                                                                  HeWidthlineEdit->text().toDouble(),
-                                                                  HeThicknesslineEdit->text().toDouble(), fragment));
-    const double age = HeAgelineEdit->text().toDouble();
-    if ((MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon) && age > 0)
-        showRetention(age);
-    showRadius(EqRadius);
-    if (fragment == he_grain::OneTermination)
-        Req->setText(tr("Req = N/A : 1T Fragment"));
-    else if (fragment == he_grain::NoTermination)
-        Req->setText(tr("Req = N/A : 0T Fragment"));
-}
-
 void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
 {
     const HeAnalysisBlock &block = file.blocks[index];
@@ -793,7 +780,7 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     storedZoning = index == 0 ? block.zoning : QStringList();
     storedG2015Code = isG2015Code(block.code) ? block.code : 0;
     lineAlpha = block.g2015;
-    showCorrectedAge();
+    showGrainQuantities();
 }
 
 bool HeDialog::LoadFile()

@@ -461,10 +461,10 @@ private slots:
         fillHeader(*d);
         type(*d, {"", "10", "20", "", "", "", "0.7", "", ""});
         QVERIFY(!d->FttoReqcheckBox->isHidden());
-        d->alpha_eject = 20.0f;
+        d->HeEjectlineEdit->setText("20.00"); // the radius is worked out at the distance shown
         d->FttoReqcheckBox->click();
         QCOMPARE(d->EqRadius, 49.32);
-        QCOMPARE(d->HeLengthlineEdit->text(), QString("49.32"));
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("49.318")); // to the field's decimals
         QCOMPARE(d->Req->text(), QString("Req = 49.32"));
         QVERIFY(d->FttoReqcheckBox->isHidden());
     }

@@ -150,6 +150,8 @@ constexpr double LARGEST_ERROR_SCALE = 1e6;
 
 // A concentration in ppm lies between none and the whole grain.
 constexpr double MOST_PPM = 1e6;
+// The He sheet's bound on He as its field and file take it (ncc per gram).
+constexpr double MOST_HE_NCC_PER_GRAM = 1e15;
 
 // What a measured kinetic parameter can be, by its code (0 Dpar um, 1 Cl
 // apfu, 2 OH apfu, 3 Cl wt %, 4 rmr0, 5 effective Cl apfu). The anion site

@@ -1,0 +1,351 @@
+// The helium sheet's derived values follow what it shows: a pick in one list
+// never changes what a number typed beside another means, "Get Req from Ft"
+// gives a grain with the Ft typed at the distance shown, whatever its
+// geometry, a geometry pick keeps the typed dimensions, and Req, mass, Ft
+// and the corrected age follow every input they come from. Each value is
+// checked against the physics (he_physics.h), not against the sheet's code.
+
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "fetched.h"
+#include "he_physics.h"
+#include "list_picks.h"
+#include "he_test_support.h"
+#include "linked_pair_check.h"
+#include "ok_hint.h"
+#include "scripted_prompts.h"
+
+#include <QComboBox>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace he_physics;
+
+namespace {
+
+void typeByKeys(const QList<QPair<QLineEdit *, QString>> &fields)
+{
+    for (const auto &field : fields)
+        typeOverAndLeave(field.first, field.second);
+}
+
+// A new sheet with the sample's name and place, shown and active; null
+// when it cannot be activated.
+std::unique_ptr<HeDialog> shownSheet()
+{
+    auto d = freshSheet();
+    fillHeader(*d);
+    return activate(d.get()) ? std::move(d) : nullptr;
+}
+
+QStringList savedLine(const ScratchWorkDir &work, int line)
+{
+    QFile file(work.dir.filePath("MCMCHE.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n').value(line).split(' ');
+}
+
+// The mass (mg) the sheet shows: "Mass for ... grain : <mg> mg".
+double shownMassMg(const HeDialog &d)
+{
+    const QString text = d.Mass->text();
+    const int colon = text.lastIndexOf(':');
+    return d.Mass->isHidden() || colon < 0 ? -1.0 : text.mid(colon + 1).remove("mg").trimmed().toDouble();
+}
+
+double shownFt(const HeDialog &d)
+{
+    return d.label_FtCorr->text().toDouble();
+}
+
+// The Ft of a sphere or prism as the sheet shows its length, width and thickness.
+double ftOfShownGrain(const HeDialog &d)
+{
+    const double L = d.HeLengthlineEdit->text().toDouble(), W = d.HeWidthlineEdit->text().toDouble();
+    const double T = d.HeThicknesslineEdit->text().isEmpty() ? W : d.HeThicknesslineEdit->text().toDouble();
+    const double radius = W > 0 ? prismRadius(L, W, T) : L;
+    return sphereFt(d.HeEjectlineEdit->text().toDouble(), radius);
+}
+
+} // namespace
+
+class TestHeDerived : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init() { resetHeliumGlobals(); }
+
+    // The He unit follows a U unit of nmol or atoms only while He is empty:
+    // a He amount typed keeps the unit it was typed in, whatever the U list
+    // goes through, so the grain's age comes back with the U unit.
+    void parentUnitPickLeavesTypedHeliumItsUnit_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("atoms and back by keys") << 2 << true;
+        QTest::newRow("atoms and back by wheel") << 2 << false;
+        QTest::newRow("nmol and back by keys") << 1 << true;
+        QTest::newRow("nmol and back by wheel") << 1 << false;
+    }
+    void parentUnitPickLeavesTypedHeliumItsUnit()
+    {
+        const int unit = fetched<int>("unit");
+        const bool byKeys = fetched<bool>("byKeys");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "20"}, {d->ThlineEdit, "5"}, {d->SmlineEdit, "100"}, {d->HeLengthlineEdit, "50"},
+                    {d->HeNcclineEdit, "77361.8"}});
+        d->AgecheckBox->click();
+        const double expected = age(77361.8, 20, 5, 100);
+        QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), expected), qPrintable(d->HeAgelineEdit->text()));
+        pickEntry(d->UcomboBox, unit, byKeys);
+        QCOMPARE(d->UcomboBox->currentIndex(), unit);
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QCOMPARE(d->HeNcclineEdit->text(), QString("77361.8"));
+        pickEntry(d->UcomboBox, 0, byKeys);
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), expected), qPrintable(d->HeAgelineEdit->text()));
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(okHintOf(ok(*d))->text()));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3);
+        QCOMPARE(data.value(0), QString("77361.8"));
+        QVERIFY2(near(data.value(4).toDouble(), expected), qPrintable(data.join(' ')));
+    }
+
+    // "Get Req from Ft" works the radius out at the ejection distance in its
+    // field, typed or proposed: the grain saved has the Ft typed.
+    void radiusFromFtUsesTheDistanceShown_data()
+    {
+        QTest::addColumn<QString>("ejection"); // empty: the one proposed
+        QTest::addColumn<QString>("ft");
+        QTest::newRow("typed 15.5, Ft 0.75") << "15.5" << "0.75";
+        QTest::newRow("proposed, Ft 0.75") << "" << "0.75";
+        QTest::newRow("typed 25, Ft 0.6") << "25" << "0.6";
+    }
+    void radiusFromFtUsesTheDistanceShown()
+    {
+        const QString ejection = fetched<QString>("ejection");
+        const double ft = fetched<QString>("ft").toDouble();
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"}});
+        if (!ejection.isEmpty())
+            typeByKeys({{d->HeEjectlineEdit, ejection}});
+        typeByKeys({{d->HeLengthlineEdit, fetched<QString>("ft")}});
+        QVERIFY(d->FttoReqcheckBox->isVisible());
+        d->FttoReqcheckBox->click();
+        const double distance = ejection.isEmpty() ? he_physics::ejection(10, 20, 0, 1) : ejection.toDouble();
+        QVERIFY2(near(d->HeEjectlineEdit->text().toDouble(), distance, 1e-3), qPrintable(d->HeEjectlineEdit->text()));
+        QVERIFY2(near(sphereFt(distance, d->HeLengthlineEdit->text().toDouble()), ft),
+                 qPrintable(d->HeLengthlineEdit->text()));
+        d->AgecheckBox->click();
+        QVERIFY2(near(shownFt(*d), ft, 2e-4), qPrintable(d->label_FtCorr->text()));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3), mineral = savedLine(work, 4);
+        QVERIFY2(near(sphereFt(mineral.value(1).toDouble(), data.value(6).toDouble()), ft),
+                 qPrintable(data.join(' ') + " / " + mineral.join(' ')));
+    }
+
+    // A prism given by its Ft keeps the width and thickness typed and gets
+    // the length that makes its equivalent radius give that Ft; a section too
+    // thin for it is said, and the Ft stays in the length field.
+    void radiusFromFtOfAPrism_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("thickness");
+        QTest::addColumn<QString>("ft");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("80 x 60, Ft 0.578") << "80" << "60" << "0.578" << true;
+        QTest::newRow("square 70, Ft 0.6") << "70" << "" << "0.6" << true;
+        QTest::newRow("80 x 60, Ft 0.75: too thin") << "80" << "60" << "0.75" << false;
+    }
+    void radiusFromFtOfAPrism()
+    {
+        const QString width = fetched<QString>("width"), thickness = fetched<QString>("thickness");
+        const QString ft = fetched<QString>("ft");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        const bool reachable = fetched<bool>("reachable");
+        if (!reachable)
+            user.answerWarning();
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"},
+                    {d->HeEjectlineEdit, "20"}, {d->HeLengthlineEdit, "150"}, {d->HeWidthlineEdit, width}});
+        if (!thickness.isEmpty())
+            typeByKeys({{d->HeThicknesslineEdit, thickness}});
+        typeByKeys({{d->HeLengthlineEdit, ft}});
+        d->FttoReqcheckBox->click();
+        QCOMPARE(d->HeWidthlineEdit->text(), width);
+        QCOMPARE(d->HeThicknesslineEdit->text(), thickness);
+        if (!reachable) {
+            QCOMPARE(d->HeLengthlineEdit->text(), ft);
+            QVERIFY2(user.messages().value(0).contains("Ft of 0.75"), qPrintable(user.messages().join('\n')));
+            QVERIFY(!ok(*d)->isEnabled() || (ok(*d)->click(), !d->OKed));
+            return;
+        }
+        QVERIFY2(near(ftOfShownGrain(*d), ft.toDouble()), qPrintable(d->HeLengthlineEdit->text()));
+        d->AgecheckBox->click();
+        QVERIFY2(near(shownFt(*d), ft.toDouble(), 2e-4), qPrintable(d->label_FtCorr->text()));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3);
+        const double W = data.value(7).toDouble(), T = data.value(8).toDouble() > 0 ? data.value(8).toDouble() : W;
+        QVERIFY2(near(sphereFt(20, prismRadius(data.value(6).toDouble(), W, T)), ft.toDouble()),
+                 qPrintable(data.join(' ')));
+    }
+
+    // Each Ft typed in the length field works out its own radius; a length
+    // worked out from an Ft follows a new distance so that it keeps the Ft,
+    // and a length typed over it is the user's.
+    void laterFtWorksOutItsOwnRadius()
+    {
+        ScratchWorkDir work;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeEjectlineEdit, "20"},
+                    {d->HeLengthlineEdit, "0.578"}});
+        d->FttoReqcheckBox->click();
+        QVERIFY2(near(ftOfShownGrain(*d), 0.578), qPrintable(d->HeLengthlineEdit->text()));
+        typeByKeys({{d->HeLengthlineEdit, "0.75"}});
+        QVERIFY(d->FttoReqcheckBox->isVisible());
+        d->FttoReqcheckBox->click();
+        QVERIFY2(near(ftOfShownGrain(*d), 0.75), qPrintable(d->HeLengthlineEdit->text()));
+        typeByKeys({{d->HeEjectlineEdit, "15.5"}});
+        QVERIFY2(near(ftOfShownGrain(*d), 0.75), qPrintable(d->HeLengthlineEdit->text()));
+        typeByKeys({{d->HeLengthlineEdit, "80"}, {d->HeEjectlineEdit, "18"}});
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("80"));
+    }
+
+    // A geometry pick keeps every dimension typed (those it does not use
+    // greyed, with their text), and Req, mass, Ft and the corrected age at
+    // once follow the geometry shown; the saved line is the grain shown.
+    void geometryPickKeepsTheDimensions_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("by wheel") << false;
+        QTest::newRow("by keys") << true;
+    }
+    void geometryPickKeepsTheDimensions()
+    {
+        const bool byKeys = fetched<bool>("byKeys");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"},
+                    {d->HeEjectlineEdit, "20"}, {d->HeLengthlineEdit, "150"}, {d->HeWidthlineEdit, "80"},
+                    {d->HeThicknesslineEdit, "60"}});
+        d->AgecheckBox->click();
+        const double uncorrected = d->HeAgelineEdit->text().toDouble();
+        const auto check = [&](double radius, const char *step) {
+            const double ft = sphereFt(20, radius);
+            QVERIFY2(near(shownFt(*d), ft, 2e-4), qPrintable(QString(step) + ": Ft " + d->label_FtCorr->text()));
+            QVERIFY2(near(d->label_HeCorr->text().toDouble(), uncorrected / ft, 2e-4),
+                     qPrintable(QString(step) + ": " + d->label_HeCorr->text()));
+        };
+        check(prismRadius(150, 80, 60), "prism");
+        QVERIFY2(near(shownMassMg(*d), grams(150 * 80 * 60, 1) * 1000), qPrintable(d->Mass->text()));
+        pickEntry(d->SpherecomboBox, 1, byKeys); // by keys, the arrow passes through every entry before
+        QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
+        QCOMPARE(d->HeThicknesslineEdit->text(), QString("60"));
+        QVERIFY(!d->HeWidthlineEdit->isEnabled() && !d->HeThicknesslineEdit->isEnabled());
+        check(150, "infinite cylinder");
+        pickEntry(d->SpherecomboBox, 3, byKeys);
+        QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
+        QVERIFY(d->HeWidthlineEdit->isEnabled());
+        QVERIFY(d->label_FtCorr->text().isEmpty() && d->label_HeCorr->text().isEmpty()); // no sphere for a fragment
+        QCOMPARE(d->Req->text(), QString("Req = N/A : 1T Fragment"));
+        pickEntry(d->SpherecomboBox, 0, byKeys);
+        QCOMPARE(d->HeWidthlineEdit->text(), QString("80"));
+        QCOMPARE(d->HeThicknesslineEdit->text(), QString("60"));
+        check(prismRadius(150, 80, 60), "prism again");
+        pickEntry(d->SpherecomboBox, 2, byKeys);
+        check(150, "infinite slab");
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3);
+        QCOMPARE(data.mid(6, 3), (QStringList{"150", "0.0", "0.0"}));
+    }
+
+    // Ft, the corrected age and the mass follow a typed age, a typed
+    // distance and a new mineral at once.
+    void shownValuesFollowTypedAgeAndDistance()
+    {
+        ScratchWorkDir work;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"},
+                    {d->HeLengthlineEdit, "40"}});
+        d->AgecheckBox->click();
+        typeByKeys({{d->HeAgelineEdit, "30"}});
+        const double proposed = d->HeEjectlineEdit->text().toDouble();
+        QVERIFY2(near(d->label_HeCorr->text().toDouble(), 30 / sphereFt(proposed, 40), 2e-4),
+                 qPrintable(d->label_HeCorr->text()));
+        typeByKeys({{d->HeEjectlineEdit, "12.5"}});
+        QVERIFY2(near(shownFt(*d), sphereFt(12.5, 40), 2e-4), qPrintable(d->label_FtCorr->text()));
+        QVERIFY2(near(d->label_HeCorr->text().toDouble(), 30 / sphereFt(12.5, 40), 2e-4),
+                 qPrintable(d->label_HeCorr->text()));
+        d->apatiteRadioButton_2->click(); // zircon is denser
+        QVERIFY2(near(shownMassMg(*d), grams(4.0 / 3.0 * M_PI * 40 * 40 * 40, 2) * 1000),
+                 qPrintable(d->Mass->text()));
+    }
+
+    // He beyond what the parents make in the age equation's range gives no
+    // age: none is shown, and OK waits, naming the He and its unit.
+    void heliumWithoutAnAgeIsHeldAtOk()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "20"}, {d->ThlineEdit, "5"}, {d->HeLengthlineEdit, "50"},
+                    {d->HeNcclineEdit, "1e12"}});
+        d->AgecheckBox->click();
+        QVERIFY2(!d->HeAgelineEdit->text().startsWith('-'), qPrintable(d->HeAgelineEdit->text()));
+        QVERIFY(!d->HeAgeErrorlineEdit->text().startsWith('-'));
+        QVERIFY(!ok(*d)->isEnabled());
+        QVERIFY2(okHintOf(ok(*d))->text().contains("He \"1e12\" ncc/gm"), qPrintable(okHintOf(ok(*d))->text()));
+        // A He that gives an age lets it go.
+        typeByKeys({{d->HeNcclineEdit, "77361.8"}});
+        QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), age(77361.8, 20, 5, 0)), qPrintable(d->HeAgelineEdit->text()));
+        QVERIFY(ok(*d)->isEnabled());
+    }
+
+    // A review shows each analysis's own mass, Ft and "Resample eU" tick.
+    void reviewShowsEachAnalysisOwnGrain()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "Rock He\n100 200 1500\n1\n"
+                                 "5000 10 20 0 -45.6 2.3 60 0.0 0.0\nA 20 2.0e-7 109200 1 2 10\n"
+                                 "5000 10 20 0 40 3.2 100 0.0 0.0\nA 15 2.0e-7 109200 1 2 0\n");
+        auto d = std::make_unique<HeDialog>(nullptr, 0, 2, 0, 1, true);
+        QVERIFY(d->eUcheckBox->isChecked());
+        QVERIFY2(near(shownMassMg(*d), grams(4.0 / 3.0 * M_PI * 60 * 60 * 60, 1) * 1000),
+                 qPrintable(d->Mass->text()));
+        QVERIFY2(near(shownFt(*d), sphereFt(20, 60), 2e-4), qPrintable(d->label_FtCorr->text()));
+        d->SavepushButton->click();
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("100"));
+        QVERIFY(!d->eUcheckBox->isChecked());
+        QVERIFY(!d->eUlineEdit->isVisible() || d->eUlineEdit->text().isEmpty());
+        QVERIFY2(near(shownMassMg(*d), grams(4.0 / 3.0 * M_PI * 100 * 100 * 100, 1) * 1000),
+                 qPrintable(d->Mass->text()));
+        QVERIFY2(near(shownFt(*d), sphereFt(15, 100), 2e-4), qPrintable(d->label_FtCorr->text()));
+        QVERIFY2(near(d->label_HeCorr->text().toDouble(), 40 / sphereFt(15, 100), 2e-4),
+                 qPrintable(d->label_HeCorr->text()));
+    }
+};
+
+QTEST_MAIN(TestHeDerived)
+#include "test_he_derived.moc"

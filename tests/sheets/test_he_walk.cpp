@@ -1,0 +1,673 @@
+// A seeded random walk over the helium sheet: random sequences of what a
+// user does (type a field by keys, pick a list entry by keys or the mouse
+// wheel, tick a box, Tab, "Calculate Age", "Get Req from Ft", a damage model,
+// a mineral, "Add another age", OK, then "Review next age" through what was
+// saved). After every step each value the sheet derives (mass, Req, Ft, the
+// corrected age, a calculated age, a proposed ejection distance) is checked
+// against the physics from the inputs and units on show, and each analysis
+// saved against what the sheet showed when it was saved.
+
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "he_physics.h"
+#include "list_picks.h"
+#include "he_test_support.h"
+#include "linked_pair_check.h"
+#include "scripted_prompts.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QStyleOptionButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <functional>
+#include <random>
+#include <set>
+
+using namespace he_physics;
+
+namespace {
+
+// A click on the box's indicator, where the user clicks.
+void clickBox(QAbstractButton *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void typeOver(QLineEdit *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+double number(const QLineEdit *field)
+{
+    return field->text().toDouble();
+}
+
+// The number after the last ':' or '=' of a label ("Mass for ... : 2.3 mg").
+double labelNumber(const QLabel *label)
+{
+    QString text = label->text();
+    const int mark = std::max(text.lastIndexOf(':'), text.lastIndexOf('='));
+    return text.mid(mark + 1).remove("mg").trimmed().toDouble();
+}
+
+struct Grain {
+    bool sized = false;   // a length of 2 or more and a section the geometry can use
+    bool ftInLength = false;
+    bool fragment = false;
+    double grams = -1, radius = 0;
+};
+
+struct Amounts {
+    bool convertible = true;
+    double ppm[3] = {0, 0, 0};
+    double he = 0;
+    bool parents = false;
+};
+
+class Walker
+{
+public:
+    Walker(unsigned seed, ScratchWorkDir &work) : rng(seed), work(work) {}
+
+    std::mt19937 rng;
+    ScratchWorkDir &work;
+    QStringList steps;
+    QString failure;
+    std::set<std::pair<int, int>> unitPairs, heUnitPairs, geometryPairs;
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    template <class T> const T &oneOf(const std::vector<T> &v) { return v[size_t(below(int(v.size())))]; }
+
+    bool fail(const QString &why)
+    {
+        if (failure.isEmpty())
+            failure = why + "\n  after: " + steps.join("\n         ");
+        return false;
+    }
+
+    static Grain grainOf(const HeDialog &d)
+    {
+        Grain g;
+        const int geometry = d.SpherecomboBox->currentIndex();
+        // A K-Ar/Ar grain is saved as a cylinder of its length.
+        const bool section = geometry != 1 && geometry != 2 && !d.apatiteRadioButton_3->isChecked();
+        const double L = number(d.HeLengthlineEdit);
+        const double W = section ? number(d.HeWidthlineEdit) : 0.0;
+        const double T = section && number(d.HeThicknesslineEdit) > 0 ? number(d.HeThicknesslineEdit) : W;
+        const auto usable = [](const QLineEdit *f) { return f->text().isEmpty() || f->hasAcceptableInput(); };
+        const bool lengthOk = d.HeLengthlineEdit->hasAcceptableInput();
+        g.ftInLength = lengthOk && L > 0 && L < 2;
+        g.sized = lengthOk && L >= 2 && W >= 0
+                  && (!section || (usable(d.HeWidthlineEdit) && usable(d.HeThicknesslineEdit)));
+        g.fragment = geometry >= 3;
+        const int mineral = d.apatiteRadioButton_2->isChecked() ? 2 : 1;
+        if (g.sized) {
+            g.grams = W > 0 ? grams(L * W * T, mineral) : grams(4.0 / 3.0 * M_PI * L * L * L, mineral);
+            g.radius = W > 0 ? prismRadius(L, W, T) : L;
+        }
+        return g;
+    }
+
+    static Amounts amountsOf(const HeDialog &d, const Grain &g)
+    {
+        Amounts a;
+        const int parentUnit = d.UcomboBox->currentIndex(), heUnit = d.HecomboBox->currentIndex();
+        const bool needsMass = parentUnit != 0 || heUnit == 1 || heUnit == 3 || heUnit == 4;
+        a.convertible = !needsMass || g.grams > 0;
+        const QLineEdit *parents[3] = {d.UlineEdit, d.ThlineEdit, d.SmlineEdit};
+        for (int k = 0; k < 3; ++k) {
+            a.ppm[k] = a.convertible ? ppmOf(number(parents[k]), parentUnit, k, g.grams) : 0;
+            a.parents = a.parents || number(parents[k]) > 0;
+        }
+        a.he = a.convertible ? nccPerGramOf(number(d.HeNcclineEdit), heUnit, g.grams) : 0;
+        return a;
+    }
+
+    int mineralOf(const HeDialog &d) const
+    {
+        const QRadioButton *b[4] = {d.apatiteRadioButton, d.apatiteRadioButton_2, d.apatiteRadioButton_3,
+                                    d.apatiteRadioButton_4};
+        for (int k = 0; k < 4; ++k)
+            if (b[k]->isChecked())
+                return k + 1;
+        return 0;
+    }
+
+    // Every derived value on show follows from the inputs on show.
+    bool checkShown(const HeDialog &d)
+    {
+        const Grain g = grainOf(d);
+        const Amounts a = amountsOf(d, g);
+        if (g.ftInLength) {
+            if (!d.label_FtCorr->text().isEmpty() || !d.label_HeCorr->text().isEmpty())
+                return fail("an Ft in the length field, yet Ft " + d.label_FtCorr->text() + " shown");
+            if (d.FttoReqcheckBox->isHidden())
+                return fail("an Ft in the length field without \"Get Req from Ft\"");
+        } else if (g.sized) {
+            if (d.Mass->isHidden() || !near(labelNumber(d.Mass), g.grams * 1000, 1e-4))
+                return fail(QString("mass %1 shown, %2 mg follows").arg(d.Mass->text()).arg(g.grams * 1000));
+            const double age = number(d.HeAgelineEdit);
+            const bool dated = d.HeAgelineEdit->hasAcceptableInput() && age > 0;
+            if (g.fragment) {
+                if (!d.Req->text().contains("N/A") || !d.label_FtCorr->text().isEmpty())
+                    return fail("a fragment shows " + d.Req->text() + " Ft " + d.label_FtCorr->text());
+            } else {
+                if (std::fabs(labelNumber(d.Req) - g.radius) > 0.011)
+                    return fail(QString("%1 shown, radius %2 follows").arg(d.Req->text()).arg(g.radius));
+                const double ft = sphereFt(number(d.HeEjectlineEdit), g.radius);
+                if (dated && std::fabs(d.label_FtCorr->text().toDouble() - ft) > 6e-5)
+                    return fail(QString("Ft %1 shown, %2 follows").arg(d.label_FtCorr->text()).arg(ft));
+                // To 0.01 %, or to the six decimals an age is written with.
+                if (dated && ft > 0
+                    && std::fabs(d.label_HeCorr->text().toDouble() - age / ft) > std::max(1.2e-4 * age / ft, 6e-7))
+                    return fail(QString("corrected age %1 shown, %2 follows").arg(d.label_HeCorr->text()).arg(age / ft));
+                if (!dated && (!d.label_FtCorr->text().isEmpty() || !d.label_HeCorr->text().isEmpty()))
+                    return fail("no age, yet Ft " + d.label_FtCorr->text() + " shown");
+            }
+        } else if (!d.label_FtCorr->text().isEmpty() || !d.Mass->text().isEmpty()) {
+            return fail("no grain size, yet Ft " + d.label_FtCorr->text() + " / " + d.Mass->text() + " shown");
+        }
+        const int mineral = mineralOf(d);
+        if (g.sized && a.parents && a.convertible && !ejectionTyped && (mineral == 1 || mineral == 2)) {
+            const double expected = ejection(a.ppm[0], a.ppm[1], a.ppm[2], mineral);
+            if (std::fabs(number(d.HeEjectlineEdit) - expected) > 0.0051)
+                return fail(QString("ejection %1 shown, %2 follows").arg(d.HeEjectlineEdit->text()).arg(expected));
+        }
+        if (d.AgeDown && g.sized && a.convertible && a.parents && a.he > 0) {
+            const double expected = age(a.he, a.ppm[0], a.ppm[1], a.ppm[2]);
+            if (expected < 0) {
+                if (!d.HeAgelineEdit->text().isEmpty() || d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled())
+                    return fail("He gives no age, yet age \"" + d.HeAgelineEdit->text() + "\" and OK on");
+            } else if (std::fabs(number(d.HeAgelineEdit) - expected) > std::max(1e-4 * expected, 6e-7)) {
+                return fail(QString("age %1 shown, %2 follows").arg(d.HeAgelineEdit->text()).arg(expected));
+            }
+        }
+        return true;
+    }
+
+    // The working file's analysis as the sheet showed it.
+    struct Shown {
+        QStringList data;
+        QString letter, ejection;
+        int geometryCode = 0;
+        double he = 0, ppm[3] = {0, 0, 0};
+        int heUnit = 0, parentUnit = 0;
+        bool ageEmpty = false;
+        double expectedAge = -1;
+    };
+
+    Shown shownAnalysis(const HeDialog &d)
+    {
+        Shown s;
+        const Grain g = grainOf(d);
+        const Amounts a = amountsOf(d, g);
+        s.heUnit = d.HecomboBox->currentIndex();
+        s.parentUnit = d.UcomboBox->currentIndex();
+        s.he = a.he;
+        std::copy(a.ppm, a.ppm + 3, s.ppm);
+        const int geometry = d.SpherecomboBox->currentIndex();
+        const auto text = [](const QLineEdit *f) { return f->text().isEmpty() ? QString("0.0") : f->text(); };
+        const auto flag = [](const QString &t) { return t.startsWith('-') ? t : "-" + t; };
+        QString age = d.HeAgelineEdit->text(), error = d.HeAgeErrorlineEdit->text();
+        s.ageEmpty = age.isEmpty();
+        if (s.ageEmpty && a.convertible && a.he > 0 && g.sized)
+            s.expectedAge = he_physics::age(a.he, a.ppm[0], a.ppm[1], a.ppm[2]);
+        if (d.HeResamplecheckBox_1->isChecked())
+            error = flag(error);
+        else if (d.HeResamplecheckBox->isChecked())
+            age = flag(age);
+        else if (d.HeIgnorecheckBox->isChecked()) {
+            age = flag(age);
+            error = flag(error);
+        }
+        QString length = d.HeLengthlineEdit->text(), width = text(d.HeWidthlineEdit),
+                thickness = text(d.HeThicknesslineEdit);
+        if (geometry == 1 || geometry == 2 || d.apatiteRadioButton_3->isChecked())
+            width = thickness = "0.0";
+        if (geometry >= 3)
+            width = flag(width);
+        if (geometry == 4)
+            length = flag(length);
+        s.data = QStringList{text(d.HeNcclineEdit), text(d.UlineEdit), text(d.ThlineEdit), text(d.SmlineEdit),
+                             age, error, length, width, thickness};
+        const int mineral = mineralOf(d);
+        s.letter = QString("AZKO").mid(mineral - 1, 1);
+        s.ejection = d.HeEjectlineEdit->text();
+        s.geometryCode = mineral == 3 ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+        return s;
+    }
+
+    int savedAnalyses() const
+    {
+        const QStringList lines = QString::fromUtf8(work.read("MCMCHE.txt")).split('\n', Qt::SkipEmptyParts);
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [](const QString &line) { return QString("AZKO").contains(line.left(1)); }));
+    }
+
+    // The last analysis in the working file is the one shown.
+    bool checkSaved(const Shown &s)
+    {
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail("no working file");
+        QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        // A mineral line starts with its letter; the data line is before it.
+        int m = lines.size() - 1;
+        while (m > 0 && !QString("AZKO").contains(lines[m].left(1)))
+            --m;
+        const QStringList data = lines.value(m - 1).split(' '), mineral = lines.value(m).split(' ');
+        const QString saved = data.join(' ') + " / " + mineral.join(' ');
+        const auto amount = [&](int k, double expected, bool asTyped) {
+            const QString t = data.value(k);
+            return asTyped ? t == s.data[k] : near(std::fabs(t.toDouble()), expected, 1e-4);
+        };
+        if (!amount(0, s.he, s.heUnit == 0))
+            return fail("saved He " + data.value(0) + ", shown " + s.data[0] + " in unit " + QString::number(s.heUnit)
+                        + " (" + QString::number(s.he) + " ncc/gm): " + saved);
+        for (int k = 1; k <= 3; ++k)
+            if (!amount(k, s.ppm[k - 1], s.parentUnit == 0))
+                return fail("saved parent " + data.value(k) + ", shown " + s.data[k] + ": " + saved);
+        if (s.ageEmpty) {
+            // To 0.01 %, or to the six decimals an age is written with.
+            if (s.expectedAge > 0
+                && std::fabs(std::fabs(data.value(4).toDouble()) - s.expectedAge) > std::max(1e-4 * s.expectedAge, 6e-7))
+                return fail(QString("saved age %1, %2 follows: ").arg(data.value(4)).arg(s.expectedAge) + saved);
+        } else if (data.mid(4, 2) != s.data.mid(4, 2)) {
+            return fail("saved age and error differ from shown " + s.data.mid(4, 2).join(' ') + ": " + saved);
+        }
+        if (data.mid(6, 3) != s.data.mid(6, 3))
+            return fail("saved grain differs from shown " + s.data.mid(6, 3).join(' ') + ": " + saved);
+        // The K-Ar/Ar distance (9.54 or 0) is the mineral picks' own walk's.
+        if (mineral.value(0) != s.letter || (mineral.value(1) != s.ejection && s.letter != "K")
+            || mineral.value(5).toInt() != s.geometryCode)
+            return fail("saved mineral line differs from shown " + s.letter + " " + s.ejection + ": " + saved);
+        return true;
+    }
+
+    bool ejectionTyped = false;
+    int added = 0;
+
+    // One user action: its kind, which field, list, box or button, and the
+    // text or entry.
+    enum Kind { Type, Pick, Box, MineralButton, Damage, FtToRadius, Tab, AddAnother, Ok };
+    struct Action {
+        Kind kind = Tab;
+        int which = 0;
+        int entry = 0;
+        QString text;
+        bool byKeys = true;
+    };
+
+    static const std::vector<std::pair<const char *, std::vector<QString>>> &values()
+    {
+        static const std::vector<std::pair<const char *, std::vector<QString>>> table = {
+            {"U", {"10", "20", "35.5", "1.2e-3", "4e9", ""}},
+            {"Th", {"5", "20", "60", ""}},
+            {"Sm", {"100", "0", ""}},
+            {"He", {"77361.8", "5000", "1e12", "2.5e-4", "3e8", ""}},
+            {"length", {"50", "150", "0.75", "0.578", "40.5", "12"}},
+            {"width", {"", "80", "60", "0"}},
+            {"thickness", {"", "60", "45"}},
+            {"age", {"30", "5.5", ""}},
+            {"error", {"2.4", "0.5"}},
+            {"ejection", {"15.5", "20", "21.5"}}};
+        return table;
+    }
+
+    // An action from its step as the walk writes it ("type U \"35.5\"",
+    // "pick geometry \"1T Fragment\" by wheel", "click mineral Zircon").
+    static Action parse(const QString &step, const HeDialog &d)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression("^(\\w+)(?: ([\\w ]+?))?(?: \"([^\"]*)\")?(?: by (keys|wheel))?$").match(step);
+        const QString verb = m.captured(1), what = m.captured(2), text = m.captured(3);
+        Action a;
+        a.byKeys = m.captured(4) != "wheel";
+        if (verb == "type") {
+            a.kind = Type;
+            for (size_t k = 0; k < values().size(); ++k)
+                if (what == values()[k].first)
+                    a.which = int(k);
+            a.text = text;
+        } else if (verb == "pick" && what == "damage model") {
+            a.kind = Damage;
+            a.entry = d.RadDamcomboBox->findText(step.section(' ', 3, 3));
+        } else if (verb == "pick") {
+            a.kind = Pick;
+            a.which = what == "U unit" ? 0 : what == "He unit" ? 1 : 2;
+            const QComboBox *lists[3] = {d.UcomboBox, d.HecomboBox, d.SpherecomboBox};
+            a.entry = lists[a.which]->findText(text);
+        } else if (verb == "click" && what == "mineral") {
+            a.kind = MineralButton;
+            a.which = QStringList{"Apatite", "Zircon", "K-Ar/Ar", "Other"}.indexOf(step.section(' ', 2));
+        } else if (step == "click \"Get Req from Ft\"") {
+            a.kind = FtToRadius;
+        } else if (verb == "click") {
+            a.kind = Box;
+            a.which = QStringList{"Calculate Age", "Resample age", "Resample error", "Ignore"}.indexOf(text);
+        } else if (step == "Add another age") {
+            a.kind = AddAnother;
+        } else if (step == "OK") {
+            a.kind = Ok;
+        }
+        return a;
+    }
+
+    Action randomAction(const HeDialog &d)
+    {
+        const int roll = below(100);
+        Action a;
+        if (roll < 40) {
+            a.kind = Type;
+            a.which = below(10);
+            a.text = oneOf(values()[size_t(a.which)].second);
+        } else if (roll < 60) {
+            a.kind = Pick;
+            a.which = below(3);
+            const QComboBox *lists[3] = {d.UcomboBox, d.HecomboBox, d.SpherecomboBox};
+            a.entry = below(lists[a.which]->count());
+            a.byKeys = below(2) == 0;
+        } else if (roll < 70) {
+            a.kind = Box;
+            a.which = below(4);
+        } else if (roll < 75) {
+            a.kind = MineralButton;
+            a.which = below(4);
+        } else if (roll < 80) {
+            // Damage models but G2015, whose dialog its own tests answer.
+            const int entries[5] = {0, 1, 2, 3, 5};
+            a.kind = Damage;
+            a.entry = entries[below(5)];
+            a.byKeys = below(2) == 0;
+        } else if (roll < 85) {
+            a.kind = FtToRadius;
+        } else if (roll < 90) {
+            a.kind = Tab;
+        } else if (roll < 98) {
+            a.kind = AddAnother;
+        } else {
+            a.kind = Ok;
+        }
+        return a;
+    }
+
+    // Does the action on the sheet as the user would; false when the sheet
+    // is done (OK) or a check failed. An action the sheet does not offer
+    // now (a greyed field or button) is not done.
+    bool perform(HeDialog &d, ScriptedPrompts &user, const Action &a)
+    {
+        QLineEdit *fields[10] = {d.UlineEdit,       d.ThlineEdit,      d.SmlineEdit,          d.HeNcclineEdit,
+                                 d.HeLengthlineEdit, d.HeWidthlineEdit, d.HeThicknesslineEdit, d.HeAgelineEdit,
+                                 d.HeAgeErrorlineEdit, d.HeEjectlineEdit};
+        QAbstractButton *boxes[4] = {d.AgecheckBox, d.HeResamplecheckBox, d.HeResamplecheckBox_1, d.HeIgnorecheckBox};
+        const char *boxNames[4] = {"Calculate Age", "Resample age", "Resample error", "Ignore"};
+        QRadioButton *minerals[4] = {d.apatiteRadioButton, d.apatiteRadioButton_2, d.apatiteRadioButton_3,
+                                     d.apatiteRadioButton_4};
+        QComboBox *lists[3] = {d.UcomboBox, d.HecomboBox, d.SpherecomboBox};
+        std::set<std::pair<int, int>> *pairs[3] = {&unitPairs, &heUnitPairs, &geometryPairs};
+        const QString by = a.byKeys ? "keys" : "wheel";
+        switch (a.kind) {
+        case Type:
+            if (!fields[a.which]->isEnabled())
+                return true;
+            steps << QString("type %1 \"%2\"").arg(values()[size_t(a.which)].first, a.text);
+            typeOver(fields[a.which], a.text);
+            ejectionTyped = ejectionTyped || a.which == 9;
+            break;
+        case Pick:
+            steps << QString("pick %1 \"%2\" by %3")
+                         .arg(a.which == 0 ? "U unit" : a.which == 1 ? "He unit" : "geometry",
+                              lists[a.which]->itemText(a.entry), by);
+            pairs[a.which]->insert({lists[a.which]->currentIndex(), a.entry});
+            pickEntry(lists[a.which], a.entry, a.byKeys);
+            break;
+        case Box:
+            steps << QString("click \"%1\"").arg(boxNames[a.which]);
+            clickBox(boxes[a.which]);
+            break;
+        case MineralButton:
+            steps << "click mineral " + minerals[a.which]->text();
+            QTest::mouseClick(minerals[a.which], Qt::LeftButton, {}, QPoint(8, minerals[a.which]->height() / 2));
+            break;
+        case Damage: {
+            if (!d.RadDamcomboBox->isEnabled())
+                return true;
+            steps << QString("pick damage model %1 by %2").arg(d.RadDamcomboBox->itemText(a.entry), by);
+            // Keys and wheel pass through G2015 on the way: its dialog is
+            // cancelled as it opens, as the user who did not mean it does.
+            QTimer cancelG2015;
+            QObject::connect(&cancelG2015, &QTimer::timeout, [&d] {
+                if (d.MyHeG2015Dialog && d.MyHeG2015Dialog->isVisible() && !d.MyHeG2015Dialog->OKed
+                    && !d.MyHeG2015Dialog->CANCELLED)
+                    d.MyHeG2015Dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+            });
+            cancelG2015.start(0);
+            // G2015's dialog has its own tests: Willett, past it, is taken
+            // with End, and the wheel turns only between entries before it.
+            if (a.entry == 5) {
+                d.RadDamcomboBox->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(d.RadDamcomboBox, Qt::Key_End);
+            } else {
+                pickEntry(d.RadDamcomboBox, a.entry, a.byKeys || d.RadDamcomboBox->currentIndex() > 3);
+            }
+            break;
+        }
+        case FtToRadius:
+            if (!d.FttoReqcheckBox->isVisible())
+                return true;
+            steps << "click \"Get Req from Ft\"";
+            clickBox(d.FttoReqcheckBox);
+            break;
+        case Tab: {
+            steps << "Tab";
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            break;
+        }
+        case AddAnother: {
+            if (!d.SavepushButton->isEnabled() || added >= 20)
+                return true;
+            const Shown shown = shownAnalysis(d);
+            const int warnings = user.count("warning");
+            steps << "Add another age";
+            d.SavepushButton->click();
+            if (user.count("warning") == warnings) {
+                ++added;
+                ejectionTyped = false;
+                if (!checkSaved(shown))
+                    return false;
+            }
+            break;
+        }
+        case Ok: {
+            QPushButton *okButton = d.buttonBox->button(QDialogButtonBox::Ok);
+            if (!okButton->isEnabled())
+                return true;
+            const int warnings = user.count("warning");
+            steps << "OK";
+            okButton->click();
+            if (user.count("warning") == warnings && d.OKed) {
+                // OK after "Add another age" with nothing typed adds none.
+                bool typed = false;
+                for (const QLineEdit *field : fields)
+                    typed = typed || (field != d.HeEjectlineEdit && !field->text().isEmpty());
+                if (typed || added == 0)
+                    checkSaved(shownAnalysis(d));
+                else if (savedAnalyses() != added)
+                    fail(QString("OK with nothing typed saved %1 analyses for %2 added").arg(savedAnalyses()).arg(added));
+                return false;
+            }
+            break;
+        }
+        }
+        return checkShown(d);
+    }
+};
+
+// Walks one sheet from a fresh start through the actions given, then (when
+// `more` is above 0) through that many random ones or until OK, then
+// reviews what it saved. The failure with the steps that led to it, or
+// empty; *done gets the actions done.
+QString walk(unsigned seed, const std::vector<Walker::Action> &given, int more,
+             std::vector<Walker::Action> *done = nullptr, Walker *result = nullptr)
+{
+    ScratchWorkDir work;
+    Walker walker(seed, work);
+    resetHeliumGlobals();
+    ScriptedPrompts user;
+    user.acceptUnscriptedMessages = true;
+    auto d = freshSheet();
+    fillHeader(*d);
+    if (!activate(d.get()))
+        return "sheet not activated";
+    walker.steps << QString("seed %1").arg(seed);
+    std::vector<Walker::Action> actions = given;
+    bool going = true;
+    for (size_t k = 0; going && (k < actions.size() || int(k) < int(given.size()) + more); ++k) {
+        if (k >= actions.size())
+            actions.push_back(walker.randomAction(*d));
+        going = walker.perform(*d, user, actions[k]) && walker.failure.isEmpty();
+        if (done)
+            done->assign(actions.begin(), actions.begin() + long(k) + 1);
+    }
+    if (walker.failure.isEmpty() && d->OKed) {
+        // A review shows each analysis saved as saved, its own derived
+        // values with it, and writes back what it read.
+        const QByteArray saved = work.read("MCMCHE.txt");
+        const int analyses = walker.added + 1;
+        d.reset();
+        auto review = std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
+        review->show();
+        walker.ejectionTyped = true; // each analysis shows the distance saved with it
+        for (int k = 0; k < analyses && walker.failure.isEmpty(); ++k) {
+            walker.steps << QString("review analysis %1").arg(k + 1);
+            walker.checkShown(*review);
+            if (k + 1 < analyses)
+                review->SavepushButton->click();
+        }
+        review->buttonBox->button(QDialogButtonBox::Ok)->click();
+        if (walker.failure.isEmpty() && work.read("MCMCHE.txt") != saved)
+            walker.fail(user.messages().join("\n") + "\n" + "the review wrote back another file:\n" + QString::fromUtf8(work.read("MCMCHE.txt"))
+                        + "\nfor\n" + QString::fromUtf8(saved));
+    }
+    if (result) {
+        result->steps = walker.steps;
+        result->unitPairs = walker.unitPairs;
+        result->heUnitPairs = walker.heUnitPairs;
+        result->geometryPairs = walker.geometryPairs;
+    }
+    return walker.failure;
+}
+
+// A walk through the steps as written, then its review.
+QString replay(const QStringList &steps)
+{
+    const auto sheet = freshSheet();
+    std::vector<Walker::Action> actions;
+    for (const QString &step : steps)
+        actions.push_back(Walker::parse(step, *sheet));
+    return walk(0, actions, 0);
+}
+
+// The fewest of the actions that still fail: each left out in turn while
+// the walk fails without it.
+std::vector<Walker::Action> shrink(unsigned seed, std::vector<Walker::Action> actions, const QString &failure)
+{
+    // The same fault: its message up to the first value.
+    const QString kind = failure.left(failure.indexOf(QRegularExpression("[0-9\"]")));
+    for (size_t k = actions.size(); k-- > 0;) {
+        std::vector<Walker::Action> fewer = actions;
+        fewer.erase(fewer.begin() + long(k));
+        if (walk(seed, fewer, 0).startsWith(kind))
+            actions = fewer;
+    }
+    return actions;
+}
+
+} // namespace
+
+class TestHeWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+
+    // Walks that failed once, shrunk to the steps that showed the fault.
+    void walkThatFailedOnce_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a number with an exponent is no zoning flag") << QStringList{
+            "type length \"50\"", "pick U unit \"atoms\" by keys", "type age \"30\"", "type error \"2.4\"",
+            "type He \"77361.8\"", "type U \"20\"", "OK"};
+        QTest::newRow("a whole grain reviewed after a fragment") << QStringList{
+            "type length \"12\"", "type age \"30\"", "type error \"0.5\"", "pick geometry \"0T Fragment\" by keys",
+            "Add another age", "type error \"0.5\"", "type age \"30\"", "type length \"12\"", "OK"};
+        QTest::newRow("He of the grain past the file's bound") << QStringList{
+            "type age \"30\"", "type error \"0.5\"", "type length \"40.5\"", "Add another age",
+            "type error \"2.4\"", "type Th \"5\"", "pick U unit \"nmol\" by keys", "type He \"3e8\"",
+            "type age \"5.5\"", "pick U unit \"ppm\" by keys", "OK"};
+        QTest::newRow("a tiny content converted from atoms") << QStringList{"type age \"30\"", "type error \"0.5\"", "type length \"150\"", "Add another age",
+            "pick He unit \"ncc\" by wheel", "type Th \"5\"", "pick U unit \"atoms\" by wheel", "pick geometry \"Infinite Slab\" by keys",
+            "type age \"30\"", "type error \"0.5\"", "type length \"150\"", "OK"};
+        QTest::newRow("a K-Ar/Ar grain is saved as the cylinder it is shown as") << QStringList{
+            "type error \"2.4\"", "click mineral K-Ar/Ar", "pick geometry \"Sphere (2T)\" by keys",
+            "type length \"50\"", "type thickness \"60\"", "type age \"30\"", "Add another age", "OK"};
+        QTest::newRow("an Ft left in the length field") << QStringList{
+            "type error \"2.4\"", "type U \"1.2e-3\"", "pick U unit \"atoms\" by keys", "type length \"0.75\"",
+            "type age \"5.5\"", "type width \"80\"", "OK"};
+    }
+    void walkThatFailedOnce()
+    {
+        QFETCH(QStringList, steps);
+        const QString failure = replay(steps);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Seeded walks of up to 160 steps or to OK; over the seeds every list's
+    // entries are picked from every other entry of it. A failing walk is
+    // shrunk to the fewest actions that still fail, printed as a case.
+    void shownValuesFollowTheInputsOnShow()
+    {
+        const int seeds = 120, steps = 200;
+        std::set<std::pair<int, int>> unitPairs, heUnitPairs, geometryPairs;
+        int checked = 0;
+        for (unsigned seed = 1; seed <= unsigned(seeds); ++seed) {
+            ScratchWorkDir unused;
+            Walker pairs(seed, unused);
+            std::vector<Walker::Action> done;
+            const QString failure = walk(seed, {}, steps, &done, &pairs);
+            if (!failure.isEmpty()) {
+                const QString shrunk = walk(seed, shrink(seed, done, failure), 0);
+                fprintf(stderr, "%s\n", qPrintable(shrunk));
+                QFAIL(qPrintable(failure.left(300)));
+            }
+            checked += int(pairs.steps.size());
+            unitPairs.insert(pairs.unitPairs.begin(), pairs.unitPairs.end());
+            heUnitPairs.insert(pairs.heUnitPairs.begin(), pairs.heUnitPairs.end());
+            geometryPairs.insert(pairs.geometryPairs.begin(), pairs.geometryPairs.end());
+        }
+        QVERIFY2(checked > 10000, qPrintable(QString("%1 steps checked").arg(checked)));
+        QCOMPARE(int(unitPairs.size()), 3 * 3);
+        QCOMPARE(int(heUnitPairs.size()), 5 * 5);
+        QCOMPARE(int(geometryPairs.size()), 5 * 5);
+    }
+};
+
+QTEST_MAIN(TestHeWalk)
+#include "test_he_walk.moc"
