@@ -95,10 +95,11 @@ void MainWindow::newHeAge()
     routeEdit(ZonedSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (givenUp(sheet, MyHeDialog) || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyHeDialog))
         return;
-    if (sheet->NODATA)
-        forgetTypingIn(sheet);
+    sheetLeft(sheet, leaving(*sheet));
+    if (sheet->CANCELLED || QUIT_SENT)
+        return;
 
     const QString heName = sheet->SampleID->text();
     if (MyLengthsDialog && MyLengthsDialog->SampleID->text() != heName) {
@@ -153,10 +154,11 @@ void MainWindow::newVR()
     routeEdit(VitriniteSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (givenUp(sheet, MyVitriniteDialog) || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyVitriniteDialog))
         return;
-    if (sheet->NODATA)
-        forgetTypingIn(sheet);
+    sheetLeft(sheet, leaving(*sheet));
+    if (sheet->CANCELLED || QUIT_SENT)
+        return;
 
     const QString vrName = sheet->SampleID->text();
     if (MyHeDialog && MyHeDialog->SampleID->text() != vrName) {

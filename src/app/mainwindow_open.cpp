@@ -111,7 +111,7 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
 bool MainWindow::sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn)
 {
     if (!agreesToGiveUpSample(title, doing, goOn)) return false;
-    if (sampleUnderWay()) {
+    if (draftHeld()) {
         giveUpSampleWindows();
         removeSampleWorkingFiles();
     }
@@ -463,6 +463,7 @@ void MainWindow::THSDialog()
         NFILES, a.sheetInput, a.Tmin, a.Tmax, a.Temin, a.Temax, a.PTemin, a.PTemax, a.StoreDir, a.multi);
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
     settingsOfSample = settings;
+    settings->mayClose = [this, settings] { return settingsMayClose(settings); };
     if (MyMopenfilesDialog && MyMopenfilesDialog->Review)
         settings->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
     if (VRStrat_Dialog *shown = settings->MyVRStratDialog) {
@@ -491,7 +492,12 @@ void MainWindow::THSDialog()
     }
     ThermalHistorySDialog *d = MyThermalHistorySDialog;
     if (!d) return;
-    if (d->SAVEed) setCurrentFile(d->MyfileName);
+    if (d->SAVEed) {
+        // The sample file keeps what the sheets took: the draft is saved.
+        startSampleRecord();
+        settingsOfSample = d;
+        setCurrentFile(d->MyfileName);
+    }
     INDTHERMALDONE = true;
 }
 

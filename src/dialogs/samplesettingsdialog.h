@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 #include "run_state.h"
 
@@ -76,6 +77,10 @@ public:
     // Set by Cancel, Escape or the window's close button, so that a caller
     // polling OKed and SAVEed also stops waiting then.
     bool CANCELLED = false;
+    // Asked by Cancel, Escape and the close button before the dialog closes:
+    // false keeps it open (the sample being built holds values not saved
+    // and the user keeps them). Unset, the dialog always closes.
+    std::function<bool()> mayClose;
     int annealmodel = 105;
     int NFiles = 1;
     QString kinpar;
@@ -130,7 +135,7 @@ public slots:
     void UCLSet();
     void OKset();
     void SAVEset();
-    void CheckSave();
+    void takeOK();
     void constrain();
     void Pconstrain();
     void MytextChanged();
