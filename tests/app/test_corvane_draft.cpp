@@ -108,6 +108,357 @@ void closeByFrame(QWidget *window)
 
 } // namespace
 
+// A seeded random walk over the building of a sample, as a user might go:
+// each sheet's OK, Cancel, close button and way back, the He sheet's typing,
+// the sample settings' OK, Cancel, Escape, close and "Save data for
+// reload", the file name declined or its replacement refused, Build New,
+// Open, Review and Quit, every question answered at random. Its oracle,
+// kept from the steps alone, holds where each He age typed must be: on the
+// open sheet, taken into the draft (in the working files, and named by the
+// quit's question), saved in a sample file, or given up by Cancel, "no
+// data" or a question that named its sheet.
+class DraftWalk : public QObject, public UserPrompts
+{
+public:
+    enum State { OnSheet, Taken, Saved, Dropped };
+    struct Typed
+    {
+        QString age;
+        State state = OnSheet;
+        QString file; // the sample file that saved it
+    };
+
+    DraftWalk(MainWindow &w, quint32 seed, int steps, const QString &dataDir)
+        : w(w), random(seed), stepsLeft(steps), dataDir(dataDir)
+    {
+        setPrompts(this);
+    }
+    ~DraftWalk() override { setPrompts(nullptr); }
+
+    void start() { QTimer::singleShot(0, this, [this] { step(); }); }
+    bool over() const { return finished; }
+    QString failure;
+    QStringList log;
+
+    // ---- the prompt seam: every question answered at random ----
+    Button question(QWidget *, const QString &, const QString &text, Buttons buttons, Button) override
+    {
+        if (probing) {
+            probeAsked = text;
+            return QMessageBox::Cancel;
+        }
+        if (text.contains("already exists")) {
+            const bool yes = random.bounded(2) == 0;
+            log << QString("  replace? %1").arg(yes ? "Yes" : "No");
+            replaceRefused = !yes;
+            return yes ? QMessageBox::Yes : QMessageBox::No;
+        }
+        if (text.contains("not saved")) {
+            const bool discard = ending || random.bounded(2) == 0;
+            log << QString("  asked (%1): %2").arg(discard ? "Discard" : "Cancel", text.section('.', 0, 0));
+            if (discard)
+                giveUpNamedIn(text);
+            return discard ? QMessageBox::Discard : QMessageBox::Cancel;
+        }
+        log << "  asked: " + text.left(80);
+        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    Button warning(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        log << "  warned: " + text.left(160);
+        return QMessageBox::Ok;
+    }
+    Button information(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        log << "  told: " + text.left(80);
+        return QMessageBox::Ok;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        const int pick = random.bounded(3);
+        chosenFile = pick == 0 ? QString() : pick == 1 ? dataDir + QString("/S%1.txt").arg(++files) : dataDir + "/Existing";
+        log << "  file name: " + (chosenFile.isEmpty() ? QString("declined") : chosenFile);
+        return chosenFile;
+    }
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    MainWindow &w;
+    QRandomGenerator random;
+    int stepsLeft;
+    QString dataDir;
+    QList<Typed> typed;
+    bool finished = false, ending = false, probing = false, replaceRefused = false;
+    QString probeAsked, chosenFile;
+    int files = 0;
+
+    // Discard at a question: the values of the sheets it named go, those
+    // on the sheet and those its OK took, unless only the closing of the
+    // sheet itself was asked about, which drops what it holds on screen.
+    void giveUpNamedIn(const QString &text)
+    {
+        if (!text.contains('"' + HeTitle + '"'))
+            return;
+        const bool sheetOnly = text.contains("Closing \"" + HeTitle + '"');
+        for (Typed &t : typed)
+            if (t.state == OnSheet || (t.state == Taken && !sheetOnly))
+                t.state = Dropped;
+    }
+
+    template <typename T>
+    T *shown() const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<T *>(top); window && window->isVisible())
+                return window;
+        return nullptr;
+    }
+
+    int pick(int n) { return random.bounded(n); }
+
+    Typed *pending()
+    {
+        for (Typed &t : typed)
+            if (t.state == OnSheet)
+                return &t;
+        return nullptr;
+    }
+
+    void check()
+    {
+        const QByteArray working = workingFilesText();
+        bool anyTaken = false;
+        for (const Typed &t : typed) {
+            switch (t.state) {
+            case OnSheet: {
+                HeDialog *he = shown<HeDialog>();
+                if (!he || he->HeAgelineEdit->text() != t.age)
+                    failure = "the He age " + t.age + " typed is on no open sheet";
+                break;
+            }
+            case Taken:
+                anyTaken = true;
+                if (!working.contains(t.age.toLatin1()))
+                    failure = "the He age " + t.age + " taken by OK is in no working file";
+                break;
+            case Saved:
+                if (!ScratchSession::readFile(t.file).contains(t.age.toLatin1()))
+                    failure = "the He age " + t.age + " is not in the sample file " + t.file + " that saved it";
+                break;
+            case Dropped:
+                break;
+            }
+            if (!failure.isEmpty())
+                return;
+        }
+        if (!anyTaken)
+            return;
+        // The draft holds values no file keeps: a quit asks, naming the sheet.
+        probing = true;
+        probeAsked.clear();
+        w.exitAction->trigger();
+        probing = false;
+        if (!probeAsked.contains('"' + HeTitle + '"'))
+            failure = "a quit would give up the He ages taken without naming them: " + probeAsked;
+    }
+
+    void step()
+    {
+        if (!failure.isEmpty() || finished)
+            return;
+        check();
+        if (!failure.isEmpty() || --stepsLeft < 0) {
+            end();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { step(); });
+        act();
+    }
+
+    void end()
+    {
+        ending = true;
+        log << "end: quit";
+        QTimer::singleShot(0, this, [this] { finished = true; });
+        w.exitAction->trigger();
+        finished = true;
+    }
+
+    void act()
+    {
+        if (log.isEmpty() || pick(15) == 0)
+            return global();
+        if (auto *settings = shown<ThermalHistorySDialog>())
+            return atSettings(settings);
+        if (auto *input = shown<MopenfilesDialog>()) {
+            log << "file input: Cancel";
+            input->CancelButton->click();
+            return;
+        }
+        if (auto *he = shown<HeDialog>())
+            return atHe(he);
+        if (auto *vr = shown<VitriniteDialog>())
+            return atSheet(vr, true);
+        if (auto *lengths = shown<LengthsDialog>())
+            return atSheet(lengths, true);
+        if (auto *counts = shown<CountsDialog>())
+            return atSheet(counts, false);
+        global();
+    }
+
+    void global()
+    {
+        switch (typed.isEmpty() && log.isEmpty() ? 0 : pick(10)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            log << "Build New";
+            w.BuildAction->trigger();
+            break;
+        case 6:
+        case 7:
+            log << "Open";
+            w.openAction->trigger();
+            break;
+        case 8:
+            log << "Review";
+            w.reviewAction->trigger();
+            break;
+        default:
+            log << "Quit";
+            w.exitAction->trigger();
+            if (!w.isVisible()) {
+                // Agreed: whatever the draft held was named and given up.
+                for (Typed &t : typed)
+                    if (t.state != Saved)
+                        t.state = Dropped;
+                finished = true;
+            }
+        }
+    }
+
+    void atSheet(QWidget *sheet, bool canReturn)
+    {
+        const QString name = sheet->windowTitle();
+        const int choice = pick(canReturn ? 10 : 8);
+        switch (choice < 5 ? 0 : choice - 4) {
+        case 0:
+        case 1:
+            log << name + ": no data";
+            noData(sheet);
+            break;
+        case 2:
+            log << name + ": Cancel";
+            button(sheet, QDialogButtonBox::Cancel)->click();
+            break;
+        case 3:
+            log << name + ": close";
+            closeByFrame(sheet);
+            break;
+        default:
+            log << name + ": Return";
+            sheet->findChild<QPushButton *>("ReturnpushButton")->click();
+        }
+    }
+
+    void atHe(HeDialog *he)
+    {
+        Typed *typing = pending();
+        const int choice = pick(10);
+        switch (choice < 4 ? 0 : choice < 6 ? 2 : choice - 3) {
+        case 0:
+        case 1:
+            if (!typing) {
+                // A stored analysis shown on the sheet is edited over: its
+                // age is the user's own choice to replace.
+                for (Typed &t : typed)
+                    if (t.state == Taken && t.age == he->HeAgelineEdit->text())
+                        t.state = Dropped;
+                typed << Typed{QString("%1.4567").arg(30 + typed.size())};
+                log << "He: typed age " + typed.last().age;
+                typeAnalysis(he, typed.last().age);
+                if (qEnvironmentVariableIsSet("WALKLOG"))
+                    for (QLineEdit *e : he->findChildren<QLineEdit *>())
+                        if (e->isVisible()) log << "   " + e->objectName() + "=" + e->text() + (e->isEnabled() ? "" : " (off)");
+                return;
+            }
+            Q_FALLTHROUGH();
+        case 2: {
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            log << QString("He: OK%1").arg(ok->isEnabled() ? QString() : " (held back: " + ok->toolTip() + ")");
+            ok->click();
+            if (typing && !he->isVisible())
+                typing->state = Taken;
+            return;
+        }
+        case 3:
+            log << "He: Cancel";
+            button(he, QDialogButtonBox::Cancel)->click();
+            if (typing)
+                typing->state = Dropped;
+            return;
+        case 4:
+            log << "He: close";
+            closeByFrame(he); // a question, answered, decides
+            return;
+        case 5:
+            if (typing)
+                return;
+            log << "He: Return";
+            he->ReturnpushButton->click();
+            return;
+        default:
+            log << "He: no data";
+            noData(he);
+            for (Typed &t : typed)
+                if (t.state == OnSheet || t.state == Taken)
+                    t.state = Dropped;
+        }
+    }
+
+    void atSettings(ThermalHistorySDialog *settings)
+    {
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2: {
+            const bool ok = pick(2) == 0;
+            log << (ok ? "settings: OK" : "settings: Save data for reload");
+            chosenFile.clear();
+            replaceRefused = false;
+            const bool savedBefore = settings->SAVEed;
+            if (ok)
+                button(settings, QDialogButtonBox::Ok)->click();
+            else
+                settings->findChild<QPushButton *>("SavepushButton")->click();
+            if (savedBefore || chosenFile.isEmpty() || replaceRefused)
+                return;
+            const QString file = chosenFile.endsWith(".txt") ? chosenFile : chosenFile + ".txt";
+            for (Typed &t : typed)
+                if (t.state == Taken) {
+                    t.state = Saved;
+                    t.file = file;
+                }
+            return;
+        }
+        case 3:
+            log << "settings: Cancel";
+            button(settings, QDialogButtonBox::Cancel)->click();
+            return;
+        case 4:
+            log << "settings: Escape";
+            QTest::keyClick(settings, Qt::Key_Escape);
+            return;
+        default:
+            log << "settings: close";
+            closeByFrame(settings);
+        }
+    }
+};
+
 class CorvaneDraftTest : public QObject
 {
     Q_OBJECT
@@ -158,6 +509,38 @@ private slots:
         QUITALL = 0; // set by the quit of the test before
     }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // Seeded random walks over the building of samples: after every step,
+    // every He age typed is on its open sheet, in the draft (and a quit
+    // asks naming it), in the sample file that saved it, or was given up by
+    // the user (Cancel, "no data", or Discard at a question naming it).
+    void randomWalksKeepEveryTypedValue_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 60; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void randomWalksKeepEveryTypedValue()
+    {
+        QFETCH(quint32, seed);
+        QVERIFY(ScratchSession::writeFile(dataPath("Existing.txt"), "kept\n"));
+        const QString data = QFileInfo(dataPath("Existing.txt")).absolutePath();
+        MainWindow w;
+        w.show();
+        DraftWalk walk(w, seed, 40, data);
+        walk.start();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (walk.over())
+                loop.quit();
+        });
+        poll.start(0);
+        loop.exec();
+        if (qEnvironmentVariableIsSet("WALKLOG")) qDebug().noquote() << walk.log.join("\n");
+        QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure + "\nsteps:\n" + walk.log.join("\n")));
+    }
 
     // The settings' OK with the file name declined (Escape in the chooser)
     // or the replacement of an existing file refused: the settings stay open
