@@ -392,6 +392,8 @@ private:
     // The helium sheet's part in the count and length sheets' launchers
     // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
+    void openSheetToCorrect(const QString &title, const QString &refusal);
+    void markRefusedField(HeDialog *sheet, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under
     // review, with the number of its (U-Th-Sm)/He analyses.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -464,6 +465,10 @@ void MainWindow::THSDialog()
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
     settingsOfSample = settings;
     settings->mayClose = [this, settings] { return settingsMayClose(settings); };
+    // Once the refusal's message is answered and the save has returned.
+    settings->openSheetToCorrect = [this](const QString &title, const QString &refusal) {
+        QTimer::singleShot(0, this, [this, title, refusal] { openSheetToCorrect(title, refusal); });
+    };
     if (MyMopenfilesDialog && MyMopenfilesDialog->Review)
         settings->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
     if (VRStrat_Dialog *shown = settings->MyVRStratDialog) {

@@ -46,7 +46,14 @@ public:
 
     // Whether the run's reader takes text as the sample file name; if not,
     // its message is shown and false returned.
-    bool acceptedByTheRun(const QByteArray& text, const QString& name);
+    // sheetOfLine names the data sheet that gave a line of the text: a
+    // refusal there names it and leads to it through openSheetToCorrect.
+    bool acceptedByTheRun(const QByteArray& text, const QString& name,
+                          const std::function<QString(int)>& sheetOfLine = {});
+    // Opens the data sheet (its title) on the value a save refused (the
+    // reader's words), over the settings, which stay open. Unset, the
+    // refusal only names the sheet.
+    std::function<void(const QString& sheet, const QString& refusal)> openSheetToCorrect;
 
     // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;

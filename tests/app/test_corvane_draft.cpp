@@ -380,9 +380,6 @@ private:
                 typed << Typed{QString("%1.4567").arg(30 + typed.size())};
                 log << "He: typed age " + typed.last().age;
                 typeAnalysis(he, typed.last().age);
-                if (qEnvironmentVariableIsSet("WALKLOG"))
-                    for (QLineEdit *e : he->findChildren<QLineEdit *>())
-                        if (e->isVisible()) log << "   " + e->objectName() + "=" + e->text() + (e->isEnabled() ? "" : " (off)");
                 return;
             }
             Q_FALLTHROUGH();
@@ -478,12 +475,13 @@ class CorvaneDraftTest : public QObject
     static void buildWithAnalysis(MainWindow &w, const QString &age, std::function<void(VitriniteDialog *)> atVr,
                                   std::function<void(ThermalHistorySDialog *)> atSettings)
     {
+        int heSheets = 0;
         EveryWindowShown script([&](QWidget *window) {
             if (auto *counts = qobject_cast<CountsDialog *>(window)) {
                 noData(counts);
             } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
                 noData(lengths);
-            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+            } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
                 typeAnalysis(he, age);
                 QPushButton *ok = button(he, QDialogButtonBox::Ok);
                 if (!ok->isEnabled()) {
@@ -538,7 +536,8 @@ private slots:
         });
         poll.start(0);
         loop.exec();
-        if (qEnvironmentVariableIsSet("WALKLOG")) qDebug().noquote() << walk.log.join("\n");
+        if (qEnvironmentVariableIsSet("WALK_LOG")) // the steps of a passing walk, to see what it tried
+            qDebug().noquote() << walk.log.join("\n");
         QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure + "\nsteps:\n" + walk.log.join("\n")));
     }
 
@@ -660,6 +659,61 @@ private slots:
         QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
         QVERIFY(w.isVisible());
         QVERIFY(workingFilesText().contains("45.6"));
+    }
+
+    // A save the run's reader refuses on a value the He sheet took leads
+    // back to it: the message names the sheet, the analysis and the field,
+    // the settings stay open, and the He sheet opens again on the draft's
+    // working file with that field marked; corrected there, the next save
+    // writes the sample.
+    void aRefusedSaveLeadsBackToTheSheet()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Built.txt");
+        QStringList shownOnReturn;
+        bool settingsOpen = false;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            // The He sheet opened again over the settings.
+            settingsOpen = w.MyThermalHistorySDialog->isVisible();
+            QWidget *marked = he->focusWidget();
+            shownOnReturn << he->HeAgelineEdit->text() << he->HeEjectlineEdit->text()
+                          << (marked ? marked->objectName() : QString());
+            retype(he->HeEjectlineEdit, "20");
+            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
+            he->HeEjectlineEdit->deselect();
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            if (!ok->isEnabled())
+                QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
+            ok->isEnabled() ? ok->click() : button(he, QDialogButtonBox::Cancel)->click();
+        });
+        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+                          [&](ThermalHistorySDialog *settings) {
+                              // What the sheet let through: an ejection
+                              // distance no grain has.
+                              for (const char *name : {"MCMCHE.txt"}) {
+                                  const QString path = ScratchSession::workingFile(name);
+                                  QByteArray text = ScratchSession::readFile(path);
+                                  QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
+                              }
+                              prompts.answerSaveFile(built).answerWarning();
+                              button(settings, QDialogButtonBox::Ok)->click();
+                              QTRY_VERIFY(!shownOnReturn.isEmpty());
+                              prompts.answerSaveFile(built);
+                              button(settings, QDialogButtonBox::Ok)->click();
+                          });
+        const QString refusal = prompts.lastMessage("warning");
+        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains("He analysis 1")
+                     && refusal.contains("ejection distance"),
+                 qPrintable(refusal));
+        QVERIFY(settingsOpen);
+        QCOMPARE(shownOnReturn, (QStringList{"45.6", "9999", "HeEjectlineEdit"}));
+        QVERIFY(ScratchSession::readFile(built).contains("45.6"));
+        QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
     }
 
     // A sheet's close button asks while the sheet holds values typed and
