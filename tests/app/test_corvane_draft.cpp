@@ -716,6 +716,53 @@ private slots:
         QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
     }
 
+    // In a review, a zeta edited on the count sheet and taken by its OK is
+    // not lost when a later sheet is left with Cancel: the quit asks,
+    // naming the count sheet, and Cancel keeps the edit in the working file.
+    void aReviewsEditTakenByOkIsKept()
+    {
+        const QString file = dataPath("Reviewed.txt");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
+        MainWindow w;
+        w.show();
+        QString zetaRead;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                prompts.answerOpenFiles({file});
+                input->OpenNextButton->click();
+                input->FinishButton->click();
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                zetaRead = counts->zetalineEdit->text();
+                retype(counts->zetalineEdit, "987.6");
+                counts->zetalineEdit->selectAll(); // the sheet looks at its fields again
+                counts->zetalineEdit->deselect();
+                QPushButton *ok = button(counts, QDialogButtonBox::Ok);
+                if (!ok->isEnabled())
+                    QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
+                ok->isEnabled() ? ok->click() : button(counts, QDialogButtonBox::Cancel)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                button(lengths, QDialogButtonBox::Ok)->click();
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                button(he, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        w.reviewAction->trigger();
+        QVERIFY(!zetaRead.isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(top == &w || !top->isVisible() || !qobject_cast<QDialog *>(top), qPrintable(top->windowTitle()));
+        QVERIFY2(workingFilesText().contains("987.6"), workingFilesText().constData());
+        prompts.answerQuestion(QMessageBox::Cancel);
+        w.exitAction->trigger();
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains("\"Track Count Data\""), qPrintable(questions[0]));
+        QVERIFY(w.isVisible());
+        QVERIFY(workingFilesText().contains("987.6"));
+    }
+
     // A sheet's close button asks while the sheet holds values typed and
     // not taken; Cancel keeps the sheet and its value.
     void aSheetsCloseButtonAsks()
