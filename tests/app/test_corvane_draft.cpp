@@ -596,7 +596,7 @@ private slots:
         QTest::addColumn<QString>("leaving");
         QTest::addColumn<QString>("then");
         for (const QString leaving : {"vitrinite Cancel", "vitrinite close"})
-            for (const QString then : {"Build New", "Quit"})
+            for (const QString then : {"Build New", "Open", "Review", "Open previous run", "Quit", "main window close"})
                 QTest::addRow("%s, %s", qPrintable(leaving), qPrintable(then)) << leaving << then;
         for (const QString leaving : {"settings Cancel", "settings Escape", "settings close"})
             QTest::addRow("%s", qPrintable(leaving)) << leaving << QString("settings");
@@ -650,10 +650,15 @@ private slots:
         }
         QVERIFY(questions.isEmpty());
         prompts.answerQuestion(QMessageBox::Cancel);
-        if (then == "Quit")
-            w.exitAction->trigger();
+        const QMap<QString, QAction *> actions = {{"Build New", w.BuildAction},
+                                                  {"Open", w.openAction},
+                                                  {"Review", w.reviewAction},
+                                                  {"Open previous run", w.openPrevRunAction},
+                                                  {"Quit", w.exitAction}};
+        if (then == "main window close")
+            closeByFrame(&w);
         else
-            w.BuildAction->trigger();
+            actions.value(then)->trigger();
         questions = prompts.messages("question");
         QCOMPARE(questions.size(), 1);
         QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
