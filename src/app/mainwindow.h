@@ -395,6 +395,8 @@ private:
     // The helium sheet's part in the count and length sheets' launchers
     // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
+    void openSheetToCorrect(const QString &title, const QString &refusal);
+    void markRefusedField(HeDialog *sheet, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under
     // review, with the number of its (U-Th-Sm)/He analyses.
@@ -408,18 +410,32 @@ private:
     bool sampleUnderWay() const;
     QList<QWidget *> sampleWindowsHoldingInput() const;
     QStringList sampleValuesTakenNotSaved() const;
+    bool draftHeld() const;
     bool agreesToGiveUpSample(const QString &title, const QString &doing, const QString &goOn);
     bool sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn);
     void bringSampleToFront();
     void startSampleRecord();
     void noteTypingIn(QWidget *sheet);
-    void forgetTypingIn(QWidget *sheet);
+    enum class SheetLeaving { Taken, Cancelled, NoData };
+    void sheetLeft(QWidget *sheet, SheetLeaving how);
+    // How the user left a data sheet: its "no data" choice, Cancel (or the
+    // frame's close button), or OK or the way back, which took what it holds.
+    template <typename Sheet>
+    static SheetLeaving leaving(const Sheet &sheet)
+    {
+        return sheet.NODATA ? SheetLeaving::NoData : sheet.CANCELLED ? SheetLeaving::Cancelled : SheetLeaving::Taken;
+    }
+    // The sample settings' Cancel or close button: true when they may close.
+    bool settingsMayClose(ThermalHistorySDialog *settings);
     void giveUpSampleWindows();
     void giveUp(QWidget *window);
     void removeSampleWorkingFiles();
-    // Titles of the sample's sheets into which the user typed since the
-    // sample was started; their OK takes the values into the working files.
+    // Titles of the sample's sheets on screen into which the user typed
+    // since they opened; their OK takes the values into the working files.
     QStringList typedSheetsOfSample;
+    // Titles of the sheets whose OK or way back took typed values into the
+    // working files: the draft's values that no file keeps yet.
+    QStringList takenSheetsOfSample;
     // The sample settings of the sample under way; once they have saved it,
     // no value taken by a sheet is lost any more.
     QPointer<ThermalHistorySDialog> settingsOfSample;

@@ -6,7 +6,9 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include "countsdialog.h"
 #include "hedialog.h"
@@ -14,6 +16,7 @@
 #include "lengthsdialog.h"
 #include "mopenfilesdialog.h"
 #include "polling.h"
+#include "samplesettingsdialog.h"
 #include "vitrinitedialog.h"
 
 const MainWindow::EditSlots MainWindow::ZonedSheetEdit = {&MainWindow::Mpaste3, &MainWindow::Mcut3,
@@ -38,7 +41,77 @@ bool namesSample(const Sheet *sheet, QString *name)
     return true;
 }
 
+// The field of an analysis that the reader's words name ("He 1e+10 with U
+// 10 ...", "the ejection distance ...", "D0 ...").
+QWidget *fieldNamedIn(HeDialog *sheet, const QString &refusal)
+{
+    const struct
+    {
+        const char *words;
+        QWidget *field;
+    } fields[] = {{"ejection", sheet->HeEjectlineEdit}, {"D0 ", sheet->DolineEdit},
+                  {"Ea ", sheet->ActEnlineEdit},       {"Eb", sheet->RadDamcomboBox},
+                  {"damage", sheet->RadDamcomboBox},    {": He ", sheet->HeNcclineEdit},
+                  {"He content", sheet->HeNcclineEdit}, {"U ", sheet->UlineEdit},
+                  {"Th ", sheet->ThlineEdit},           {"Sm ", sheet->SmlineEdit},
+                  {"age", sheet->HeAgelineEdit}};
+    for (const auto &f : fields)
+        if (refusal.contains(QLatin1String(f.words)))
+            return f.field;
+    return nullptr;
+}
+
 } // namespace
+
+// The field a refused save named is marked, with the reader's words as its
+// tip, until the user changes it.
+void MainWindow::markRefusedField(HeDialog *sheet, const QString &refusal)
+{
+    QWidget *field = fieldNamedIn(sheet, refusal);
+    if (!field)
+        return;
+    field->setStyleSheet(QStringLiteral("border: 2px solid red"));
+    field->setToolTip(refusal);
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->selectAll();
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet(QString()); });
+    }
+}
+
+// A save the reader refused on a value of the He sheet leads back to it:
+// the sheet opens again on the draft's working file, over the sample
+// settings (which keep what they hold), with the field named marked; its OK
+// takes the corrected analyses into the working file, which the settings'
+// next save reads. The other sheets are named by the refusal.
+void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal)
+{
+    QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
+    if (title != QLatin1String("Helium Data") || !settings || !settings->isVisible())
+        return;
+    discardHeliumSheet();
+    RELOADHE = true;
+    MyHeDialog = new HeDialog(this, 0, settings->NNHe, 0, 1, true);
+    QPointer<HeDialog> sheet = MyHeDialog;
+    noteTypingIn(sheet);
+    routeEdit(ZonedSheetEdit);
+    showInFront(sheet);
+    markRefusedField(sheet, refusal);
+    pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
+    removeEditRouting(ZonedSheetEdit);
+    if (givenUp(sheet, MyHeDialog))
+        return;
+    sheetLeft(sheet, leaving(*sheet));
+    sheet->hide();
+    if (QUIT_SENT || sheet->CANCELLED)
+        return;
+    NHe = sheet->NODATA ? 0 : sheet->NHe;
+    HEDONE = !sheet->NODATA;
+    if (settings) {
+        settings->NNHe = NHe;
+        showInFront(settings);
+    }
+}
 
 bool MainWindow::heliumSheetGivesTitle() const
 {
@@ -95,10 +168,11 @@ void MainWindow::newHeAge()
     routeEdit(ZonedSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (givenUp(sheet, MyHeDialog) || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyHeDialog))
         return;
-    if (sheet->NODATA)
-        forgetTypingIn(sheet);
+    sheetLeft(sheet, leaving(*sheet));
+    if (sheet->CANCELLED || QUIT_SENT)
+        return;
 
     const QString heName = sheet->SampleID->text();
     if (MyLengthsDialog && MyLengthsDialog->SampleID->text() != heName) {
@@ -153,10 +227,11 @@ void MainWindow::newVR()
     routeEdit(VitriniteSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (givenUp(sheet, MyVitriniteDialog) || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyVitriniteDialog))
         return;
-    if (sheet->NODATA)
-        forgetTypingIn(sheet);
+    sheetLeft(sheet, leaving(*sheet));
+    if (sheet->CANCELLED || QUIT_SENT)
+        return;
 
     const QString vrName = sheet->SampleID->text();
     if (MyHeDialog && MyHeDialog->SampleID->text() != vrName) {

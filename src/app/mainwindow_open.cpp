@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
 bool MainWindow::sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn)
 {
     if (!agreesToGiveUpSample(title, doing, goOn)) return false;
-    if (sampleUnderWay()) {
+    if (draftHeld()) {
         giveUpSampleWindows();
         removeSampleWorkingFiles();
     }
@@ -464,6 +465,11 @@ void MainWindow::THSDialog()
         NFILES, a.sheetInput, a.Tmin, a.Tmax, a.Temin, a.Temax, a.PTemin, a.PTemax, a.StoreDir, a.multi);
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
     settingsOfSample = settings;
+    settings->mayClose = [this, settings] { return settingsMayClose(settings); };
+    // Once the refusal's message is answered and the save has returned.
+    settings->openSheetToCorrect = [this](const QString &title, const QString &refusal) {
+        QTimer::singleShot(0, this, [this, title, refusal] { openSheetToCorrect(title, refusal); });
+    };
     if (MyMopenfilesDialog && MyMopenfilesDialog->Review)
         settings->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
     if (VRStrat_Dialog *shown = settings->MyVRStratDialog) {
@@ -492,7 +498,12 @@ void MainWindow::THSDialog()
     }
     ThermalHistorySDialog *d = MyThermalHistorySDialog;
     if (!d) return;
-    if (d->SAVEed) setCurrentFile(d->MyfileName);
+    if (d->SAVEed) {
+        // The sample file keeps what the sheets took: the draft is saved.
+        startSampleRecord();
+        settingsOfSample = d;
+        setCurrentFile(d->MyfileName);
+    }
     INDTHERMALDONE = true;
 }
 

@@ -48,6 +48,8 @@ QByteArray joinedLines(const QStringList &lines)
 
 void MainWindow::Prevopen()
 {
+    if (!sampleGivenUpFor(tr("Open previous Corvane run"), tr("Opening a previous run"), tr("open a previous run")))
+        return;
     const QString start = ALREADYRUN ? outdirectory : QDir::currentPath();
     const QString path =
         prompts().openFileName(this, tr("Open Corvane run file"), start, tr("Corvane run file (*.run)"));

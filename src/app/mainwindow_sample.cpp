@@ -1,13 +1,18 @@
-// The sample under way in the data sheets. The launchers wait for their
-// sheets while the menus stay usable, so an action that starts another
-// sample or reads other data into the sheets' working files (Build New,
-// Open, Review) may come while a sample is being built. It asks first when
-// that would throw away values the user typed: into a window of the sample
-// on screen, or into a sheet whose OK took them into its working file when
-// no data file keeps them yet. Then it gives the sample up: no launcher's
-// wait goes on with a sheet of it, and none goes on to the next sheet.
+// The sample under way in the data sheets is one draft: what each sheet's OK
+// (or its way back) took into the working files, the sheets and dialogs
+// still open, and the sample settings. It is kept until the sample settings
+// save the sample file, or until the user gives it up after a question that
+// names what it holds: no window of it need be on screen for that, since a
+// sheet or the settings left with Cancel or their close button leave the
+// values the earlier sheets took. The launchers wait for their sheets while
+// the menus stay usable, so an action that starts another sample or reads
+// other data into the sheets' working files (Build New, Open, Review, a
+// previous run) may come while a sample is being built; it asks first, then
+// gives the draft up: no launcher's wait goes on with a sheet of it, and
+// none goes on to the next sheet.
 #include "mainwindow.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 
@@ -56,12 +61,20 @@ QList<QWidget *> MainWindow::sampleWindowsHoldingInput() const
 }
 
 // The sheets of the sample being built whose typed values their OK (or the
-// way back) took into the working files, while no data file keeps them.
+// way back) took into the working files, while no data file keeps them:
+// whether or not any window of the sample is still on screen.
 QStringList MainWindow::sampleValuesTakenNotSaved() const
 {
-    if (!sampleUnderWay() || (settingsOfSample && settingsOfSample->SAVEed))
+    if (settingsOfSample && (settingsOfSample->SAVEed || settingsOfSample->FileSaved))
         return {};
-    return typedSheetsOfSample;
+    return takenSheetsOfSample;
+}
+
+// The draft holds something a question must name before it goes: a window
+// of it on screen, or values its sheets took that no file keeps.
+bool MainWindow::draftHeld() const
+{
+    return sampleUnderWay() || !sampleValuesTakenNotSaved().isEmpty();
 }
 
 bool MainWindow::agreesToGiveUpSample(const QString &title, const QString &doing, const QString &goOn)
@@ -96,9 +109,50 @@ void MainWindow::bringSampleToFront()
 void MainWindow::startSampleRecord()
 {
     typedSheetsOfSample.clear();
+    takenSheetsOfSample.clear();
     settingsOfSample = nullptr;
 }
 
+namespace {
+
+// The close button of a sheet's frame asks before it throws away what the
+// user typed there (Cancel, pressed on purpose, does not). The program's own
+// closing at a quit the user agreed to has nothing left to ask about: the
+// input was forgotten then.
+class SheetCloseQuestion : public QObject
+{
+public:
+    explicit SheetCloseQuestion(QWidget *sheet) : QObject(sheet), sheet(sheet) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != sheet || event->type() != QEvent::Close || !sheet->isVisible())
+            return false;
+        QList<QWidget *> holding;
+        for (QWidget *w : unsaved_input::windowsHoldingUnsavedInput())
+            for (const QWidget *p = w; p; p = p->parentWidget())
+                if (p == sheet) {
+                    holding << w;
+                    break;
+                }
+        if (holding.isEmpty()
+            || unsaved_input::agreesToDrop(sheet, sheet->windowTitle(), holding, {},
+                                           MainWindow::tr("Closing \"%1\"").arg(sheet->windowTitle()),
+                                           MainWindow::tr("close it")))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *sheet;
+};
+
+} // namespace
+
+// Typing into a sheet (or a dialog opened from it) is noted; the values
+// become the draft's once the sheet's OK or its way back takes them.
 void MainWindow::noteTypingIn(QWidget *sheet)
 {
     const QString title = sheet->windowTitle();
@@ -106,12 +160,21 @@ void MainWindow::noteTypingIn(QWidget *sheet)
         if (!typedSheetsOfSample.contains(title))
             typedSheetsOfSample << title;
     });
+    sheet->installEventFilter(new SheetCloseQuestion(sheet));
 }
 
-// A sheet left with its "no data" choice gives the sample none of its values.
-void MainWindow::forgetTypingIn(QWidget *sheet)
+// How a sheet was left: its OK or its way back took what was typed into its
+// working file; Cancel or its close button dropped only what was typed since
+// it opened, leaving what an earlier OK of it took; its "no data" choice
+// gives the sample none of its values.
+void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving how)
 {
-    typedSheetsOfSample.removeAll(sheet->windowTitle());
+    const QString title = sheet->windowTitle();
+    const bool typed = typedSheetsOfSample.removeAll(title) > 0;
+    if (how == SheetLeaving::NoData)
+        takenSheetsOfSample.removeAll(title);
+    else if (how == SheetLeaving::Taken && typed && !takenSheetsOfSample.contains(title))
+        takenSheetsOfSample << title;
 }
 
 // Every window of the sample goes. Sample settings that are not on screen
@@ -140,6 +203,26 @@ void MainWindow::giveUpSampleWindows()
         }
     }
     startSampleRecord();
+}
+
+// The sample settings' Cancel, Escape or close button would leave the draft
+// with no window of it on screen: while it holds anything unsaved (values
+// the sheets took, values typed into the settings) the user is asked, and
+// the settings stay open unless the user gives the draft up. Settings given
+// up with their sample, that saved it, or closed by an agreed quit close.
+bool MainWindow::settingsMayClose(ThermalHistorySDialog *settings)
+{
+    if (QUIT_SENT || settings != MyThermalHistorySDialog || settings->SAVEed || settings->FileSaved)
+        return true;
+    if (sampleWindowsHoldingInput().isEmpty() && sampleValuesTakenNotSaved().isEmpty())
+        return true;
+    if (!agreesToGiveUpSample(settings->windowTitle(), tr("Closing the sample settings"),
+                              tr("give the sample up")))
+        return false;
+    MyThermalHistorySDialog = nullptr; // it closes itself; its launcher deletes it
+    giveUpSampleWindows();
+    removeSampleWorkingFiles();
+    return true;
 }
 
 // A window no launcher waits on goes at once. One on screen is waited on,

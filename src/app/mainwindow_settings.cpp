@@ -96,6 +96,8 @@ void MainWindow::showFileInTitle(const QString &fileName)
 
 void MainWindow::openRecentFile()
 {
+    if (!sampleGivenUpFor(tr("Open existing Corvane data files"), tr("Opening data files"), tr("open data files")))
+        return;
     okToContinue();
     if (auto *action = qobject_cast<QAction *>(sender())) loadFile(action->data().toString());
     if (ICANCEL) return;

@@ -86,7 +86,11 @@ void MainWindow::newFTAge()
     // not to the sample built now.
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = false;
     REVIEW = false;
-    if (MyMopenfilesDialog) MyMopenfilesDialog->Review = false;
+    if (MyMopenfilesDialog && MyMopenfilesDialog->Review) {
+        MyMopenfilesDialog->Review = false;
+        // The title named the reviewed file; the new sample has none yet.
+        showFileInTitle(QString());
+    }
     giveUpSampleWindows();
     removeSampleWorkingFiles();
     forgetCountImport();
@@ -122,8 +126,8 @@ void MainWindow::CDialog()
         QUIT_SENT);
     RELOADCOUNTS = false;
     if (givenUp(sheet, MyCountsDialog)) return;
+    sheetLeft(sheet, leaving(*sheet));
     if (sheet->NODATA) {
-        forgetTypingIn(sheet);
         sheet->KinAv = 0;
         sheet->KinSD = 0;
     }
@@ -227,8 +231,8 @@ void MainWindow::LDialog()
         },
         QUIT_SENT);
     if (givenUp(sheet, MyLengthsDialog)) return;
+    sheetLeft(sheet, leaving(*sheet));
     if (sheet->NODATA) {
-        forgetTypingIn(sheet);
         sheet->NLengths = 0;
         sheet->MTL = sheet->SD = 0;
     }

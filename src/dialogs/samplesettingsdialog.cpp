@@ -95,14 +95,12 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::Modified);
     }
 
-    connect(okButton(), &QPushButton::clicked, this, &ThermalHistorySDialog::CheckSave);
     // A save that did not happen is no save: the caller would otherwise take an
     // empty or stale file name as the sample's file.
     connect(ui->SavepushButton, &QPushButton::clicked, this, [this] {
         if (saveAs()) SAVEset();
     });
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::OKset);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::takeOK);
     connect(ui->ConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::constrain);
     connect(ui->PTempConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::Pconstrain);
     connect(ui->DparcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::DparSet);
@@ -523,19 +521,31 @@ void ThermalHistorySDialog::UCLSet()
 
 void ThermalHistorySDialog::OKset() { OKed = true; }
 
-void ThermalHistorySDialog::SAVEset() { SAVEed = true; }
-
-// OK saves a sample gathered from the data sheets once. A dialog opened for an
-// existing file saves through Modified, which asked the user already; saving
-// here as well would overwrite the file the user chose to keep.
-void ThermalHistorySDialog::CheckSave()
+// What the settings held is in the sample file now.
+void ThermalHistorySDialog::SAVEset()
 {
-    if (SAVEed || !LOCALINPUTDATA) return;
-    if (saveAs()) SAVEset();
+    SAVEed = true;
+    unsaved_input::markSaved(this);
+}
+
+// OK saves a sample gathered from the data sheets once, and closes only once
+// it is saved: a file name or replacement declined, or a save refused, keep
+// the dialog open with every value, as "Save data for reload" does. A dialog
+// opened for an existing file saves through Modified, which asked the user
+// already; saving here as well would overwrite the file the user chose to keep.
+void ThermalHistorySDialog::takeOK()
+{
+    if (LOCALINPUTDATA && !SAVEed) {
+        if (!saveAs()) return;
+        SAVEset();
+    }
+    accept();
+    OKset();
 }
 
 void ThermalHistorySDialog::reject()
 {
+    if (mayClose && !mayClose()) return;
     CANCELLED = true;
     QDialog::reject();
 }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 #include "run_state.h"
 
@@ -45,7 +46,14 @@ public:
 
     // Whether the run's reader takes text as the sample file name; if not,
     // its message is shown and false returned.
-    bool acceptedByTheRun(const QByteArray& text, const QString& name);
+    // sheetOfLine names the data sheet that gave a line of the text: a
+    // refusal there names it and leads to it through openSheetToCorrect.
+    bool acceptedByTheRun(const QByteArray& text, const QString& name,
+                          const std::function<QString(int)>& sheetOfLine = {});
+    // Opens the data sheet (its title) on the value a save refused (the
+    // reader's words), over the settings, which stay open. Unset, the
+    // refusal only names the sheet.
+    std::function<void(const QString& sheet, const QString& refusal)> openSheetToCorrect;
 
     // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;
@@ -76,6 +84,10 @@ public:
     // Set by Cancel, Escape or the window's close button, so that a caller
     // polling OKed and SAVEed also stops waiting then.
     bool CANCELLED = false;
+    // Asked by Cancel, Escape and the close button before the dialog closes:
+    // false keeps it open (the sample being built holds values not saved
+    // and the user keeps them). Unset, the dialog always closes.
+    std::function<bool()> mayClose;
     int annealmodel = 105;
     int NFiles = 1;
     QString kinpar;
@@ -130,7 +142,7 @@ public slots:
     void UCLSet();
     void OKset();
     void SAVEset();
-    void CheckSave();
+    void takeOK();
     void constrain();
     void Pconstrain();
     void MytextChanged();

@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include "checked_save_file.h"
 #include "text_file_bytes.h"
+#include <QRegularExpression>
 #include <QVector>
 #include <cmath>
+#include <limits>
 
 #include "run_state.h"
 #include "set_up_fix.h"
@@ -139,6 +141,17 @@ public:
     QStringList out;       // the lines of the sample file
     QString message;       // why the assembly stopped; empty after success
 
+    // The data sheet whose working file gave line `line` (from 1) of the
+    // sample file; empty for the settings' own lines.
+    QString sheetOfLine(int line) const
+    {
+        if (line >= vrAt) return QStringLiteral("VR Data");
+        if (line >= heAt) return QStringLiteral("Helium Data");
+        if (line >= lengthRowsAt) return QStringLiteral("Track Length Data");
+        if (line >= countRowsAt || line == countsLine3At) return QStringLiteral("Track Count Data");
+        return QString();
+    }
+
 private:
     bool fail(const SheetFile& s, const QString& what);
     bool failOpen(const SheetFile& s);
@@ -182,6 +195,10 @@ private:
     QString countsLine3;
     QString mtlLine, sdLine;
     QStringList countRows;
+    // Where each sheet's lines begin in `out` (from 1); past the end when
+    // the sample has none of them.
+    static constexpr int None = std::numeric_limits<int>::max();
+    int countsLine3At = None, countRowsAt = None, lengthRowsAt = None, heAt = None, vrAt = None;
 };
 
 bool SampleAssembly::fail(const SheetFile& s, const QString& what)
@@ -599,14 +616,21 @@ bool SampleAssembly::build()
                   QString::number(Nc) + " " + numberAsGiven(zeta) + " " + numberAsGiven(rhod) + " " +
                   wholeNumber(Nd);
 
-    out << nameLines << countsLine3 << modelLines;
+    out << nameLines;
+    countsLine3At = out.size() + 1;
+    out << countsLine3 << modelLines;
     writeSummaryLines();
 
     QStringList lengthRows;
     if (!copyRows(counts, Nc, countRows) || !copyRows(lengths, Nl, lengthRows)) return false;
-    out << countRows << lengthRows;
+    countRowsAt = out.size() + 1;
+    out << countRows;
+    lengthRowsAt = out.size() + 1;
+    out << lengthRows;
 
+    if (d.NNHe > 0) heAt = out.size() + 1;
     if (d.NNHe > 0 && !writeHeliumBlock()) return false;
+    if (d.NN_VR > 0) vrAt = out.size() + 1;
     if (d.NN_VR > 0 && !writeVitriniteBlock()) return false;
     return true;
 }
@@ -640,14 +664,29 @@ std::vector<FileText> SampleAssembly::groupFiles(const QString& target) const
 // A value the sheets let through but no sample has (a composition or an
 // error of 1e30 typed into a cell) would stop the run later, naming a file
 // the user did not write by hand: the run's own reader judges the text first.
-bool ThermalHistorySDialog::acceptedByTheRun(const QByteArray& text, const QString& name)
+bool ThermalHistorySDialog::acceptedByTheRun(const QByteArray& text, const QString& name,
+                                             const std::function<QString(int)>& sheetOfLine)
 {
-    const std::string refusal = SampleTextRefusal(text.toStdString(), name.toStdString());
-    if (refusal.empty()) return true;
+    const QString refusal = QString::fromStdString(SampleTextRefusal(text.toStdString(), name.toStdString()));
+    if (refusal.isEmpty()) return true;
+    // The reader names the line; the sheet that gave it is where the value
+    // is corrected, and the refusal leads there.
+    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral(", line (\\d+): ")).match(refusal);
+    const QString sheet = line.hasMatch() && sheetOfLine ? sheetOfLine(line.captured(1).toInt()) : QString();
+    if (sheet.isEmpty()) {
+        prompts().warning(this, "Corvane",
+                          tr("%1\n\nThe run would refuse this sample file, so it is not written; correct the value "
+                             "in the data sheets.")
+                              .arg(refusal));
+        return false;
+    }
+    const QString what = refusal.mid(line.capturedEnd());
+    const bool leads = openSheetToCorrect != nullptr;
     prompts().warning(this, "Corvane",
-                      tr("%1\n\nThe run would refuse this sample file, so it is not written; correct the value in "
-                         "the data sheets.")
-                          .arg(QString::fromStdString(refusal)));
+                      tr("\"%1\": %2\n\n(%3)\n\nThe run would refuse this sample file, so it is not written; "
+                         "correct the value on the \"%1\" sheet%4, then save again.")
+                          .arg(sheet, what, refusal, leads ? tr(", which opens on it now") : QString()));
+    if (leads) openSheetToCorrect(sheet, what);
     return false;
 }
 
@@ -719,8 +758,10 @@ bool ThermalHistorySDialog::saveAs()
     std::vector<FileText> files{{MyfileName, (assembly.out.join('\n') + "\n").toLocal8Bit()}};
     for (FileText& group : assembly.groupFiles(MyfileName))
         files.push_back(std::move(group));
+    const auto sheetOfLine = [&assembly](int line) { return assembly.sheetOfLine(line); };
     for (const FileText& f : files)
-        if (!acceptedByTheRun(f.text, f.name)) return false;
+        if (!acceptedByTheRun(f.text, f.name, &f == &files.front() ? sheetOfLine : std::function<QString(int)>()))
+            return false;
     if (!mayWriteUntitled(assembly.out.value(0))) return false;
     QStringList failed;
     if (!writeAllOrNone(files, &failed)) {

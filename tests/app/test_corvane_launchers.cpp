@@ -373,6 +373,9 @@ private slots:
             constraintTime = d->findChild<QLineEdit *>("TimeMinlineEdit")->text();
             QTest::keyClick(d, Qt::Key_Escape);
         });
+        // The pasted grains are no file's yet: leaving the settings asks.
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::Discard);
         w.THSDialog();
         QVERIFY(fiveFive);
         QVERIFY(!fiveZero);

@@ -199,6 +199,7 @@ struct Seen
     QStringList shownAfter;   // classes of the windows shown after the action
     QStringList shownByAction; // those shown until the action returned
     QStringList newCountSheets; // first cell of each count sheet the action showed
+    int questions = 0;          // asked until the action returned
 };
 
 } // namespace
@@ -332,10 +333,15 @@ private slots:
             seen.filesAfter = workingFiles();
             seen.filesKept = seen.filesAfter == before;
             seen.shownByAction = seen.shownAfter;
+            seen.questions = prompts.messages("question").size();
             // The sample's window still waited on is left, so that its
-            // build ends.
-            if (target && target->isVisible())
+            // build ends: the sample settings ask first while the sample
+            // holds values not saved, and are told to give it up.
+            if (target && target->isVisible()) {
+                if (qobject_cast<ThermalHistorySDialog *>(target) && held != "nothing")
+                    prompts.answerQuestion(QMessageBox::Discard);
                 cancel(target);
+            }
         };
 
         EveryWindowShown script([&](QWidget *window) {
@@ -385,7 +391,7 @@ private slots:
         QVERIFY2(seen.acted, "the sheet was never reached");
 
         QCOMPARE(seen.analysisInFiles, held == "taken" || held == "saved");
-        const QStringList questions = prompts.messages("question");
+        const QStringList questions = prompts.messages("question").mid(0, seen.questions);
         if (!asks) {
             QVERIFY2(questions.isEmpty(), qPrintable(questions.join("\n")));
         } else {

@@ -1,0 +1,838 @@
+// The sample being built in the data sheets is one draft: what each sheet's
+// OK took, the windows still open and the sample settings, kept until the
+// settings save the sample file or the user gives it up after a question
+// naming what it holds. Leaving a later sheet or the settings, or declining
+// the file name, loses nothing silently; Build New and every quit ask.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <functional>
+
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "countsdialog.h"
+#include "hedialog.h"
+#include "lengthsdialog.h"
+#include "mainwindow.h"
+#include "mopenfilesdialog.h"
+#include "run_test_support.h"
+#include "samplesettingsdialog.h"
+#include "scripted_prompts.h"
+#include "shell_globals.h"
+#include "user_typing.h"
+#include "vitrinitedialog.h"
+
+namespace {
+
+const QString HeTitle = "Helium Data";
+const QString SettingsTitle = "Corvane Individual Sample information";
+
+// Runs `answer` for every window shown, once its show is over (so inside the
+// wait of the launcher that showed it).
+class EveryWindowShown : public QObject
+{
+public:
+    explicit EveryWindowShown(std::function<void(QWidget *)> answer) : answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EveryWindowShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType() && static_cast<QWidget *>(object)->isWindow()) {
+            QPointer<QWidget> window = static_cast<QWidget *>(object);
+            QTimer::singleShot(0, this, [this, window] {
+                if (window)
+                    answer(window);
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> answer;
+};
+
+void noData(QWidget *sheet)
+{
+    sheet->findChild<QRadioButton *>("NoDataradioButton")->click();
+}
+
+QPushButton *button(QWidget *window, QDialogButtonBox::StandardButton which)
+{
+    return window->findChild<QDialogButtonBox *>("buttonBox")->button(which);
+}
+
+// One analysis typed key by key as the user does; `age` tells it apart.
+void typeAnalysis(HeDialog *he, const QString &age)
+{
+    for (const auto &entry : {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
+                              std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
+                              std::make_pair(he->HeAgelineEdit, age),
+                              std::make_pair(he->HeAgeErrorlineEdit, QString("2.3")),
+                              std::make_pair(he->HeLengthlineEdit, QString("60"))})
+    {
+        retype(entry.first, entry.second);
+        entry.first->selectAll(); // the sheet looks at its fields again
+        entry.first->deselect();
+    }
+}
+
+QByteArray workingFilesText()
+{
+    QByteArray all;
+    const QDir dir(ScratchSession::workingFile());
+    for (const QString &name : dir.entryList({"MCMC*"}, QDir::Files))
+        all += ScratchSession::readFile(dir.filePath(name));
+    return all;
+}
+
+// The window's close button, as the window manager sends it.
+void closeByFrame(QWidget *window)
+{
+    QCloseEvent close;
+    QApplication::sendEvent(window, &close);
+    if (close.isAccepted())
+        window->hide();
+}
+
+} // namespace
+
+// A seeded random walk over the building of a sample, as a user might go:
+// each sheet's OK, Cancel, close button and way back, the He sheet's typing,
+// the sample settings' OK, Cancel, Escape, close and "Save data for
+// reload", the file name declined or its replacement refused, Build New,
+// Open, Review and Quit, every question answered at random. Its oracle,
+// kept from the steps alone, holds where each He age typed must be: on the
+// open sheet, taken into the draft (in the working files, and named by the
+// quit's question), saved in a sample file, or given up by Cancel, "no
+// data" or a question that named its sheet.
+class DraftWalk : public QObject, public UserPrompts
+{
+public:
+    enum State { OnSheet, Taken, Saved, Dropped };
+    struct Typed
+    {
+        QString age;
+        State state = OnSheet;
+        QString file; // the sample file that saved it
+    };
+
+    DraftWalk(MainWindow &w, quint32 seed, int steps, const QString &dataDir)
+        : w(w), random(seed), stepsLeft(steps), dataDir(dataDir)
+    {
+        setPrompts(this);
+    }
+    ~DraftWalk() override { setPrompts(nullptr); }
+
+    void start() { QTimer::singleShot(0, this, [this] { step(); }); }
+    bool over() const { return finished; }
+    QString failure;
+    QStringList log;
+
+    // ---- the prompt seam: every question answered at random ----
+    Button question(QWidget *, const QString &, const QString &text, Buttons buttons, Button) override
+    {
+        if (probing) {
+            probeAsked = text;
+            return QMessageBox::Cancel;
+        }
+        if (text.contains("already exists")) {
+            const bool yes = random.bounded(2) == 0;
+            log << QString("  replace? %1").arg(yes ? "Yes" : "No");
+            replaceRefused = !yes;
+            return yes ? QMessageBox::Yes : QMessageBox::No;
+        }
+        if (text.contains("not saved")) {
+            const bool discard = ending || random.bounded(2) == 0;
+            log << QString("  asked (%1): %2").arg(discard ? "Discard" : "Cancel", text.section('.', 0, 0));
+            if (discard)
+                giveUpNamedIn(text);
+            return discard ? QMessageBox::Discard : QMessageBox::Cancel;
+        }
+        log << "  asked: " + text.left(80);
+        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    Button warning(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        log << "  warned: " + text.left(160);
+        return QMessageBox::Ok;
+    }
+    Button information(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        log << "  told: " + text.left(80);
+        return QMessageBox::Ok;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        const int pick = random.bounded(3);
+        chosenFile = pick == 0 ? QString() : pick == 1 ? dataDir + QString("/S%1.txt").arg(++files) : dataDir + "/Existing";
+        log << "  file name: " + (chosenFile.isEmpty() ? QString("declined") : chosenFile);
+        return chosenFile;
+    }
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    MainWindow &w;
+    QRandomGenerator random;
+    int stepsLeft;
+    QString dataDir;
+    QList<Typed> typed;
+    bool finished = false, ending = false, probing = false, replaceRefused = false;
+    QString probeAsked, chosenFile;
+    int files = 0;
+
+    // Discard at a question: the values of the sheets it named go, those
+    // on the sheet and those its OK took, unless only the closing of the
+    // sheet itself was asked about, which drops what it holds on screen.
+    void giveUpNamedIn(const QString &text)
+    {
+        if (!text.contains('"' + HeTitle + '"'))
+            return;
+        const bool sheetOnly = text.contains("Closing \"" + HeTitle + '"');
+        for (Typed &t : typed)
+            if (t.state == OnSheet || (t.state == Taken && !sheetOnly))
+                t.state = Dropped;
+    }
+
+    template <typename T>
+    T *shown() const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<T *>(top); window && window->isVisible())
+                return window;
+        return nullptr;
+    }
+
+    int pick(int n) { return random.bounded(n); }
+
+    Typed *pending()
+    {
+        for (Typed &t : typed)
+            if (t.state == OnSheet)
+                return &t;
+        return nullptr;
+    }
+
+    void check()
+    {
+        const QByteArray working = workingFilesText();
+        bool anyTaken = false;
+        for (const Typed &t : typed) {
+            switch (t.state) {
+            case OnSheet: {
+                HeDialog *he = shown<HeDialog>();
+                if (!he || he->HeAgelineEdit->text() != t.age)
+                    failure = "the He age " + t.age + " typed is on no open sheet";
+                break;
+            }
+            case Taken:
+                anyTaken = true;
+                if (!working.contains(t.age.toLatin1()))
+                    failure = "the He age " + t.age + " taken by OK is in no working file";
+                break;
+            case Saved:
+                if (!ScratchSession::readFile(t.file).contains(t.age.toLatin1()))
+                    failure = "the He age " + t.age + " is not in the sample file " + t.file + " that saved it";
+                break;
+            case Dropped:
+                break;
+            }
+            if (!failure.isEmpty())
+                return;
+        }
+        if (!anyTaken)
+            return;
+        // The draft holds values no file keeps: a quit asks, naming the sheet.
+        probing = true;
+        probeAsked.clear();
+        w.exitAction->trigger();
+        probing = false;
+        if (!probeAsked.contains('"' + HeTitle + '"'))
+            failure = "a quit would give up the He ages taken without naming them: " + probeAsked;
+    }
+
+    void step()
+    {
+        if (!failure.isEmpty() || finished)
+            return;
+        check();
+        if (!failure.isEmpty() || --stepsLeft < 0) {
+            end();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { step(); });
+        act();
+    }
+
+    void end()
+    {
+        ending = true;
+        log << "end: quit";
+        QTimer::singleShot(0, this, [this] { finished = true; });
+        w.exitAction->trigger();
+        finished = true;
+    }
+
+    void act()
+    {
+        if (log.isEmpty() || pick(15) == 0)
+            return global();
+        if (auto *settings = shown<ThermalHistorySDialog>())
+            return atSettings(settings);
+        if (auto *input = shown<MopenfilesDialog>()) {
+            log << "file input: Cancel";
+            input->CancelButton->click();
+            return;
+        }
+        if (auto *he = shown<HeDialog>())
+            return atHe(he);
+        if (auto *vr = shown<VitriniteDialog>())
+            return atSheet(vr, true);
+        if (auto *lengths = shown<LengthsDialog>())
+            return atSheet(lengths, true);
+        if (auto *counts = shown<CountsDialog>())
+            return atSheet(counts, false);
+        global();
+    }
+
+    void global()
+    {
+        switch (typed.isEmpty() && log.isEmpty() ? 0 : pick(10)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            log << "Build New";
+            w.BuildAction->trigger();
+            break;
+        case 6:
+        case 7:
+            log << "Open";
+            w.openAction->trigger();
+            break;
+        case 8:
+            log << "Review";
+            w.reviewAction->trigger();
+            break;
+        default:
+            log << "Quit";
+            w.exitAction->trigger();
+            if (!w.isVisible()) {
+                // Agreed: whatever the draft held was named and given up.
+                for (Typed &t : typed)
+                    if (t.state != Saved)
+                        t.state = Dropped;
+                finished = true;
+            }
+        }
+    }
+
+    void atSheet(QWidget *sheet, bool canReturn)
+    {
+        const QString name = sheet->windowTitle();
+        const int choice = pick(canReturn ? 10 : 8);
+        switch (choice < 5 ? 0 : choice - 4) {
+        case 0:
+        case 1:
+            log << name + ": no data";
+            noData(sheet);
+            break;
+        case 2:
+            log << name + ": Cancel";
+            button(sheet, QDialogButtonBox::Cancel)->click();
+            break;
+        case 3:
+            log << name + ": close";
+            closeByFrame(sheet);
+            break;
+        default:
+            log << name + ": Return";
+            sheet->findChild<QPushButton *>("ReturnpushButton")->click();
+        }
+    }
+
+    void atHe(HeDialog *he)
+    {
+        Typed *typing = pending();
+        const int choice = pick(10);
+        switch (choice < 4 ? 0 : choice < 6 ? 2 : choice - 3) {
+        case 0:
+        case 1:
+            if (!typing) {
+                // A stored analysis shown on the sheet is edited over: its
+                // age is the user's own choice to replace.
+                for (Typed &t : typed)
+                    if (t.state == Taken && t.age == he->HeAgelineEdit->text())
+                        t.state = Dropped;
+                typed << Typed{QString("%1.4567").arg(30 + typed.size())};
+                log << "He: typed age " + typed.last().age;
+                typeAnalysis(he, typed.last().age);
+                return;
+            }
+            Q_FALLTHROUGH();
+        case 2: {
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            log << QString("He: OK%1").arg(ok->isEnabled() ? QString() : " (held back: " + ok->toolTip() + ")");
+            ok->click();
+            if (typing && !he->isVisible())
+                typing->state = Taken;
+            return;
+        }
+        case 3:
+            log << "He: Cancel";
+            button(he, QDialogButtonBox::Cancel)->click();
+            if (typing)
+                typing->state = Dropped;
+            return;
+        case 4:
+            log << "He: close";
+            closeByFrame(he); // a question, answered, decides
+            return;
+        case 5:
+            if (typing)
+                return;
+            log << "He: Return";
+            he->ReturnpushButton->click();
+            return;
+        default:
+            log << "He: no data";
+            noData(he);
+            for (Typed &t : typed)
+                if (t.state == OnSheet || t.state == Taken)
+                    t.state = Dropped;
+        }
+    }
+
+    void atSettings(ThermalHistorySDialog *settings)
+    {
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2: {
+            const bool ok = pick(2) == 0;
+            log << (ok ? "settings: OK" : "settings: Save data for reload");
+            chosenFile.clear();
+            replaceRefused = false;
+            const bool savedBefore = settings->SAVEed;
+            if (ok)
+                button(settings, QDialogButtonBox::Ok)->click();
+            else
+                settings->findChild<QPushButton *>("SavepushButton")->click();
+            if (savedBefore || chosenFile.isEmpty() || replaceRefused)
+                return;
+            const QString file = chosenFile.endsWith(".txt") ? chosenFile : chosenFile + ".txt";
+            for (Typed &t : typed)
+                if (t.state == Taken) {
+                    t.state = Saved;
+                    t.file = file;
+                }
+            return;
+        }
+        case 3:
+            log << "settings: Cancel";
+            button(settings, QDialogButtonBox::Cancel)->click();
+            return;
+        case 4:
+            log << "settings: Escape";
+            QTest::keyClick(settings, Qt::Key_Escape);
+            return;
+        default:
+            log << "settings: close";
+            closeByFrame(settings);
+        }
+    }
+};
+
+class CorvaneDraftTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    QString dataPath(const QString &name)
+    {
+        const QString path = session.workPath("data/" + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return path;
+    }
+
+    // Build New with no data on the count and length sheets, an analysis
+    // of age `age` typed on the He sheet and taken by its OK, then `atVr`
+    // on the vitrinite sheet and `atSettings` on the sample settings.
+    static void buildWithAnalysis(MainWindow &w, const QString &age, std::function<void(VitriniteDialog *)> atVr,
+                                  std::function<void(ThermalHistorySDialog *)> atSettings)
+    {
+        int heSheets = 0;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
+                typeAnalysis(he, age);
+                QPushButton *ok = button(he, QDialogButtonBox::Ok);
+                if (!ok->isEnabled()) {
+                    QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
+                    button(he, QDialogButtonBox::Cancel)->click();
+                    return;
+                }
+                ok->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                atVr(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                atSettings(settings);
+            }
+        });
+        w.BuildAction->trigger();
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        QUITALL = 0; // set by the quit of the test before
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // Seeded random walks over the building of samples: after every step,
+    // every He age typed is on its open sheet, in the draft (and a quit
+    // asks naming it), in the sample file that saved it, or was given up by
+    // the user (Cancel, "no data", or Discard at a question naming it).
+    void randomWalksKeepEveryTypedValue_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 60; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void randomWalksKeepEveryTypedValue()
+    {
+        QFETCH(quint32, seed);
+        QVERIFY(ScratchSession::writeFile(dataPath("Existing.txt"), "kept\n"));
+        const QString data = QFileInfo(dataPath("Existing.txt")).absolutePath();
+        MainWindow w;
+        w.show();
+        DraftWalk walk(w, seed, 40, data);
+        walk.start();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (walk.over())
+                loop.quit();
+        });
+        poll.start(0);
+        loop.exec();
+        if (qEnvironmentVariableIsSet("WALK_LOG")) // the steps of a passing walk, to see what it tried
+            qDebug().noquote() << walk.log.join("\n");
+        QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure + "\nsteps:\n" + walk.log.join("\n")));
+    }
+
+    // The settings' OK with the file name declined (Escape in the chooser)
+    // or the replacement of an existing file refused: the settings stay open
+    // with the sample's analysis in the draft, the existing file unchanged,
+    // and a quit asks naming the sheet that holds it.
+    void declinedFileNameKeepsTheSettingsOpen_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the chooser's answer
+        QTest::addColumn<bool>("replaceAsked");
+        QTest::addRow("file name declined") << QString() << false;
+        QTest::addRow("replacement refused") << QString("Existing") << true;
+    }
+
+    void declinedFileNameKeepsTheSettingsOpen()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, replaceAsked);
+        const QString existing = dataPath("Existing.txt");
+        QVERIFY(ScratchSession::writeFile(existing, "kept\n"));
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        bool keptOpen = false, quitKept = false;
+        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+                          [&](ThermalHistorySDialog *settings) {
+                              prompts.answerSaveFile(chosen.isEmpty() ? chosen : dataPath(chosen));
+                              if (replaceAsked)
+                                  prompts.answerQuestion(QMessageBox::No);
+                              button(settings, QDialogButtonBox::Ok)->click();
+                              keptOpen = settings->isVisible();
+                              prompts.answerQuestion(QMessageBox::Cancel);
+                              w.exitAction->trigger();
+                              quitKept = w.isVisible() && settings->isVisible();
+                              prompts.answerQuestion(QMessageBox::Discard);
+                              w.exitAction->trigger();
+                          });
+        QStringList asked;
+        for (const AskedQuestion &q : prompts.asked)
+            asked << q.kind + ": " + q.text;
+        QVERIFY2(keptOpen, qPrintable(asked.join("\n")));
+        QVERIFY(quitKept);
+        QCOMPARE(ScratchSession::readFile(existing), QByteArray("kept\n"));
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), replaceAsked ? 3 : 2);
+        QVERIFY2(questions.last().contains('"' + HeTitle + '"'), qPrintable(questions.last()));
+    }
+
+    // A later sheet left with Cancel or its close button, or the sample
+    // settings left with Cancel, Escape or their close button, keep what
+    // the He sheet's OK took: Build New and the quit ask naming it, and
+    // Cancel to them keeps it in the working files.
+    void leavingALaterWindowKeepsTheDraft_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("then");
+        for (const QString leaving : {"vitrinite Cancel", "vitrinite close"})
+            for (const QString then : {"Build New", "Open", "Review", "Open previous run", "Quit", "main window close"})
+                QTest::addRow("%s, %s", qPrintable(leaving), qPrintable(then)) << leaving << then;
+        for (const QString leaving : {"settings Cancel", "settings Escape", "settings close"})
+            QTest::addRow("%s", qPrintable(leaving)) << leaving << QString("settings");
+    }
+
+    void leavingALaterWindowKeepsTheDraft()
+    {
+        QFETCH(QString, leaving);
+        QFETCH(QString, then);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        bool settingsKept = false;
+        buildWithAnalysis(
+            w, "45.6",
+            [&](VitriniteDialog *vr) {
+                if (leaving == "vitrinite Cancel")
+                    button(vr, QDialogButtonBox::Cancel)->click();
+                else if (leaving == "vitrinite close")
+                    closeByFrame(vr);
+                else
+                    noData(vr);
+            },
+            [&](ThermalHistorySDialog *settings) {
+                prompts.answerQuestion(QMessageBox::Cancel);
+                if (leaving == "settings Cancel")
+                    button(settings, QDialogButtonBox::Cancel)->click();
+                else if (leaving == "settings Escape")
+                    QTest::keyClick(settings, Qt::Key_Escape);
+                else
+                    closeByFrame(settings);
+                settingsKept = settings->isVisible();
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            });
+        QVERIFY2(workingFilesText().contains("45.6") == (then != "settings"), workingFilesText().constData());
+        QStringList questions = prompts.messages("question");
+        if (then == "settings") {
+            QVERIFY(settingsKept);
+            QCOMPARE(questions.size(), 2);
+            for (const QString &q : questions)
+                QVERIFY2(q.contains('"' + HeTitle + '"'), qPrintable(q));
+            // Given up after the question: nothing left to ask about.
+            QTimer::singleShot(0, [&] {
+                if (auto *counts = w.MyCountsDialog)
+                    button(counts, QDialogButtonBox::Cancel)->click();
+            });
+            w.BuildAction->trigger();
+            QCOMPARE(prompts.messages("question").size(), 2);
+            return;
+        }
+        QVERIFY(questions.isEmpty());
+        prompts.answerQuestion(QMessageBox::Cancel);
+        const QMap<QString, QAction *> actions = {{"Build New", w.BuildAction},
+                                                  {"Open", w.openAction},
+                                                  {"Review", w.reviewAction},
+                                                  {"Open previous run", w.openPrevRunAction},
+                                                  {"Quit", w.exitAction}};
+        if (then == "main window close")
+            closeByFrame(&w);
+        else
+            actions.value(then)->trigger();
+        questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
+        QVERIFY(w.isVisible());
+        QVERIFY(workingFilesText().contains("45.6"));
+    }
+
+    // A save the run's reader refuses on a value the He sheet took leads
+    // back to it: the message names the sheet, the analysis and the field,
+    // the settings stay open, and the He sheet opens again on the draft's
+    // working file with that field marked; corrected there, the next save
+    // writes the sample.
+    void aRefusedSaveLeadsBackToTheSheet()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Built.txt");
+        QStringList shownOnReturn;
+        bool settingsOpen = false;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            // The He sheet opened again over the settings.
+            settingsOpen = w.MyThermalHistorySDialog->isVisible();
+            QWidget *marked = he->focusWidget();
+            shownOnReturn << he->HeAgelineEdit->text() << he->HeEjectlineEdit->text()
+                          << (marked ? marked->objectName() : QString());
+            retype(he->HeEjectlineEdit, "20");
+            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
+            he->HeEjectlineEdit->deselect();
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            if (!ok->isEnabled())
+                QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
+            ok->isEnabled() ? ok->click() : button(he, QDialogButtonBox::Cancel)->click();
+        });
+        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+                          [&](ThermalHistorySDialog *settings) {
+                              // What the sheet let through: an ejection
+                              // distance no grain has.
+                              for (const char *name : {"MCMCHE.txt"}) {
+                                  const QString path = ScratchSession::workingFile(name);
+                                  QByteArray text = ScratchSession::readFile(path);
+                                  QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
+                              }
+                              prompts.answerSaveFile(built).answerWarning();
+                              button(settings, QDialogButtonBox::Ok)->click();
+                              QTRY_VERIFY(!shownOnReturn.isEmpty());
+                              prompts.answerSaveFile(built);
+                              button(settings, QDialogButtonBox::Ok)->click();
+                          });
+        const QString refusal = prompts.lastMessage("warning");
+        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains("He analysis 1")
+                     && refusal.contains("ejection distance"),
+                 qPrintable(refusal));
+        QVERIFY(settingsOpen);
+        QCOMPARE(shownOnReturn, (QStringList{"45.6", "9999", "HeEjectlineEdit"}));
+        QVERIFY(ScratchSession::readFile(built).contains("45.6"));
+        QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
+    }
+
+    // In a review, a zeta edited on the count sheet and taken by its OK is
+    // not lost when a later sheet is left with Cancel: the quit asks,
+    // naming the count sheet, and Cancel keeps the edit in the working file.
+    void aReviewsEditTakenByOkIsKept()
+    {
+        const QString file = dataPath("Reviewed.txt");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
+        MainWindow w;
+        w.show();
+        QString zetaRead;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                prompts.answerOpenFiles({file});
+                input->OpenNextButton->click();
+                input->FinishButton->click();
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                zetaRead = counts->zetalineEdit->text();
+                retype(counts->zetalineEdit, "987.6");
+                counts->zetalineEdit->selectAll(); // the sheet looks at its fields again
+                counts->zetalineEdit->deselect();
+                QPushButton *ok = button(counts, QDialogButtonBox::Ok);
+                if (!ok->isEnabled())
+                    QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
+                ok->isEnabled() ? ok->click() : button(counts, QDialogButtonBox::Cancel)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                button(lengths, QDialogButtonBox::Ok)->click();
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                button(he, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        w.reviewAction->trigger();
+        QVERIFY(!zetaRead.isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(top == &w || !top->isVisible() || !qobject_cast<QDialog *>(top), qPrintable(top->windowTitle()));
+        QVERIFY2(workingFilesText().contains("987.6"), workingFilesText().constData());
+        prompts.answerQuestion(QMessageBox::Cancel);
+        w.exitAction->trigger();
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains("\"Track Count Data\""), qPrintable(questions[0]));
+        QVERIFY(w.isVisible());
+        QVERIFY(workingFilesText().contains("987.6"));
+    }
+
+    // A sheet's close button asks while the sheet holds values typed and
+    // not taken; Cancel keeps the sheet and its value.
+    void aSheetsCloseButtonAsks()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        bool kept = false;
+        QString shown;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                typeAnalysis(he, "45.6");
+                prompts.answerQuestion(QMessageBox::Cancel);
+                closeByFrame(he);
+                kept = he->isVisible();
+                shown = he->HeAgelineEdit->text();
+                prompts.answerQuestion(QMessageBox::Discard);
+                closeByFrame(he);
+            }
+        });
+        w.BuildAction->trigger();
+        QVERIFY(kept);
+        QCOMPARE(shown, QString("45.6"));
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
+        QVERIFY(!w.MyHeDialog || !w.MyHeDialog->isVisible());
+        // Nothing was taken: the quit asks nothing.
+        w.exitAction->trigger();
+        QVERIFY(!w.isVisible());
+    }
+
+    // A review left on its count sheet, then Build New: the title no longer
+    // names the reviewed file.
+    void buildNewAfterACancelledReviewNamesNoReviewedFile()
+    {
+        const QString file = dataPath("Reviewed.txt");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
+        MainWindow w;
+        w.show();
+        int countSheets = 0;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                prompts.answerOpenFiles({file});
+                input->OpenNextButton->click();
+                input->FinishButton->click();
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                ++countSheets;
+                button(counts, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        w.reviewAction->trigger();
+        QVERIFY2(w.windowTitle().contains("Reviewed.txt"), qPrintable(w.windowTitle()));
+        w.BuildAction->trigger();
+        QCOMPARE(countSheets, 2);
+        QVERIFY2(!w.windowTitle().contains("Reviewed"), qPrintable(w.windowTitle()));
+    }
+};
+
+QTEST_MAIN(CorvaneDraftTest)
+#include "test_corvane_draft.moc"
