@@ -50,7 +50,7 @@ private:
     }
 
     // Opens bytes saved at path over a sheet holding S1age's three grains:
-    // read as the first grain shown (laser: Ns and Comp) and the kind, or
+    // read as the first grain shown (laser: Ns and Comp, the grain as recorded: Ns, age, error, Comp) and the kind, or
     // refused with the refusal and the sheet kept.
     void checkImport(const QString &path, const QByteArray &bytes, bool laser, const QString &grain, int kinPar,
                      const QString &refusal)
@@ -69,7 +69,7 @@ private:
         }
         QVERIFY2(read, qPrintable(user.lastMessage()));
         QCOMPARE(user.count("warning") + user.count("information"), 0); // no column passed over
-        QCOMPARE(laser ? d.formula(0, 0) + " " + d.formula(0, 2)
+        QCOMPARE(laser ? d.formula(0, 0) + " " + d.formula(0, 3)
                        : d.formula(0, 0) + " " + d.formula(0, 1) + " " + d.formula(0, 2),
                  grain);
         QCOMPARE(d.KinPar, kinPar);
@@ -861,9 +861,9 @@ private slots:
         read("N_s", "E", "UTF-8 LF", "N_s|N_i|Dpar", "12|30|1.5", "12 30 1.5", 0);
         // Laser ablation: the ratio's error by its ratio's name.
         read("s238U/43Ca", "L", "UTF-8 LF", "Ns|Area|238U/43Ca|s238U/43Ca|Dpar", "10|0.00005|0.05|0.005|1.8",
-             "10 1.80000", 0);
+             "10 1.8", 0);
         read("σ238U/43Ca in Windows-1252", "L", "UTF-16LE LF", "Ns|Area|238U/43Ca|σ238U/43Ca|Dpar",
-             "10|0.00005|0.05|0.005|1.8", "10 1.80000", 0);
+             "10|0.00005|0.05|0.005|1.8", "10 1.8", 0);
         // Names that look like a column read here but are none.
         refused("Dpar in nm", "E", "Ns|Ni|Dpar (nm)", "12|30|1500",
                 "line 6: the column \"Dpar (nm)\" looks like a kinetic value column, but no name read here: a "
