@@ -36,3 +36,31 @@ public:
 private:
     std::function<void(W *)> answer;
 };
+
+// Runs `answer` for every window shown, once its show is over (so inside the
+// wait of the launcher that showed it).
+class EveryWindowShown : public QObject
+{
+public:
+    explicit EveryWindowShown(std::function<void(QWidget *)> answer) : answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EveryWindowShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType() && static_cast<QWidget *>(object)->isWindow()) {
+            QPointer<QWidget> window = static_cast<QWidget *>(object);
+            QTimer::singleShot(0, this, [this, window] {
+                if (window)
+                    answer(window);
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> answer;
+};
