@@ -565,30 +565,21 @@ private slots:
         }
     }
 
-    // What the sample reader refuses, the sheet's OK and "Add another age"
-    // hold, in the reader's own words, naming the part of the sheet, and
-    // write nothing: the analysis stays on the sheet as typed.
-    void analysisTheReaderRefusesIsHeld_data()
+    // He beyond what the grain's parents make within the age equation's
+    // range gives no age: OK and "Add another age" stay grey, OK's hint
+    // naming the He and its unit, and nothing is written; corrected, the
+    // analysis is written once.
+    void heOfNoAgeIsHeldAtOK_data()
     {
         QTest::addColumn<QString>("he");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("said");
-        for (const char *button : {"OK", "Add another age"}) {
-            QTest::addRow("He of no age, %s", button)
-                << "1.04227e10" << button
-                << "check its He: He analysis 1: He 1.04227e+10 with U 10, Th 20 and Sm 50 ppm gives no age within 0 "
-                   "to 4600 Ma";
-            QTest::addRow("He past the Earth's age by far, %s", button)
-                << "7e12" << button << "check its He: He analysis 1: He 7e+12 with U 10, Th 20 and Sm 50 ppm gives no age";
-        }
+        QTest::newRow("He of no age") << "1.04227e10";
+        QTest::newRow("He past the Earth's age by far") << "7e12";
     }
-    void analysisTheReaderRefusesIsHeld()
+    void heOfNoAgeIsHeldAtOK()
     {
         QFETCH(QString, he);
-        QFETCH(QString, button);
         ScratchWorkDir work;
         ScriptedPrompts user;
-        user.answerWarning();
         auto d = freshSheet();
         fillHeader(*d);
         QVERIFY(activate(d.get()));
@@ -597,18 +588,15 @@ private slots:
                                                                      {d->HeLengthlineEdit, "100"}})
             typeOverAndLeave(field.first, field.second);
         d->AgecheckBox->click();
-        QPushButton *pressed = button == "OK" ? ok(*d) : d->SavepushButton;
-        QVERIFY2(pressed->isEnabled(), qPrintable(pressed->toolTip()));
-        clickMouse(pressed);
+        QVERIFY(!ok(*d)->isEnabled() && !d->SavepushButton->isEnabled());
+        const QString hint = heldBackHint(ok(*d));
+        QVERIFY2(hint.contains(QString("He \"%1\" ncc/gm").arg(he)) && hint.contains("gives no age"), qPrintable(hint));
+        clickMouse(ok(*d));
+        clickMouse(d->SavepushButton);
         QCoreApplication::processEvents();
-        QVERIFY2(user.messages().value(0).contains(fetched<QString>("said")), qPrintable(user.messages().join('\n')));
-        QVERIFY(!d->OKed && d->NHe == 0);
-        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && d->NHe == 0 && d->isVisible());
         QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
         QCOMPARE(d->HeNcclineEdit->text(), he);
-        QCOMPARE(d->HeWidthlineEdit->text(), QString()); // not filled in
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->HeNcclineEdit));
-        // Corrected, the analysis is written once.
         typeOverAndLeave(d->HeNcclineEdit, "77000");
         clickMouse(ok(*d));
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
