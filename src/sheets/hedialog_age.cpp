@@ -412,9 +412,17 @@ void HeDialog::Mineral()
         showEjection();
     } else if (apatiteRadioButton_2->isChecked()) {
         MyMineral = he_grain::Zircon;
-        if (model == 1 || model == 2) {
+        // A zircon takes Guenthner's model where an apatite model (Willett
+        // being Flowers' form) was picked; G2015 models no zircon's damage,
+        // so the list shows the none it is saved with.
+        if (model == 1 || model == 2 || model == 5) {
             RadDamcomboBox->setCurrentIndex(3);
             model = 3;
+        } else if (model == 4) {
+            RadDamcomboBox->setCurrentIndex(0);
+            model = 0;
+            DolineEdit->setEnabled(true);
+            ActEnlineEdit->setEnabled(true);
         }
         if (model == 3)
             defaults("165000", "19.3188");

@@ -377,6 +377,7 @@ private slots:
         clickMouse(d->apatiteRadioButton_2);
         d->AgecheckBox->click();
         QVERIFY(d->apatiteRadioButton_2->isChecked());
+        QCOMPARE(d->RadDamcomboBox->currentText(), QString("None")); // the model it is saved with
         QVERIFY2(std::fabs(d->HeAgelineEdit->text().toDouble() - age) < 1e-3 * age, qPrintable(d->HeAgelineEdit->text()));
         ok(*d)->click();
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));

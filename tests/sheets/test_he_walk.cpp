@@ -204,7 +204,7 @@ public:
     struct Shown {
         QStringList data;
         QString letter, ejection;
-        int geometryCode = 0;
+        int geometryCode = 0, damageCode = 0;
         double he = 0, ppm[3] = {0, 0, 0};
         int heUnit = 0, parentUnit = 0;
         bool ageEmpty = false;
@@ -249,6 +249,9 @@ public:
         s.letter = QString("AZKO").mid(mineral - 1, 1);
         s.ejection = d.HeEjectlineEdit->text();
         s.geometryCode = mineral == 3 ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+        // The damage model the list shows, by the code files give it.
+        const int model = d.RadDamcomboBox->currentIndex();
+        s.damageCode = model == 5 ? -2 : model;
         return s;
     }
 
@@ -296,6 +299,13 @@ public:
         if (mineral.value(0) != s.letter || (mineral.value(1) != s.ejection && s.letter != "K")
             || mineral.value(5).toInt() != s.geometryCode)
             return fail("saved mineral line differs from shown " + s.letter + " " + s.ejection + ": " + saved);
+        // The damage model shown is the grain's, and the first grain's the sample's.
+        if (mineral.value(4).toInt() != s.damageCode
+            || (savedAnalyses() == 1 && lines.value(2).trimmed() != QString::number(s.damageCode)))
+            return fail(QString("damage code %1 shown, saved %2 for the grain and %3 for the sample: ")
+                            .arg(s.damageCode)
+                            .arg(mineral.value(4), lines.value(2))
+                        + saved);
         return true;
     }
 
@@ -344,7 +354,7 @@ public:
                 if (what == values()[k].first)
                     a.which = int(k);
             a.text = text;
-        } else if (verb == "pick" && what == "damage model") {
+        } else if (step.startsWith("pick damage model ")) {
             a.kind = Damage;
             a.entry = d.RadDamcomboBox->findText(step.section(' ', 3, 3));
         } else if (verb == "pick") {
@@ -352,7 +362,7 @@ public:
             a.which = what == "U unit" ? 0 : what == "He unit" ? 1 : 2;
             const QComboBox *lists[3] = {d.UcomboBox, d.HecomboBox, d.SpherecomboBox};
             a.entry = lists[a.which]->findText(text);
-        } else if (verb == "click" && what == "mineral") {
+        } else if (step.startsWith("click mineral ")) {
             a.kind = MineralButton;
             a.which = QStringList{"Apatite", "Zircon", "K-Ar/Ar", "Other"}.indexOf(step.section(' ', 2));
         } else if (step == "click \"Get Req from Ft\"") {
@@ -628,6 +638,9 @@ private slots:
         QTest::newRow("a K-Ar/Ar grain is saved as the cylinder it is shown as") << QStringList{
             "type error \"2.4\"", "click mineral K-Ar/Ar", "pick geometry \"Sphere (2T)\" by keys",
             "type length \"50\"", "type thickness \"60\"", "type age \"30\"", "Add another age", "OK"};
+        QTest::newRow("a zircon under Willett") << QStringList{
+            "type age \"30\"", "type error \"2.4\"", "type U \"10\"", "type length \"50\"", "click mineral Zircon",
+            "pick damage model Willett by keys", "click mineral Zircon", "OK"};
         QTest::newRow("an Ft left in the length field") << QStringList{
             "type error \"2.4\"", "type U \"1.2e-3\"", "pick U unit \"atoms\" by keys", "type length \"0.75\"",
             "type age \"5.5\"", "type width \"80\"", "OK"};

@@ -697,6 +697,7 @@ private slots:
         QTest::newRow("Willett") << QList<int>{5} << 1 << 5 << "122300" << "6.0714e-5";
         QTest::newRow("apatite under Guenthner") << QList<int>{3, -1} << 1 << 0 << "138000" << "0.005";
         QTest::newRow("zircon under Flowers") << QList<int>{2, -2} << 2 << 3 << "165000" << "19.3188";
+        QTest::newRow("zircon under Willett") << QList<int>{5, -2} << 2 << 3 << "165000" << "19.3188";
         QTest::newRow("zircon without model") << QList<int>{-2} << 2 << 0 << "169000" << "4.6e-5";
     }
     void damageModelSetsMineralAndDefaults()
