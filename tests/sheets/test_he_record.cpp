@@ -605,6 +605,61 @@ private slots:
         QVERIFY(savedLines(work).value(5).isEmpty());
     }
 
+    // An age worked out below the error the file can hold (8 % of it below
+    // the 0.000001 Ma of the six decimals written: an age shown as 0.000000
+    // or 0.000002) is offered with an error of 0.000000, which the sample
+    // reader refuses: OK and "Add another age" hold it, in the reader's
+    // words, naming the He it was worked out from, and write nothing: the
+    // analysis stays on the sheet as typed; given an error, it is written
+    // once, with the age shown.
+    void analysisTheReaderRefusesIsHeld_data()
+    {
+        QTest::addColumn<QString>("he");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("button");
+        for (const char *button : {"OK", "Add another age"}) {
+            QTest::addRow("an age below 1e-6 Ma, %s", button) << "0.0001" << "0.000000" << button;
+            QTest::addRow("an age of 2e-6 Ma, %s", button) << "0.004" << "0.000002" << button;
+        }
+    }
+    void analysisTheReaderRefusesIsHeld()
+    {
+        QFETCH(QString, he);
+        QFETCH(QString, age);
+        QFETCH(QString, button);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
+                                                                     {d->SmlineEdit, "50"}, {d->HeNcclineEdit, he},
+                                                                     {d->HeLengthlineEdit, "100"}})
+            typeOverAndLeave(field.first, field.second);
+        d->AgecheckBox->click();
+        QCOMPARE(d->HeAgelineEdit->text(), age);
+        QCOMPARE(d->HeAgeErrorlineEdit->text(), QString("0.000000"));
+        QPushButton *pressed = button == "OK" ? ok(*d) : d->SavepushButton;
+        QVERIFY2(pressed->isEnabled(), qPrintable(heldBackHint(ok(*d))));
+        clickMouse(pressed);
+        QCoreApplication::processEvents();
+        QVERIFY2(user.messages().value(0).contains("check its He: He analysis 1: the age error is 0"),
+                 qPrintable(user.messages().join('\n')));
+        QVERIFY(!d->OKed && d->NHe == 0);
+        QVERIFY(d->isVisible());
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        QCOMPARE(d->HeNcclineEdit->text(), he);
+        QCOMPARE(d->HeWidthlineEdit->text(), QString()); // not filled in
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->HeNcclineEdit));
+        // Given an error the file holds, the analysis is written once.
+        typeOverAndLeave(d->HeAgeErrorlineEdit, "0.000001");
+        clickMouse(ok(*d));
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        QCOMPARE(savedLines(work).value(3), QString("%1 10 20 50 %2 0.000001 100 0.0 0.0").arg(he, age));
+        QVERIFY(savedLines(work).value(5).isEmpty());
+    }
+
     // A reviewed G2015 analysis whose stored parameters the reader refuses
     // (an Eb of 1e30 kJ/mol from an older working file) is held at OK,
     // naming its G2015 parameters.
