@@ -46,6 +46,17 @@ void typeGrain(HeDialog &d)
         typeOverAndLeave(field.first, field.second);
 }
 
+// U 10, Th 20 and Sm 50 ppm, the He given, a sphere of 100 um, typed key
+// by key, then "Calculate Age".
+void typeGrainAndDate(HeDialog &d, const QString &he)
+{
+    for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d.UlineEdit, "10"}, {d.ThlineEdit, "20"},
+                                                                 {d.SmlineEdit, "50"}, {d.HeNcclineEdit, he},
+                                                                 {d.HeLengthlineEdit, "100"}})
+        typeOverAndLeave(field.first, field.second);
+    d.AgecheckBox->click();
+}
+
 // The analyses of the working file as the sample file carries them, one
 // text each (data line, zoning block, mineral line, G2015 line).
 QStringList analysisBlocks(const ScratchWorkDir &work)
@@ -584,11 +595,7 @@ private slots:
         auto d = freshSheet();
         fillHeader(*d);
         QVERIFY(activate(d.get()));
-        for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
-                                                                     {d->SmlineEdit, "50"}, {d->HeNcclineEdit, he},
-                                                                     {d->HeLengthlineEdit, "100"}})
-            typeOverAndLeave(field.first, field.second);
-        d->AgecheckBox->click();
+        typeGrainAndDate(*d, he);
         QVERIFY(!ok(*d)->isEnabled() && !d->SavepushButton->isEnabled());
         const QString hint = heldBackHint(ok(*d));
         QVERIFY2(hint.contains(QString("He \"%1\" ncc/gm").arg(he)) && hint.contains("gives no age"), qPrintable(hint));
@@ -633,11 +640,7 @@ private slots:
         auto d = freshSheet();
         fillHeader(*d);
         QVERIFY(activate(d.get()));
-        for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
-                                                                     {d->SmlineEdit, "50"}, {d->HeNcclineEdit, he},
-                                                                     {d->HeLengthlineEdit, "100"}})
-            typeOverAndLeave(field.first, field.second);
-        d->AgecheckBox->click();
+        typeGrainAndDate(*d, he);
         QCOMPARE(d->HeAgelineEdit->text(), age);
         QCOMPARE(d->HeAgeErrorlineEdit->text(), QString("0.000000"));
         QPushButton *pressed = button == "OK" ? ok(*d) : d->SavepushButton;
