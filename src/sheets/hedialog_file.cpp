@@ -643,6 +643,9 @@ void HeDialog::ClearParams()
     // and distance worked out for it are offered again.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         field->setModified(false);
+    // A K-Ar/Ar grain's distance needs no contents: the next one is offered it at once.
+    if (MyMineral == he_grain::PotassiumBearing)
+        proposeEjection(he_grain::PotassiumJFactor);
     // The next grain's Ft, Req and mass are shown once its own are known.
     label_FtCorr->clear();
     Req->hide();
