@@ -17,6 +17,9 @@ const float ZirconStops[4] = {15.55f, 18.05f, 18.43f, 4.76f};
 
 float ejectionDistance(float U, float Th, float Sm, int mineral)
 {
+    // A K-Ar/Ar grain's distance is its J-factor, whatever its contents.
+    if (mineral == PotassiumBearing)
+        return PotassiumJFactor;
     const float *stops = mineral == Apatite ? ApatiteStops : mineral == Zircon ? ZirconStops : nullptr;
     if (!stops)
         return 0.0f;

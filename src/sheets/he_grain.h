@@ -12,10 +12,13 @@ namespace he_grain {
 enum Mineral { Apatite = 1, Zircon = 2, PotassiumBearing = 3, OtherMineral = 4 };
 enum Fragment { WholeGrain = 0, OneTermination = 1, NoTermination = 2 };
 
+// The distance (microns) a K-Ar/Ar grain is given: its J-factor.
+constexpr float PotassiumJFactor = 9.54f;
+
 // Mean alpha stopping distance (microns) of the 238U, 235U, 232Th and 147Sm
 // chains weighted by their present-day alpha production, which goes by
-// atoms: ppm over the element's molar mass; 0 for K-Ar/Ar and other
-// minerals, and for a grain without parents.
+// atoms: ppm over the element's molar mass; the J-factor for K-Ar/Ar; 0 for
+// other minerals, and for a grain without parents.
 float ejectionDistance(float U, float Th, float Sm, int mineral);
 
 // Grain density in kg/m3: 4650 for zircon, 3200 otherwise.

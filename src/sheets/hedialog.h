@@ -143,6 +143,7 @@ private:
     void showEjection();
     bool ejectionKept() const;
     int damageCode(bool *g2015) const;
+    int sampleDamageCode(int analysisCode) const;
     QString dataLine() const;
     QString mineralLine(int code) const;
     QString g2015Line(int code) const;
@@ -176,6 +177,12 @@ private:
     // writes it back keeps them.
     int storedG2015Code = 0;
     QStringList storedZoning;
+    // A reviewed sample's damage code as its file holds it (it may say 7 or
+    // 8, which the sample settings write), and the code its first analysis
+    // was shown with: a review that keeps that analysis's model writes the
+    // sample's code back as read.
+    bool sampleCodeRead = false;
+    int storedSampleCode = 0, firstAnalysisCode = 0;
     // The analysis on show came from the working file with its ejection
     // distance: the contents propose no other.
     bool storedEjection = false;

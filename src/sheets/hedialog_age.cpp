@@ -26,8 +26,6 @@
 
 namespace {
 
-const float PotassiumJFactor = 9.54f;
-
 using sheet::general;
 
 void setColouredText(QLabel *label, const QString &text, const QColor &colour)
@@ -250,7 +248,7 @@ void HeDialog::computeAge(bool ageWanted)
     }
 
     if (!ejectionKept())
-        proposeEjection(MyMineral == he_grain::PotassiumBearing ? PotassiumJFactor : a.ejection());
+        proposeEjection(a.ejection());
     a = amounts(); // a grain given by its Ft may have a new length
     if (a.length > 0.0 && a.length < 2.0)
         return; // the length field holds an Ft value
@@ -296,9 +294,13 @@ void HeDialog::computeAge(bool ageWanted)
 
 // The Ft beside the grain and its age corrected by it. A zoned grain's Ft is
 // the share of its zoning's alphas it keeps, worked out as the run does for
-// it; any other grain's is the sphere's at the ejection distance.
+// it; a K-Ar/Ar grain's is 1, the run ejecting nothing from it (its field
+// holds the J-factor); any other grain's is the sphere's at the ejection
+// distance.
 double HeDialog::alphaRetention() const
 {
+    if (MyMineral == he_grain::PotassiumBearing)
+        return 1.0;
     const double ejection = HeEjectlineEdit->text().toDouble();
     if (ejection > 0 && Zoned && ZonedcheckBox->isChecked()) {
         const GrainZoningRows rows = zoningOnShow();
@@ -412,9 +414,17 @@ void HeDialog::Mineral()
         showEjection();
     } else if (apatiteRadioButton_2->isChecked()) {
         MyMineral = he_grain::Zircon;
-        if (model == 1 || model == 2) {
+        // A zircon takes Guenthner's model where an apatite model (Willett
+        // being Flowers' form) was picked; G2015 models no zircon's damage,
+        // so the list shows the none it is saved with.
+        if (model == 1 || model == 2 || model == 5) {
             RadDamcomboBox->setCurrentIndex(3);
             model = 3;
+        } else if (model == 4) {
+            RadDamcomboBox->setCurrentIndex(0);
+            model = 0;
+            DolineEdit->setEnabled(true);
+            ActEnlineEdit->setEnabled(true);
         }
         if (model == 3)
             defaults("165000", "19.3188");

@@ -211,6 +211,16 @@ int HeDialog::damageCode(bool *g2015) const
     return entry == 5 ? -2 : entry;
 }
 
+// The sample's damage code written above its first analysis: that
+// analysis's own, or the one the reviewed file held while the analysis
+// keeps the model it was shown with.
+int HeDialog::sampleDamageCode(int analysisCode) const
+{
+    if (RELOAD && sampleCodeRead && analysisCode == firstAnalysisCode)
+        return storedSampleCode;
+    return analysisCode;
+}
+
 QString HeDialog::dataLine() const
 {
     const bool zoned = Zoned && NHe == 1;
@@ -447,8 +457,9 @@ bool HeDialog::writeAnalysis()
         bool g2015 = false;
         const int code = damageCode(&g2015);
         if (NHe == 1) {
-            Arbel = code == -2 ? 1 : 0;
-            text = header + QString::number(code) + QLatin1Char('\n');
+            const int sampleCode = sampleDamageCode(code);
+            Arbel = sampleCode == -2 ? 1 : 0;
+            text = header + QString::number(sampleCode) + QLatin1Char('\n');
             alpha_eject = HeEjectlineEdit->text().toFloat();
             Ea = ActEnlineEdit->text().toFloat();
             Do = DolineEdit->text().toFloat();
@@ -467,7 +478,7 @@ bool HeDialog::writeAnalysis()
             block += lineAlpha + QLatin1Char('\n');
         // What the sample reader refuses, the sheet holds: the reader's own
         // check, run on the lines about to be written.
-        const HeAnalysisRefusal refused = HeAnalysisTextRefusal(block.toStdString(), NHe - 1, code);
+        const HeAnalysisRefusal refused = HeAnalysisTextRefusal(block.toStdString(), NHe - 1, NHe == 1 ? sampleDamageCode(code) : code);
         if (!refused.what.empty()) {
             before.restore(this);
             NoHeAges->setText(countShownBefore);
@@ -632,6 +643,9 @@ void HeDialog::ClearParams()
     // and distance worked out for it are offered again.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         field->setModified(false);
+    // A K-Ar/Ar grain's distance needs no contents: the next one is offered it at once.
+    if (MyMineral == he_grain::PotassiumBearing)
+        proposeEjection(he_grain::PotassiumJFactor);
     // The next grain's Ft, Req and mass are shown once its own are known.
     label_FtCorr->clear();
     Req->hide();
@@ -828,6 +842,12 @@ bool HeDialog::LoadFile()
     }
     if (NHe_current < stored.blocks.size())
         showStoredAnalysis(stored, NHe_current);
+    if (NHe_current == 0) {
+        bool g2015 = false;
+        sampleCodeRead = true;
+        storedSampleCode = stored.code;
+        firstAnalysisCode = damageCode(&g2015);
+    }
     if (NHe_current >= NHe_RELOAD)
         okButton()->setEnabled(true);
     if (NHe_current == 0)

@@ -525,6 +525,15 @@ private slots:
                                  << "Willett";
         QTest::newRow("G2015, Ketcham annealing") << QByteArray("5") << QByteArray("A 20 3e-07 100000 5 2 0\n")
                                                   << QByteArray("2.4e-07 30 0.83 0.0 0.0 \n") << "G2015";
+        // The sample's code as its file says it, above grains of their own models.
+        QTest::newRow("Willett sample of zircons") << QByteArray("-2") << QByteArray("Z 15.65 4.6e-5 169000 0 2 0\n")
+                                                   << QByteArray() << "None";
+        QTest::newRow("each analysis its own model") << QByteArray("7")
+                                                     << QByteArray("A 20 6.0714e-05 122300 2 2 0\n")
+                                                     << QByteArray() << "Flowers";
+        QTest::newRow("Willett by the sample settings") << QByteArray("8")
+                                                        << QByteArray("A 20 6.0714e-05 122300 2 2 0\n")
+                                                        << QByteArray() << "Flowers";
     }
     void reviewKeepsDamageModels()
     {

@@ -46,6 +46,17 @@ void typeGrain(HeDialog &d)
         typeOverAndLeave(field.first, field.second);
 }
 
+// U 10, Th 20 and Sm 50 ppm, the He given, a sphere of 100 um, typed key
+// by key, then "Calculate Age".
+void typeGrainAndDate(HeDialog &d, const QString &he)
+{
+    for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d.UlineEdit, "10"}, {d.ThlineEdit, "20"},
+                                                                 {d.SmlineEdit, "50"}, {d.HeNcclineEdit, he},
+                                                                 {d.HeLengthlineEdit, "100"}})
+        typeOverAndLeave(field.first, field.second);
+    d.AgecheckBox->click();
+}
+
 // The analyses of the working file as the sample file carries them, one
 // text each (data line, zoning block, mineral line, G2015 line).
 QStringList analysisBlocks(const ScratchWorkDir &work)
@@ -377,6 +388,7 @@ private slots:
         clickMouse(d->apatiteRadioButton_2);
         d->AgecheckBox->click();
         QVERIFY(d->apatiteRadioButton_2->isChecked());
+        QCOMPARE(d->RadDamcomboBox->currentText(), QString("None")); // the model it is saved with
         QVERIFY2(std::fabs(d->HeAgelineEdit->text().toDouble() - age) < 1e-3 * age, qPrintable(d->HeAgelineEdit->text()));
         ok(*d)->click();
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
@@ -565,26 +577,62 @@ private slots:
         }
     }
 
-    // What the sample reader refuses, the sheet's OK and "Add another age"
-    // hold, in the reader's own words, naming the part of the sheet, and
-    // write nothing: the analysis stays on the sheet as typed.
+    // He beyond what the grain's parents make within the age equation's
+    // range gives no age: OK and "Add another age" stay grey, OK's hint
+    // naming the He and its unit, and nothing is written; corrected, the
+    // analysis is written once.
+    void heOfNoAgeIsHeldAtOK_data()
+    {
+        QTest::addColumn<QString>("he");
+        QTest::newRow("He of no age") << "1.04227e10";
+        QTest::newRow("He past the Earth's age by far") << "7e12";
+    }
+    void heOfNoAgeIsHeldAtOK()
+    {
+        QFETCH(QString, he);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        typeGrainAndDate(*d, he);
+        QVERIFY(!ok(*d)->isEnabled() && !d->SavepushButton->isEnabled());
+        const QString hint = heldBackHint(ok(*d));
+        QVERIFY2(hint.contains(QString("He \"%1\" ncc/gm").arg(he)) && hint.contains("gives no age"), qPrintable(hint));
+        clickMouse(ok(*d));
+        clickMouse(d->SavepushButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!d->OKed && d->NHe == 0 && d->isVisible());
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        QCOMPARE(d->HeNcclineEdit->text(), he);
+        typeOverAndLeave(d->HeNcclineEdit, "77000");
+        clickMouse(ok(*d));
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        QCOMPARE(savedLines(work).value(3).split(' ').value(0), QString("77000"));
+        QVERIFY(savedLines(work).value(5).isEmpty());
+    }
+
+    // An age worked out below the error the file can hold (8 % of it below
+    // the 0.000001 Ma of the six decimals written: an age shown as 0.000000
+    // or 0.000002) is offered with an error of 0.000000, which the sample
+    // reader refuses: OK and "Add another age" hold it, in the reader's
+    // words, naming the He it was worked out from, and write nothing: the
+    // analysis stays on the sheet as typed; given an error, it is written
+    // once, with the age shown.
     void analysisTheReaderRefusesIsHeld_data()
     {
         QTest::addColumn<QString>("he");
+        QTest::addColumn<QString>("age");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("said");
         for (const char *button : {"OK", "Add another age"}) {
-            QTest::addRow("He of no age, %s", button)
-                << "1.04227e10" << button
-                << "check its He: He analysis 1: He 1.04227e+10 with U 10, Th 20 and Sm 50 ppm gives no age within 0 "
-                   "to 4600 Ma";
-            QTest::addRow("He past the Earth's age by far, %s", button)
-                << "7e12" << button << "check its He: He analysis 1: He 7e+12 with U 10, Th 20 and Sm 50 ppm gives no age";
+            QTest::addRow("an age below 1e-6 Ma, %s", button) << "0.0001" << "0.000000" << button;
+            QTest::addRow("an age of 2e-6 Ma, %s", button) << "0.004" << "0.000002" << button;
         }
     }
     void analysisTheReaderRefusesIsHeld()
     {
         QFETCH(QString, he);
+        QFETCH(QString, age);
         QFETCH(QString, button);
         ScratchWorkDir work;
         ScriptedPrompts user;
@@ -592,27 +640,26 @@ private slots:
         auto d = freshSheet();
         fillHeader(*d);
         QVERIFY(activate(d.get()));
-        for (const auto &field : QList<QPair<QLineEdit *, QString>>{{d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
-                                                                     {d->SmlineEdit, "50"}, {d->HeNcclineEdit, he},
-                                                                     {d->HeLengthlineEdit, "100"}})
-            typeOverAndLeave(field.first, field.second);
-        d->AgecheckBox->click();
+        typeGrainAndDate(*d, he);
+        QCOMPARE(d->HeAgelineEdit->text(), age);
+        QCOMPARE(d->HeAgeErrorlineEdit->text(), QString("0.000000"));
         QPushButton *pressed = button == "OK" ? ok(*d) : d->SavepushButton;
-        QVERIFY2(pressed->isEnabled(), qPrintable(pressed->toolTip()));
+        QVERIFY2(pressed->isEnabled(), qPrintable(heldBackHint(ok(*d))));
         clickMouse(pressed);
         QCoreApplication::processEvents();
-        QVERIFY2(user.messages().value(0).contains(fetched<QString>("said")), qPrintable(user.messages().join('\n')));
+        QVERIFY2(user.messages().value(0).contains("check its He: He analysis 1: the age error is 0"),
+                 qPrintable(user.messages().join('\n')));
         QVERIFY(!d->OKed && d->NHe == 0);
         QVERIFY(d->isVisible());
         QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
         QCOMPARE(d->HeNcclineEdit->text(), he);
         QCOMPARE(d->HeWidthlineEdit->text(), QString()); // not filled in
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->HeNcclineEdit));
-        // Corrected, the analysis is written once.
-        typeOverAndLeave(d->HeNcclineEdit, "77000");
+        // Given an error the file holds, the analysis is written once.
+        typeOverAndLeave(d->HeAgeErrorlineEdit, "0.000001");
         clickMouse(ok(*d));
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
-        QCOMPARE(savedLines(work).value(3).split(' ').value(0), QString("77000"));
+        QCOMPARE(savedLines(work).value(3), QString("%1 10 20 50 %2 0.000001 100 0.0 0.0").arg(he, age));
         QVERIFY(savedLines(work).value(5).isEmpty());
     }
 

@@ -169,7 +169,8 @@ public:
             } else {
                 if (std::fabs(labelNumber(d.Req) - g.radius) > 0.011)
                     return fail(QString("%1 shown, radius %2 follows").arg(d.Req->text()).arg(g.radius));
-                const double ft = sphereFt(number(d.HeEjectlineEdit), g.radius);
+                // No alpha leaves a K-Ar/Ar grain: the run takes its distance as 0.
+                const double ft = d.apatiteRadioButton_3->isChecked() ? 1.0 : sphereFt(number(d.HeEjectlineEdit), g.radius);
                 if (dated && std::fabs(d.label_FtCorr->text().toDouble() - ft) > 6e-5)
                     return fail(QString("Ft %1 shown, %2 follows").arg(d.label_FtCorr->text()).arg(ft));
                 // To 0.01 %, or to the six decimals an age is written with.
@@ -183,6 +184,12 @@ public:
             return fail("no grain size, yet Ft " + d.label_FtCorr->text() + " / " + d.Mass->text() + " shown");
         }
         const int mineral = mineralOf(d);
+        // A typed distance stays as typed, whatever is picked after it; a
+        // K-Ar/Ar grain is offered its J-factor distance.
+        if (!ejectionText.isEmpty() && d.HeEjectlineEdit->text() != ejectionText)
+            return fail("ejection \"" + ejectionText + "\" typed, \"" + d.HeEjectlineEdit->text() + "\" shown");
+        if (mineral == 3 && !ejectionTyped && d.HeEjectlineEdit->text() != "9.54")
+            return fail("a K-Ar/Ar grain is offered ejection \"" + d.HeEjectlineEdit->text() + "\"");
         if (g.sized && a.parents && a.convertible && !ejectionTyped && (mineral == 1 || mineral == 2)) {
             const double expected = ejection(a.ppm[0], a.ppm[1], a.ppm[2], mineral);
             if (std::fabs(number(d.HeEjectlineEdit) - expected) > 0.0051)
@@ -204,7 +211,7 @@ public:
     struct Shown {
         QStringList data;
         QString letter, ejection;
-        int geometryCode = 0;
+        int geometryCode = 0, damageCode = 0;
         double he = 0, ppm[3] = {0, 0, 0};
         int heUnit = 0, parentUnit = 0;
         bool ageEmpty = false;
@@ -249,6 +256,9 @@ public:
         s.letter = QString("AZKO").mid(mineral - 1, 1);
         s.ejection = d.HeEjectlineEdit->text();
         s.geometryCode = mineral == 3 ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+        // The damage model the list shows, by the code files give it.
+        const int model = d.RadDamcomboBox->currentIndex();
+        s.damageCode = model == 5 ? -2 : model;
         return s;
     }
 
@@ -292,14 +302,21 @@ public:
         }
         if (data.mid(6, 3) != s.data.mid(6, 3))
             return fail("saved grain differs from shown " + s.data.mid(6, 3).join(' ') + ": " + saved);
-        // The K-Ar/Ar distance (9.54 or 0) is the mineral picks' own walk's.
-        if (mineral.value(0) != s.letter || (mineral.value(1) != s.ejection && s.letter != "K")
+        if (mineral.value(0) != s.letter || mineral.value(1) != s.ejection
             || mineral.value(5).toInt() != s.geometryCode)
             return fail("saved mineral line differs from shown " + s.letter + " " + s.ejection + ": " + saved);
+        // The damage model shown is the grain's, and the first grain's the sample's.
+        if (mineral.value(4).toInt() != s.damageCode
+            || (savedAnalyses() == 1 && lines.value(2).trimmed() != QString::number(s.damageCode)))
+            return fail(QString("damage code %1 shown, saved %2 for the grain and %3 for the sample: ")
+                            .arg(s.damageCode)
+                            .arg(mineral.value(4), lines.value(2))
+                        + saved);
         return true;
     }
 
     bool ejectionTyped = false;
+    QString ejectionText; // as typed for the analysis on show
     int added = 0;
 
     // One user action: its kind, which field, list, box or button, and the
@@ -344,7 +361,7 @@ public:
                 if (what == values()[k].first)
                     a.which = int(k);
             a.text = text;
-        } else if (verb == "pick" && what == "damage model") {
+        } else if (step.startsWith("pick damage model ")) {
             a.kind = Damage;
             a.entry = d.RadDamcomboBox->findText(step.section(' ', 3, 3));
         } else if (verb == "pick") {
@@ -352,7 +369,7 @@ public:
             a.which = what == "U unit" ? 0 : what == "He unit" ? 1 : 2;
             const QComboBox *lists[3] = {d.UcomboBox, d.HecomboBox, d.SpherecomboBox};
             a.entry = lists[a.which]->findText(text);
-        } else if (verb == "click" && what == "mineral") {
+        } else if (step.startsWith("click mineral ")) {
             a.kind = MineralButton;
             a.which = QStringList{"Apatite", "Zircon", "K-Ar/Ar", "Other"}.indexOf(step.section(' ', 2));
         } else if (step == "click \"Get Req from Ft\"") {
@@ -428,6 +445,8 @@ public:
             steps << QString("type %1 \"%2\"").arg(values()[size_t(a.which)].first, a.text);
             typeOver(fields[a.which], a.text);
             ejectionTyped = ejectionTyped || a.which == 9;
+            if (a.which == 9)
+                ejectionText = a.text;
             break;
         case Pick:
             steps << QString("pick %1 \"%2\" by %3")
@@ -489,6 +508,7 @@ public:
             if (user.count("warning") == warnings) {
                 ++added;
                 ejectionTyped = false;
+                ejectionText.clear();
                 if (!checkSaved(shown))
                     return false;
             }
@@ -554,6 +574,7 @@ QString walk(unsigned seed, const std::vector<Walker::Action> &given, int more,
         auto review = std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
         review->show();
         walker.ejectionTyped = true; // each analysis shows the distance saved with it
+        walker.ejectionText.clear();
         for (int k = 0; k < analyses && walker.failure.isEmpty(); ++k) {
             walker.steps << QString("review analysis %1").arg(k + 1);
             walker.checkShown(*review);
@@ -628,6 +649,15 @@ private slots:
         QTest::newRow("a K-Ar/Ar grain is saved as the cylinder it is shown as") << QStringList{
             "type error \"2.4\"", "click mineral K-Ar/Ar", "pick geometry \"Sphere (2T)\" by keys",
             "type length \"50\"", "type thickness \"60\"", "type age \"30\"", "Add another age", "OK"};
+        QTest::newRow("a zircon under Willett") << QStringList{
+            "type age \"30\"", "type error \"2.4\"", "type U \"10\"", "type length \"50\"", "click mineral Zircon",
+            "pick damage model Willett by keys", "click mineral Zircon", "OK"};
+        QTest::newRow("a K-Ar/Ar grain picked after Calculate Age") << QStringList{
+            "type Th \"20\"", "type He \"2.5e-4\"", "type length \"40.5\"", "click \"Calculate Age\"",
+            "click mineral K-Ar/Ar"};
+        QTest::newRow("the K-Ar/Ar grain after one of a typed distance") << QStringList{
+            "type Th \"60\"", "type ejection \"15.5\"", "type error \"2.4\"", "type length \"50\"",
+            "click mineral K-Ar/Ar", "type age \"30\"", "type He \"77361.8\"", "Add another age"};
         QTest::newRow("an Ft left in the length field") << QStringList{
             "type error \"2.4\"", "type U \"1.2e-3\"", "pick U unit \"atoms\" by keys", "type length \"0.75\"",
             "type age \"5.5\"", "type width \"80\"", "OK"};

@@ -667,7 +667,9 @@ private slots:
         }
     }
 
-    void potassiumGrainHasNoEjectionOnceAgeIsCalculated()
+    // A K-Ar/Ar grain is offered its J-factor, which Calculate Age keeps;
+    // the run ejects no alphas from it: its Ft is 1.
+    void potassiumGrainKeepsItsJFactorAndEjectsNoAlphas()
     {
         ScratchWorkDir work;
         auto d = freshSheet();
@@ -678,8 +680,9 @@ private slots:
         type(*d, {"5", "10", "20", "", "", "", "60", "", ""});
         QCOMPARE(d->HeEjectlineEdit->text(), QString("9.54"));
         d->AgecheckBox->click();
-        QCOMPARE(d->HeEjectlineEdit->text(), QString("0.00"));
-        QCOMPARE(d->label_HeCorr->text(), d->HeAgelineEdit->text()); // Ft is 1
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("9.54"));
+        QCOMPARE(d->label_FtCorr->text(), QString("1.0000"));
+        QCOMPARE(d->label_HeCorr->text(), d->HeAgelineEdit->text());
     }
 
     // ---- Mineral and damage model ------------------------------------------------------------------
@@ -697,6 +700,7 @@ private slots:
         QTest::newRow("Willett") << QList<int>{5} << 1 << 5 << "122300" << "6.0714e-5";
         QTest::newRow("apatite under Guenthner") << QList<int>{3, -1} << 1 << 0 << "138000" << "0.005";
         QTest::newRow("zircon under Flowers") << QList<int>{2, -2} << 2 << 3 << "165000" << "19.3188";
+        QTest::newRow("zircon under Willett") << QList<int>{5, -2} << 2 << 3 << "165000" << "19.3188";
         QTest::newRow("zircon without model") << QList<int>{-2} << 2 << 0 << "169000" << "4.6e-5";
     }
     void damageModelSetsMineralAndDefaults()
