@@ -466,8 +466,11 @@ private slots:
         user.answerDialogBy([&](QDialog *form) {
             typeIntoForm(form, {"AgelineEdit=100", "ErrorlineEdit=6", "SumNslineEdit=600", "SumNilineEdit=1200"});
             CountsDialog *sheet = w.MyCountsDialog;
-            if (byFrame)
+            if (byFrame) {
+                // The sheet holds typed grains: its close asks before it gives them up.
+                user.answerQuestion(QMessageBox::Discard);
                 sheet->close();
+            }
             else
                 sheet->buttonBox->button(QDialogButtonBox::Cancel)->click();
             formGivenUp = !form->isVisible() && static_cast<CountResample *>(form)->iclok == 2;
