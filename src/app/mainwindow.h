@@ -413,6 +413,7 @@ private:
     bool draftHeld() const;
     bool agreesToGiveUpSample(const QString &title, const QString &doing, const QString &goOn);
     bool sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn);
+    void resumeDraftWithNoWindow();
     void bringSampleToFront();
     void startSampleRecord();
     void noteTypingIn(QWidget *sheet);

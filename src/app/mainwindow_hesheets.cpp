@@ -159,6 +159,10 @@ void MainWindow::newHeAge()
         discardCountSheet();
     }
     curFile = name;
+    // Analyses the draft took are in the working file, which the sheet counts
+    // (this sheet's object may have gone with an earlier sheet's way back).
+    if (RELOADHE && analyses <= 0 && takenSheetsOfSample.contains(QStringLiteral("Helium Data")))
+        analyses = 1;
     if (RELOADHE && analyses == 0)
         analyses = -1;
 

@@ -78,8 +78,10 @@ void MainWindow::deleteInputUnlessReviewing()
 void MainWindow::newFTAge()
 {
     if (!agreesToGiveUpSample(tr("Build New Corvane data file"), tr("Building a new data file"),
-                              tr("build a new one")))
+                              tr("build a new one"))) {
+        resumeDraftWithNoWindow();
         return;
+    }
     THERMALDONE = INDTHERMALDONE = false;
     // A review left before (cancelled on a sheet) is over: its sheets, the
     // analyses they stored and the count of them belong to the reviewed file,
@@ -94,6 +96,18 @@ void MainWindow::newFTAge()
     giveUpSampleWindows();
     removeSampleWorkingFiles();
     forgetCountImport();
+    CDialog();
+}
+
+// "Keep editing" while no window of the draft is on screen (a later sheet or
+// the settings were left, the values the sheets took kept): the sheets open
+// again in their usual order on the draft's working files, each showing what
+// its OK took, and lead on to the sample settings as before.
+void MainWindow::resumeDraftWithNoWindow()
+{
+    if (sampleUnderWay() || sampleValuesTakenNotSaved().isEmpty())
+        return;
+    RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
     CDialog();
 }
 

@@ -158,6 +158,10 @@ public:
             log << QString("  asked (%1): %2").arg(discard ? "Discard" : "Cancel", text.section('.', 0, 0));
             if (discard)
                 giveUpNamedIn(text);
+            // "Keep editing" at Build New with no window of the draft on
+            // screen takes the draft up again on its sheets.
+            else if (text.contains("Building a new data file") && !sampleWindowShown())
+                resumeExpected = true;
             return discard ? QMessageBox::Discard : QMessageBox::Cancel;
         }
         log << "  asked: " + text.left(80);
@@ -188,7 +192,7 @@ private:
     int stepsLeft;
     QString dataDir;
     QList<Typed> typed;
-    bool finished = false, ending = false, probing = false, replaceRefused = false;
+    bool finished = false, ending = false, probing = false, replaceRefused = false, resumeExpected = false;
     QString probeAsked, chosenFile;
     int files = 0;
 
@@ -216,6 +220,12 @@ private:
 
     int pick(int n) { return random.bounded(n); }
 
+    bool sampleWindowShown() const
+    {
+        return shown<CountsDialog>() || shown<LengthsDialog>() || shown<HeDialog>() || shown<VitriniteDialog>()
+               || shown<ThermalHistorySDialog>();
+    }
+
     Typed *pending()
     {
         for (Typed &t : typed)
@@ -226,6 +236,11 @@ private:
 
     void check()
     {
+        if (resumeExpected && !sampleWindowShown()) {
+            failure = "keep editing at Build New opened no sheet of the draft";
+            return;
+        }
+        resumeExpected = false;
         const QByteArray working = workingFilesText();
         bool anyTaken = false;
         for (const Typed &t : typed) {
@@ -655,6 +670,12 @@ private slots:
                                                   {"Review", w.reviewAction},
                                                   {"Open previous run", w.openPrevRunAction},
                                                   {"Quit", w.exitAction}};
+        // Build New's "keep editing" opens the draft's sheets again: left at
+        // once with the count sheet's Cancel.
+        EveryWindowShown leaveResumed([](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window))
+                button(counts, QDialogButtonBox::Cancel)->click();
+        });
         if (then == "main window close")
             closeByFrame(&w);
         else
@@ -664,6 +685,65 @@ private slots:
         QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
         QVERIFY(w.isVisible());
         QVERIFY(workingFilesText().contains("45.6"));
+    }
+
+    // A draft left with no window on screen (a later sheet left with Cancel
+    // or its close button) is taken up again by answering "keep editing" to
+    // Build New's question: its sheets open again in their usual order, each
+    // with what its OK took, and lead to the settings, whose save writes the
+    // analysis the He sheet took.
+    void keepEditingReopensTheDraftsSheets_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addRow("vitrinite Cancel") << QString("vitrinite Cancel");
+        QTest::addRow("vitrinite close") << QString("vitrinite close");
+    }
+
+    void keepEditingReopensTheDraftsSheets()
+    {
+        QFETCH(QString, leaving);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        buildWithAnalysis(
+            w, "45.6",
+            [&](VitriniteDialog *vr) {
+                if (leaving == "vitrinite Cancel")
+                    button(vr, QDialogButtonBox::Cancel)->click();
+                else
+                    closeByFrame(vr);
+            },
+            [](ThermalHistorySDialog *) { QTest::qFail("the settings opened", __FILE__, __LINE__); });
+        const QString built = dataPath("Resumed.txt");
+        QStringList reopened;
+        QString heAgeShown;
+        bool countsNoData = false;
+        EveryWindowShown script([&](QWidget *window) {
+            reopened << window->windowTitle();
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                countsNoData = counts->NoDataradioButton->isChecked();
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                button(lengths, QDialogButtonBox::Ok)->click();
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                heAgeShown = he->HeAgelineEdit->text();
+                button(he, QDialogButtonBox::Ok)->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        prompts.answerQuestion(QMessageBox::Cancel);
+        w.BuildAction->trigger();
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
+        QCOMPARE(reopened, (QStringList{"Track Count Data", "Track Length Data", HeTitle, "VR Data", SettingsTitle}));
+        QVERIFY(countsNoData);
+        QCOMPARE(heAgeShown, QString("45.6"));
+        QVERIFY2(ScratchSession::readFile(built).contains("45.6"), ScratchSession::readFile(built).constData());
     }
 
     // A save the run's reader refuses on a value the He sheet took leads
