@@ -396,6 +396,7 @@ private:
     // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
     void openSheetToCorrect(const QString &title, const QString &refusal);
+    void showAnalysisNamedIn(HeDialog *sheet, const QString &refusal);
     void markRefusedField(HeDialog *sheet, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under

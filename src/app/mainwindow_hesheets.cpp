@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "countsdialog.h"
@@ -79,6 +80,24 @@ void MainWindow::markRefusedField(HeDialog *sheet, const QString &refusal)
     }
 }
 
+// The sheet opened on the stored analyses shows the one the refusal names
+// ("He analysis 3: ..."): those before it are gone through as the user
+// would with "Review next age", each kept as stored. One the sheet itself
+// holds back on the way stops there, with the sheet's own words.
+void MainWindow::showAnalysisNamedIn(HeDialog *sheet, const QString &refusal)
+{
+    const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("He analysis (\\d+)")).match(refusal);
+    const int analysis = named.hasMatch() ? named.captured(1).toInt() : 1;
+    for (int shown = 1; shown < analysis && shown < sheet->NHe_RELOAD; ++shown) {
+        const int before = sheet->NHe_current;
+        if (!sheet->SavepushButton->isEnabled())
+            return;
+        sheet->SavepushButton->click();
+        if (sheet->NHe_current == before)
+            return;
+    }
+}
+
 // A save the reader refused on a value of the He sheet leads back to it:
 // the sheet opens again on the draft's working file, over the sample
 // settings (which keep what they hold), with the field named marked; its OK
@@ -96,6 +115,7 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);
     showInFront(sheet);
+    showAnalysisNamedIn(sheet, refusal);
     markRefusedField(sheet, refusal);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
     removeEditRouting(ZonedSheetEdit);

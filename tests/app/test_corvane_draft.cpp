@@ -485,7 +485,8 @@ class CorvaneDraftTest : public QObject
     }
 
     // Build New with no data on the count and length sheets, an analysis
-    // of age `age` typed on the He sheet and taken by its OK, then `atVr`
+    // of age `age` (or one of each age of a list "45.6,47.8") typed on the
+    // He sheet and taken by its OK, then `atVr`
     // on the vitrinite sheet and `atSettings` on the sample settings.
     static void buildWithAnalysis(MainWindow &w, const QString &age, std::function<void(VitriniteDialog *)> atVr,
                                   std::function<void(ThermalHistorySDialog *)> atSettings)
@@ -497,7 +498,13 @@ class CorvaneDraftTest : public QObject
             } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
                 noData(lengths);
             } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
-                typeAnalysis(he, age);
+                // Ages given as "45.6,47.8" are analyses one after another.
+                const QStringList ages = age.split(',');
+                for (int k = 0; k < ages.size(); ++k) {
+                    if (k > 0)
+                        he->SavepushButton->click(); // "Add another age"
+                    typeAnalysis(he, ages[k]);
+                }
                 QPushButton *ok = button(he, QDialogButtonBox::Ok);
                 if (!ok->isEnabled()) {
                     QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
@@ -751,8 +758,20 @@ private slots:
     // the settings stay open, and the He sheet opens again on the draft's
     // working file with that field marked; corrected there, the next save
     // writes the sample.
+    void aRefusedSaveLeadsBackToTheSheet_data()
+    {
+        QTest::addColumn<int>("refused"); // the analysis whose distance the reader refuses
+        QTest::addColumn<QString>("ages");
+        QTest::addRow("the only analysis") << 1 << QString("45.6");
+        QTest::addRow("analysis 2 of 3") << 2 << QString("45.6,46.7,47.8");
+        QTest::addRow("analysis 3 of 3") << 3 << QString("45.6,46.7,47.8");
+    }
+
     void aRefusedSaveLeadsBackToTheSheet()
     {
+        QFETCH(int, refused);
+        QFETCH(QString, ages);
+        const QString refusedAge = ages.split(',').value(refused - 1);
         ScriptedPrompts prompts;
         MainWindow w;
         w.show();
@@ -776,15 +795,17 @@ private slots:
                 QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
             ok->isEnabled() ? ok->click() : button(he, QDialogButtonBox::Cancel)->click();
         });
-        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+        buildWithAnalysis(w, ages, [](VitriniteDialog *vr) { noData(vr); },
                           [&](ThermalHistorySDialog *settings) {
                               // What the sheet let through: an ejection
-                              // distance no grain has.
-                              for (const char *name : {"MCMCHE.txt"}) {
-                                  const QString path = ScratchSession::workingFile(name);
-                                  QByteArray text = ScratchSession::readFile(path);
-                                  QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
-                              }
+                              // distance no grain has, in the analysis refused.
+                              const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                              QByteArray text = ScratchSession::readFile(path);
+                              int at = -1;
+                              for (int k = 0; k < refused; ++k)
+                                  at = text.indexOf("\nA 20.00 ", at + 1);
+                              QVERIFY2(at >= 0, text.constData());
+                              QVERIFY(ScratchSession::writeFile(path, text.replace(at, 9, "\nA 9999 ")));
                               prompts.answerSaveFile(built).answerWarning();
                               button(settings, QDialogButtonBox::Ok)->click();
                               QTRY_VERIFY(!shownOnReturn.isEmpty());
@@ -792,12 +813,14 @@ private slots:
                               button(settings, QDialogButtonBox::Ok)->click();
                           });
         const QString refusal = prompts.lastMessage("warning");
-        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains("He analysis 1")
+        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains(QString("He analysis %1").arg(refused))
                      && refusal.contains("ejection distance"),
                  qPrintable(refusal));
         QVERIFY(settingsOpen);
-        QCOMPARE(shownOnReturn, (QStringList{"45.6", "9999", "HeEjectlineEdit"}));
-        QVERIFY(ScratchSession::readFile(built).contains("45.6"));
+        QCOMPARE(shownOnReturn, (QStringList{refusedAge, "9999", "HeEjectlineEdit"}));
+        const QByteArray saved = ScratchSession::readFile(built);
+        for (const QString &age : ages.split(','))
+            QVERIFY2(saved.contains(age.toLatin1()), saved.constData());
         QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
     }
 
