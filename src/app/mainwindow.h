@@ -397,6 +397,9 @@ private:
     bool heliumSheetGivesTitle() const;
     void openSheetToCorrect(const QString &title, const QString &refusal);
     void showAnalysisNamedIn(HeDialog *sheet, const QString &refusal);
+    void openOtherSheetToCorrect(const QString &title, const QString &refusal);
+    template <typename Sheet>
+    void waitForCorrection(Sheet *&slot, Sheet *sheet, const EditSlots *edit, bool wayBack);
     void markRefusedField(HeDialog *sheet, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under

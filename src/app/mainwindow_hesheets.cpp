@@ -106,8 +106,12 @@ void MainWindow::showAnalysisNamedIn(HeDialog *sheet, const QString &refusal)
 void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal)
 {
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
-    if (title != QLatin1String("Helium Data") || !settings || !settings->isVisible())
+    if (!settings || !settings->isVisible())
         return;
+    if (title != QLatin1String("Helium Data")) {
+        openOtherSheetToCorrect(title, refusal);
+        return;
+    }
     discardHeliumSheet();
     RELOADHE = true;
     MyHeDialog = new HeDialog(this, 0, settings->NNHe, 0, 1, true);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <functional>
@@ -822,6 +823,68 @@ private slots:
         for (const QString &age : ages.split(','))
             QVERIFY2(saved.contains(age.toLatin1()), saved.constData());
         QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
+    }
+
+    // A save the reader refuses on a grain's count leads back to the count
+    // sheet: it opens again on the working file over the settings, the
+    // grain's cell current and tinted, the value as stored; corrected and
+    // taken by OK, the next save writes the sample.
+    void aRefusedCountLeadsBackToItsGrain()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
+        MainWindow w;
+        w.show();
+        // The counts a sheet took before (the program starts afresh without them).
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"),
+                                          "S\n1 2 3\n6 350 50000.0 5000.000000\n1.700000 -0.500000\n2\n"
+                                          "1.0 1.7\n1.7 2.5\n\n"
+                                          "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n"));
+        const QString built = dataPath("Counted.txt");
+        int countSheets = 0;
+        QString cellShown, tip;
+        QPoint current;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                if (++countSheets == 1) {
+                    button(counts, QDialogButtonBox::Ok)->click();
+                    return;
+                }
+                QTableWidget *table = counts->CountTableWidget;
+                current = QPoint(table->currentColumn(), table->currentRow());
+                cellShown = table->item(4, 0) ? table->item(4, 0)->text() : QString();
+                tip = table->item(4, 0) ? table->item(4, 0)->toolTip() : QString();
+                table->item(4, 0)->setText("22"); // the user's correction
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                noData(he);
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                const QString path = ScratchSession::workingFile("MCMCCOUNTS.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                QVERIFY(ScratchSession::writeFile(path, text.replace("\n22 12 2.2", "\n22.5 12 2.2")));
+                prompts.answerSaveFile(built).answerWarning();
+                button(settings, QDialogButtonBox::Ok)->click();
+                QTRY_VERIFY2(countSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        w.RELOADCOUNTS = true;
+        w.CDialog();
+        const QStringList warnings = prompts.messages("warning");
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings[0].contains("\"Track Count Data\"") && warnings[0].contains("grain 5"),
+                 qPrintable(warnings[0]));
+        QCOMPARE(countSheets, 2);
+        QCOMPARE(cellShown, QString("22.5"));
+        QCOMPARE(current, QPoint(0, 4));
+        QVERIFY2(tip.contains("grain 5"), qPrintable(tip));
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains("\n22 12 2.2") && !saved.contains("22.5"), saved.constData());
     }
 
     // In a review, a zeta edited on the count sheet and taken by its OK is
