@@ -132,7 +132,7 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     NHe = sheet->NODATA ? 0 : sheet->NHe;
     HEDONE = !sheet->NODATA;
     if (settings) {
-        settings->NNHe = NHe;
+        settings->takeHeliumCount(NHe);
         showInFront(settings);
     }
 }

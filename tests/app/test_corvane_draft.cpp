@@ -5,6 +5,7 @@
 // the file name, loses nothing silently; Build New and every quit ask.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -823,6 +824,71 @@ private slots:
         for (const QString &age : ages.split(','))
             QVERIFY2(saved.contains(age.toLatin1()), saved.constData());
         QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
+    }
+
+    // A correction on the He sheet that a refused save led back to may add
+    // or drop analyses: the settings' "No. of Helium" line shows how many
+    // the sample now holds, and the save writes them.
+    void aCorrectionShowsTheNewNumberOfAnalyses_data()
+    {
+        QTest::addColumn<bool>("another"); // an analysis added, or "No He Data"
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("analysis added") << true << QString("No. of Helium : 2");
+        QTest::addRow("no He data") << false << QString("No. of Helium : 0");
+    }
+
+    void aCorrectionShowsTheNewNumberOfAnalyses()
+    {
+        QFETCH(bool, another);
+        QFETCH(QString, shown);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Corrected.txt");
+        bool corrected = false;
+        QString before, after;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            retype(he->HeEjectlineEdit, "20");
+            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
+            he->HeEjectlineEdit->deselect();
+            if (another) {
+                he->SavepushButton->click(); // "Add another age"
+                typeAnalysis(he, "47.8");
+                button(he, QDialogButtonBox::Ok)->click();
+            } else {
+                noData(he);
+            }
+            corrected = true;
+        });
+        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+                          [&](ThermalHistorySDialog *settings) {
+                              auto *line = settings->findChild<QLabel *>("Helabel");
+                              before = line->text();
+                              const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                              QByteArray text = ScratchSession::readFile(path);
+                              QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
+                              prompts.answerSaveFile(built).answerWarning();
+                              button(settings, QDialogButtonBox::Ok)->click();
+                              QTRY_VERIFY(corrected);
+                              QTRY_VERIFY(settings->isActiveWindow() || !w.MyHeDialog || !w.MyHeDialog->isVisible());
+                              after = line->text();
+                              if (another) {
+                                  prompts.answerSaveFile(built);
+                                  button(settings, QDialogButtonBox::Ok)->click();
+                              } else {
+                                  // The draft holds no values any more: nothing is asked.
+                                  button(settings, QDialogButtonBox::Cancel)->click();
+                              }
+                          });
+        QCOMPARE(before, QString("No. of Helium : 1"));
+        QCOMPARE(after, shown);
+        if (another) {
+            const QByteArray saved = ScratchSession::readFile(built);
+            QVERIFY2(saved.contains("45.6") && saved.contains("47.8"), saved.constData());
+        }
     }
 
     // A save the reader refuses on a grain's count leads back to the count
