@@ -173,7 +173,8 @@ void MainWindow::newHeAge()
     }
     QString name;
     int inputAnalyses = 0;
-    bool named = fileInputNamesSample(&name, &inputAnalyses);
+    const bool fromInput = fileInputNamesSample(&name, &inputAnalyses);
+    bool named = fromInput;
     if (named)
         analyses = inputAnalyses;
     else
@@ -187,10 +188,17 @@ void MainWindow::newHeAge()
     // (this sheet's object may have gone with an earlier sheet's way back).
     if (RELOADHE && analyses <= 0 && takenSheetsOfSample.contains(QStringLiteral("Helium Data")))
         analyses = 1;
-    if (RELOADHE && analyses == 0)
+    // Back on a sheet that stored nothing and was not left with "no data"
+    // (its way back taken before any analysis): it opens as a fresh sheet,
+    // whose OK takes the analysis typed. A data file read in without He
+    // analyses opens the sheet on "no data", as does the sheet left so.
+    bool reopened = RELOADHE;
+    if (RELOADHE && analyses == 0 && !fromInput)
+        reopened = false;
+    else if (RELOADHE && analyses == 0)
         analyses = -1;
 
-    MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, RELOADHE);
+    MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, reopened);
     QPointer<HeDialog> sheet = MyHeDialog;
     noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);

@@ -891,6 +891,54 @@ private slots:
         }
     }
 
+    // Back from the He sheet before any analysis was stored, then forward
+    // again: the He sheet opens fresh, and its OK takes an analysis typed
+    // in full (it was held back as if "no data" were chosen).
+    void forwardAgainAfterReturningTakesTheAnalysis()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        int heSheets = 0, lengthSheets = 0;
+        QString okHeldBack;
+        bool settingsReached = false, takenAnalysis = false;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                if (++lengthSheets == 2)
+                    lengths->ReturnpushButton->click();
+                else
+                    noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                if (++heSheets == 1) {
+                    he->ReturnpushButton->click();
+                    return;
+                }
+                typeAnalysis(he, "30.4567");
+                QPushButton *ok = button(he, QDialogButtonBox::Ok);
+                if (!ok->isEnabled()) {
+                    okHeldBack = ok->toolTip();
+                    button(he, QDialogButtonBox::Cancel)->click();
+                    return;
+                }
+                ok->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                settingsReached = true;
+                takenAnalysis = workingFilesText().contains("30.4567");
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        w.BuildAction->trigger();
+        QCOMPARE(heSheets, 2);
+        QVERIFY2(okHeldBack.isEmpty(), qPrintable(okHeldBack));
+        QVERIFY(settingsReached);
+        QVERIFY(takenAnalysis);
+    }
+
     // A save the reader refuses on a grain's count leads back to the count
     // sheet: it opens again on the working file over the settings, the
     // grain's cell current and tinted, the value as stored; corrected and
