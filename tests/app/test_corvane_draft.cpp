@@ -486,6 +486,16 @@ class CorvaneDraftTest : public QObject
         return path;
     }
 
+    // The counts a sheet took before (the program starts afresh without
+    // them): six grains in two composition groups.
+    static bool writeSixGrains()
+    {
+        return ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"),
+                                         "S\n1 2 3\n6 350 50000.0 5000.000000\n1.700000 -0.500000\n2\n"
+                                         "1.0 1.7\n1.7 2.5\n\n"
+                                         "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n");
+    }
+
     // Build New with no data on the count and length sheets, an analysis
     // of age `age` (or one of each age of a list "45.6,47.8") typed on the
     // He sheet and taken by its OK, then `atVr`
@@ -949,11 +959,7 @@ private slots:
         prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
         MainWindow w;
         w.show();
-        // The counts a sheet took before (the program starts afresh without them).
-        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"),
-                                          "S\n1 2 3\n6 350 50000.0 5000.000000\n1.700000 -0.500000\n2\n"
-                                          "1.0 1.7\n1.7 2.5\n\n"
-                                          "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n"));
+        QVERIFY(writeSixGrains());
         const QString built = dataPath("Counted.txt");
         int countSheets = 0;
         QString cellShown, tip;
@@ -999,6 +1005,54 @@ private slots:
         QVERIFY2(tip.contains("grain 5"), qPrintable(tip));
         const QByteArray saved = ScratchSession::readFile(built);
         QVERIFY2(saved.contains("\n22 12 2.2") && !saved.contains("22.5"), saved.constData());
+    }
+
+    // Zeta and rho-d are saved in the sample file as the count sheet's
+    // fields show them: a rho-d typed 1e6 is not written 1e+06, one typed
+    // 1234567 not 1.23457e+06.
+    void countSheetsCalibrationIsSavedAsShown_data()
+    {
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("rhoD");
+        QTest::addRow("exponent") << QString("350") << QString("1e6");
+        QTest::addRow("all digits") << QString("350.12345") << QString("1234567");
+    }
+
+    void countSheetsCalibrationIsSavedAsShown()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
+        MainWindow w;
+        w.show();
+        QVERIFY(writeSixGrains());
+        const QString built = dataPath("Calibrated.txt");
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                for (const auto &field : {std::make_pair(counts->zetalineEdit, zeta),
+                                          std::make_pair(counts->Rho_dlineEdit, rhoD)}) {
+                    retype(field.first, field.second);
+                    field.first->selectAll(); // the sheet looks at its fields again
+                    field.first->deselect();
+                }
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                noData(he);
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        w.RELOADCOUNTS = true;
+        w.CDialog();
+        const QByteArray shown = (' ' + zeta + ' ' + rhoD + ' ').toLatin1();
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains(shown), saved.constData());
     }
 
     // In a review, a zeta edited on the count sheet and taken by its OK is
