@@ -496,6 +496,29 @@ class CorvaneDraftTest : public QObject
                                          "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n");
     }
 
+    // The count sheet opened on six grains it took before, `atCounts` there,
+    // no data on the later sheets, then `atSettings` on the sample settings.
+    static void buildFromSixGrains(MainWindow &w, std::function<void(CountsDialog *)> atCounts,
+                                   std::function<void(ThermalHistorySDialog *)> atSettings)
+    {
+        QVERIFY(writeSixGrains());
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                atCounts(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                noData(he);
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                atSettings(settings);
+            }
+        });
+        w.RELOADCOUNTS = true;
+        w.CDialog();
+    }
+
     // Build New with no data on the count and length sheets, an analysis
     // of age `age` (or one of each age of a list "45.6,47.8") typed on the
     // He sheet and taken by its OK, then `atVr`
@@ -959,13 +982,13 @@ private slots:
         prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
         MainWindow w;
         w.show();
-        QVERIFY(writeSixGrains());
         const QString built = dataPath("Counted.txt");
         int countSheets = 0;
         QString cellShown, tip;
         QPoint current;
-        EveryWindowShown script([&](QWidget *window) {
-            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+        buildFromSixGrains(
+            w,
+            [&](CountsDialog *counts) {
                 if (++countSheets == 1) {
                     button(counts, QDialogButtonBox::Ok)->click();
                     return;
@@ -976,13 +999,8 @@ private slots:
                 tip = table->item(4, 0) ? table->item(4, 0)->toolTip() : QString();
                 table->item(4, 0)->setText("22"); // the user's correction
                 button(counts, QDialogButtonBox::Ok)->click();
-            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
-                noData(lengths);
-            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
-                noData(he);
-            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
-                noData(vr);
-            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+            },
+            [&](ThermalHistorySDialog *settings) {
                 const QString path = ScratchSession::workingFile("MCMCCOUNTS.txt");
                 QByteArray text = ScratchSession::readFile(path);
                 QVERIFY(ScratchSession::writeFile(path, text.replace("\n22 12 2.2", "\n22.5 12 2.2")));
@@ -991,10 +1009,7 @@ private slots:
                 QTRY_VERIFY2(countSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
                 prompts.answerSaveFile(built);
                 button(settings, QDialogButtonBox::Ok)->click();
-            }
-        });
-        w.RELOADCOUNTS = true;
-        w.CDialog();
+            });
         const QStringList warnings = prompts.messages("warning");
         QVERIFY(!warnings.isEmpty());
         QVERIFY2(warnings[0].contains("\"Track Count Data\"") && warnings[0].contains("grain 5"),
@@ -1026,30 +1041,22 @@ private slots:
         prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
         MainWindow w;
         w.show();
-        QVERIFY(writeSixGrains());
         const QString built = dataPath("Calibrated.txt");
-        EveryWindowShown script([&](QWidget *window) {
-            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
-                for (const auto &field : {std::make_pair(counts->zetalineEdit, zeta),
-                                          std::make_pair(counts->Rho_dlineEdit, rhoD)}) {
+        buildFromSixGrains(
+            w,
+            [&](CountsDialog *counts) {
+                for (const auto &field :
+                     {std::make_pair(counts->zetalineEdit, zeta), std::make_pair(counts->Rho_dlineEdit, rhoD)}) {
                     retype(field.first, field.second);
                     field.first->selectAll(); // the sheet looks at its fields again
                     field.first->deselect();
                 }
                 button(counts, QDialogButtonBox::Ok)->click();
-            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
-                noData(lengths);
-            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
-                noData(he);
-            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
-                noData(vr);
-            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+            },
+            [&](ThermalHistorySDialog *settings) {
                 prompts.answerSaveFile(built);
                 button(settings, QDialogButtonBox::Ok)->click();
-            }
-        });
-        w.RELOADCOUNTS = true;
-        w.CDialog();
+            });
         const QByteArray shown = (' ' + zeta + ' ' + rhoD + ' ').toLatin1();
         const QByteArray saved = ScratchSession::readFile(built);
         QVERIFY2(saved.contains(shown), saved.constData());
