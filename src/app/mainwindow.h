@@ -397,6 +397,7 @@ private:
     bool heliumSheetGivesTitle() const;
     void openSheetToCorrect(const QString &title, const QString &refusal);
     void showAnalysisNamedIn(HeDialog *sheet, const QString &refusal);
+    void workOutAgeOfRefusedContents(HeDialog *sheet, const QString &refusal);
     void openOtherSheetToCorrect(const QString &title, const QString &refusal);
     template <typename Sheet>
     void waitForCorrection(Sheet *&slot, Sheet *sheet, const EditSlots *edit, bool wayBack);

@@ -98,6 +98,21 @@ void MainWindow::showAnalysisNamedIn(HeDialog *sheet, const QString &refusal)
     }
 }
 
+// An analysis whose contents the reader found to give no age was dated from
+// them, so the age stored is no one's typing: the sheet works it out again
+// ("Calculate Age") from the contents as they are corrected, rather than
+// keeping the age of the refused amounts. Stored as -0, that age read back
+// as "Ignore this age", which the user never ticked: it is unticked.
+void MainWindow::workOutAgeOfRefusedContents(HeDialog *sheet, const QString &refusal)
+{
+    if (!refusal.contains(QLatin1String("gives no age")))
+        return;
+    if (sheet->HeIgnorecheckBox->isChecked() && sheet->HeAgelineEdit->text().toDouble() == 0.0)
+        sheet->HeIgnorecheckBox->click();
+    if (!sheet->AgeDown && sheet->AgecheckBox->isEnabled())
+        sheet->AgecheckBox->click();
+}
+
 // A save the reader refused on a value of the He sheet leads back to it:
 // the sheet opens again on the draft's working file, over the sample
 // settings (which keep what they hold), with the field named marked; its OK
@@ -121,6 +136,7 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     showInFront(sheet);
     showAnalysisNamedIn(sheet, refusal);
     markRefusedField(sheet, refusal);
+    workOutAgeOfRefusedContents(sheet, refusal);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
     removeEditRouting(ZonedSheetEdit);
     if (givenUp(sheet, MyHeDialog))

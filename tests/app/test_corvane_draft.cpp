@@ -924,6 +924,73 @@ private slots:
         }
     }
 
+    // A refused He amount leads back to the He sheet, where the corrected
+    // amount dates the analysis again: the save writes the new age, not the
+    // one worked out from the refused amount (nor none).
+    void aCorrectedHeAmountDatesTheAnalysisAgain()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Redated.txt");
+        int heSheets = 0;
+        QString ageOnReturn, ageCorrected;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                if (++heSheets == 1) {
+                    for (const auto &entry :
+                         {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
+                          std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
+                          std::make_pair(he->UlineEdit, QString("10")), std::make_pair(he->ThlineEdit, QString("20")),
+                          std::make_pair(he->SmlineEdit, QString("30")),
+                          std::make_pair(he->HeNcclineEdit, QString("77000")),
+                          std::make_pair(he->HeLengthlineEdit, QString("100"))}) {
+                        retype(entry.first, entry.second);
+                        entry.first->selectAll(); // the sheet looks at its fields again
+                        entry.first->deselect();
+                        emit entry.first->editingFinished();
+                    }
+                    button(he, QDialogButtonBox::Ok)->click();
+                    return;
+                }
+                ageOnReturn = he->HeAgelineEdit->text();
+                retype(he->HeNcclineEdit, "77000");
+                he->HeNcclineEdit->selectAll();
+                he->HeNcclineEdit->deselect();
+                emit he->HeNcclineEdit->editingFinished();
+                ageCorrected = he->HeAgelineEdit->text();
+                button(he, QDialogButtonBox::Ok)->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                // As the sheet let it through: an amount per grain typed as
+                // per gram, which dates to nothing.
+                QVERIFY(ScratchSession::writeFile(path, text.replace("77000 10 20 30 43.014 3.441",
+                                                                     "1.04227e+10 10 20 30 -0.0000 -0.000")));
+                prompts.answerSaveFile(built).answerWarning();
+                button(settings, QDialogButtonBox::Ok)->click();
+                QTRY_VERIFY2(heSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        w.BuildAction->trigger();
+        const QStringList warnings = prompts.messages("warning");
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings[0].contains("gives no age"), qPrintable(warnings[0]));
+        QCOMPARE(heSheets, 2);
+        QVERIFY2(ageOnReturn != "-0.0000", qPrintable(ageOnReturn));
+        QCOMPARE(ageCorrected, QString("43.014"));
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains("77000 10 20 30 43.014"), saved.constData());
+    }
+
     // Back from the He sheet before any analysis was stored, then forward
     // again: the He sheet opens fresh, and its OK takes an analysis typed
     // in full (it was held back as if "no data" were chosen).
