@@ -526,13 +526,9 @@ class CorvaneDraftTest : public QObject
     static void buildWithAnalysis(MainWindow &w, const QString &age, std::function<void(VitriniteDialog *)> atVr,
                                   std::function<void(ThermalHistorySDialog *)> atSettings)
     {
-        int heSheets = 0;
-        EveryWindowShown script([&](QWidget *window) {
-            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
-                noData(counts);
-            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
-                noData(lengths);
-            } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
+        buildWith(
+            w,
+            [&age](HeDialog *he) {
                 // Ages given as "45.6,47.8" are analyses one after another.
                 const QStringList ages = age.split(',');
                 for (int k = 0; k < ages.size(); ++k) {
@@ -540,6 +536,23 @@ class CorvaneDraftTest : public QObject
                         he->SavepushButton->click(); // "Add another age"
                     typeAnalysis(he, ages[k]);
                 }
+            },
+            atVr, atSettings);
+    }
+
+    // As buildWithAnalysis, with the first He sheet filled by `fill`.
+    static void buildWith(MainWindow &w, std::function<void(HeDialog *)> fill,
+                          std::function<void(VitriniteDialog *)> atVr,
+                          std::function<void(ThermalHistorySDialog *)> atSettings)
+    {
+        int heSheets = 0;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
+                fill(he);
                 QPushButton *ok = button(he, QDialogButtonBox::Ok);
                 if (!ok->isEnabled()) {
                     QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
@@ -933,58 +946,54 @@ private slots:
         MainWindow w;
         w.show();
         const QString built = dataPath("Redated.txt");
-        int heSheets = 0;
+        bool reopened = false;
         QString ageOnReturn, ageCorrected;
         EveryWindowShown script([&](QWidget *window) {
-            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
-                noData(counts);
-            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
-                noData(lengths);
-            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
-                if (++heSheets == 1) {
-                    for (const auto &entry :
-                         {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
-                          std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
-                          std::make_pair(he->UlineEdit, QString("10")), std::make_pair(he->ThlineEdit, QString("20")),
-                          std::make_pair(he->SmlineEdit, QString("30")),
-                          std::make_pair(he->HeNcclineEdit, QString("77000")),
-                          std::make_pair(he->HeLengthlineEdit, QString("100"))}) {
-                        retype(entry.first, entry.second);
-                        entry.first->selectAll(); // the sheet looks at its fields again
-                        entry.first->deselect();
-                        emit entry.first->editingFinished();
-                    }
-                    button(he, QDialogButtonBox::Ok)->click();
-                    return;
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            reopened = true;
+            ageOnReturn = he->HeAgelineEdit->text();
+            retype(he->HeNcclineEdit, "77000");
+            he->HeNcclineEdit->selectAll();
+            he->HeNcclineEdit->deselect();
+            emit he->HeNcclineEdit->editingFinished();
+            ageCorrected = he->HeAgelineEdit->text();
+            button(he, QDialogButtonBox::Ok)->click();
+        });
+        buildWith(
+            w,
+            [](HeDialog *he) {
+                for (const auto &entry :
+                     {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
+                      std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
+                      std::make_pair(he->UlineEdit, QString("10")), std::make_pair(he->ThlineEdit, QString("20")),
+                      std::make_pair(he->SmlineEdit, QString("30")), std::make_pair(he->HeNcclineEdit, QString("77000")),
+                      std::make_pair(he->HeLengthlineEdit, QString("100"))}) {
+                    retype(entry.first, entry.second);
+                    entry.first->selectAll(); // the sheet looks at its fields again
+                    entry.first->deselect();
+                    emit entry.first->editingFinished();
                 }
-                ageOnReturn = he->HeAgelineEdit->text();
-                retype(he->HeNcclineEdit, "77000");
-                he->HeNcclineEdit->selectAll();
-                he->HeNcclineEdit->deselect();
-                emit he->HeNcclineEdit->editingFinished();
-                ageCorrected = he->HeAgelineEdit->text();
-                button(he, QDialogButtonBox::Ok)->click();
-            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
-                noData(vr);
-            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
-                const QString path = ScratchSession::workingFile("MCMCHE.txt");
-                QByteArray text = ScratchSession::readFile(path);
+            },
+            [](VitriniteDialog *vr) { noData(vr); },
+            [&](ThermalHistorySDialog *settings) {
                 // As the sheet let it through: an amount per grain typed as
                 // per gram, which dates to nothing.
-                QVERIFY(ScratchSession::writeFile(path, text.replace("77000 10 20 30 43.014 3.441",
-                                                                     "1.04227e+10 10 20 30 -0.0000 -0.000")));
+                const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                QVERIFY(ScratchSession::writeFile(
+                    path, text.replace("77000 10 20 30 43.014 3.441", "1.04227e+10 10 20 30 -0.0000 -0.000")));
                 prompts.answerSaveFile(built).answerWarning();
                 button(settings, QDialogButtonBox::Ok)->click();
-                QTRY_VERIFY2(heSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
+                QTRY_VERIFY2(reopened, qPrintable(prompts.messages("warning").join("\n")));
                 prompts.answerSaveFile(built);
                 button(settings, QDialogButtonBox::Ok)->click();
-            }
-        });
-        w.BuildAction->trigger();
+            });
         const QStringList warnings = prompts.messages("warning");
         QVERIFY(!warnings.isEmpty());
         QVERIFY2(warnings[0].contains("gives no age"), qPrintable(warnings[0]));
-        QCOMPARE(heSheets, 2);
+        QVERIFY(reopened);
         QVERIFY2(ageOnReturn != "-0.0000", qPrintable(ageOnReturn));
         QCOMPARE(ageCorrected, QString("43.014"));
         const QByteArray saved = ScratchSession::readFile(built);
