@@ -396,6 +396,11 @@ private:
     // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
     void openSheetToCorrect(const QString &title, const QString &refusal);
+    void showAnalysisNamedIn(HeDialog *sheet, const QString &refusal);
+    void workOutAgeOfRefusedContents(HeDialog *sheet, const QString &refusal);
+    void openOtherSheetToCorrect(const QString &title, const QString &refusal);
+    template <typename Sheet>
+    void waitForCorrection(Sheet *&slot, Sheet *sheet, const EditSlots *edit, bool wayBack);
     void markRefusedField(HeDialog *sheet, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under
@@ -413,6 +418,7 @@ private:
     bool draftHeld() const;
     bool agreesToGiveUpSample(const QString &title, const QString &doing, const QString &goOn);
     bool sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn);
+    void resumeDraftWithNoWindow();
     void bringSampleToFront();
     void startSampleRecord();
     void noteTypingIn(QWidget *sheet);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "countsdialog.h"
@@ -79,6 +80,39 @@ void MainWindow::markRefusedField(HeDialog *sheet, const QString &refusal)
     }
 }
 
+// The sheet opened on the stored analyses shows the one the refusal names
+// ("He analysis 3: ..."): those before it are gone through as the user
+// would with "Review next age", each kept as stored. One the sheet itself
+// holds back on the way stops there, with the sheet's own words.
+void MainWindow::showAnalysisNamedIn(HeDialog *sheet, const QString &refusal)
+{
+    const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("He analysis (\\d+)")).match(refusal);
+    const int analysis = named.hasMatch() ? named.captured(1).toInt() : 1;
+    for (int shown = 1; shown < analysis && shown < sheet->NHe_RELOAD; ++shown) {
+        const int before = sheet->NHe_current;
+        if (!sheet->SavepushButton->isEnabled())
+            return;
+        sheet->SavepushButton->click();
+        if (sheet->NHe_current == before)
+            return;
+    }
+}
+
+// An analysis whose contents the reader found to give no age was dated from
+// them, so the age stored is no one's typing: the sheet works it out again
+// ("Calculate Age") from the contents as they are corrected, rather than
+// keeping the age of the refused amounts. Stored as -0, that age read back
+// as "Ignore this age", which the user never ticked: it is unticked.
+void MainWindow::workOutAgeOfRefusedContents(HeDialog *sheet, const QString &refusal)
+{
+    if (!refusal.contains(QLatin1String("gives no age")))
+        return;
+    if (sheet->HeIgnorecheckBox->isChecked() && sheet->HeAgelineEdit->text().toDouble() == 0.0)
+        sheet->HeIgnorecheckBox->click();
+    if (!sheet->AgeDown && sheet->AgecheckBox->isEnabled())
+        sheet->AgecheckBox->click();
+}
+
 // A save the reader refused on a value of the He sheet leads back to it:
 // the sheet opens again on the draft's working file, over the sample
 // settings (which keep what they hold), with the field named marked; its OK
@@ -87,8 +121,12 @@ void MainWindow::markRefusedField(HeDialog *sheet, const QString &refusal)
 void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal)
 {
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
-    if (title != QLatin1String("Helium Data") || !settings || !settings->isVisible())
+    if (!settings || !settings->isVisible())
         return;
+    if (title != QLatin1String("Helium Data")) {
+        openOtherSheetToCorrect(title, refusal);
+        return;
+    }
     discardHeliumSheet();
     RELOADHE = true;
     MyHeDialog = new HeDialog(this, 0, settings->NNHe, 0, 1, true);
@@ -96,7 +134,9 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);
     showInFront(sheet);
+    showAnalysisNamedIn(sheet, refusal);
     markRefusedField(sheet, refusal);
+    workOutAgeOfRefusedContents(sheet, refusal);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
     removeEditRouting(ZonedSheetEdit);
     if (givenUp(sheet, MyHeDialog))
@@ -108,7 +148,7 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     NHe = sheet->NODATA ? 0 : sheet->NHe;
     HEDONE = !sheet->NODATA;
     if (settings) {
-        settings->NNHe = NHe;
+        settings->takeHeliumCount(NHe);
         showInFront(settings);
     }
 }
@@ -149,7 +189,8 @@ void MainWindow::newHeAge()
     }
     QString name;
     int inputAnalyses = 0;
-    bool named = fileInputNamesSample(&name, &inputAnalyses);
+    const bool fromInput = fileInputNamesSample(&name, &inputAnalyses);
+    bool named = fromInput;
     if (named)
         analyses = inputAnalyses;
     else
@@ -159,10 +200,21 @@ void MainWindow::newHeAge()
         discardCountSheet();
     }
     curFile = name;
-    if (RELOADHE && analyses == 0)
+    // Analyses the draft took are in the working file, which the sheet counts
+    // (this sheet's object may have gone with an earlier sheet's way back).
+    if (RELOADHE && analyses <= 0 && takenSheetsOfSample.contains(QStringLiteral("Helium Data")))
+        analyses = 1;
+    // Back on a sheet that stored nothing and was not left with "no data"
+    // (its way back taken before any analysis): it opens as a fresh sheet,
+    // whose OK takes the analysis typed. A data file read in without He
+    // analyses opens the sheet on "no data", as does the sheet left so.
+    bool reopened = RELOADHE;
+    if (RELOADHE && analyses == 0 && !fromInput)
+        reopened = false;
+    else if (RELOADHE && analyses == 0)
         analyses = -1;
 
-    MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, RELOADHE);
+    MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, reopened);
     QPointer<HeDialog> sheet = MyHeDialog;
     noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);

@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTableWidget>
 
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
@@ -16,7 +19,9 @@
 #include "mopenfilesdialog.h"
 #include "myagecompplot.h"
 #include "polling.h"
+#include "samplesettingsdialog.h"
 #include "shell_globals.h"
+#include "vitrinitedialog.h"
 #include "zovez_p.h"
 
 const MainWindow::EditSlots MainWindow::CountSheetEdit = {&MainWindow::Mpaste, &MainWindow::Mcut,
@@ -78,8 +83,10 @@ void MainWindow::deleteInputUnlessReviewing()
 void MainWindow::newFTAge()
 {
     if (!agreesToGiveUpSample(tr("Build New Corvane data file"), tr("Building a new data file"),
-                              tr("build a new one")))
+                              tr("build a new one"))) {
+        resumeDraftWithNoWindow();
         return;
+    }
     THERMALDONE = INDTHERMALDONE = false;
     // A review left before (cancelled on a sheet) is over: its sheets, the
     // analyses they stored and the count of them belong to the reviewed file,
@@ -94,6 +101,18 @@ void MainWindow::newFTAge()
     giveUpSampleWindows();
     removeSampleWorkingFiles();
     forgetCountImport();
+    CDialog();
+}
+
+// "Keep editing" while no window of the draft is on screen (a later sheet or
+// the settings were left, the values the sheets took kept): the sheets open
+// again in their usual order on the draft's working files, each showing what
+// its OK took, and lead on to the sample settings as before.
+void MainWindow::resumeDraftWithNoWindow()
+{
+    if (sampleUnderWay() || sampleValuesTakenNotSaved().isEmpty())
+        return;
+    RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
     CDialog();
 }
 
@@ -252,4 +271,125 @@ void MainWindow::LDialog()
     NFILES = 1;
     removeEditRouting(LengthSheetEdit);
     newHeAge();
+}
+
+// ---- A refused save leads back to the count, length or vitrinite sheet ----
+
+namespace {
+
+// The row a refusal names ("grain 3: Ns ...", "track 12: length ..."), from
+// 0; -1 when it names none.
+int rowNamedIn(const QString &refusal, const char *noun)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^%1 (\\d+): ").arg(QLatin1String(noun))).match(refusal);
+    return m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+}
+
+// The column of the words the reader used for the field, -1 when none.
+int columnNamedIn(const QString &refusal, const QList<QPair<QString, int>> &columns)
+{
+    const QString what = refusal.section(QLatin1String(": "), 1);
+    for (const auto &c : columns)
+        if (what.startsWith(c.first))
+            return c.second;
+    return -1;
+}
+
+void markField(QWidget *field, const QString &refusal)
+{
+    field->setStyleSheet(QStringLiteral("border: 2px solid red"));
+    field->setToolTip(refusal);
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->selectAll();
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet(QString()); });
+    }
+}
+
+// The cell is brought into sight, made current and tinted, the reader's
+// words its tip; its value stays as it is (the tint is no entry: the
+// table's handlers do not hear it).
+void markCell(QTableWidget *table, int row, int column, const QString &refusal)
+{
+    if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount())
+        return;
+    table->setFocus();
+    table->setCurrentCell(row, column);
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item)
+        return;
+    const QSignalBlocker quiet(table);
+    item->setBackground(QColor(255, 190, 190));
+    item->setToolTip(refusal);
+    table->scrollToItem(item);
+}
+
+} // namespace
+
+// A save the reader refused on a value of the count, length or vitrinite
+// sheet leads back to it as to the He sheet: the sheet opens again on the
+// draft's working file over the sample settings, the grain or track named
+// in sight with its field marked; its OK takes the correction into the
+// working file, which the settings' next save reads.
+void MainWindow::openOtherSheetToCorrect(const QString &title, const QString &refusal)
+{
+    if (title == QLatin1String("Track Count Data")) {
+        discardCountSheet();
+        auto *sheet = new CountsDialog(this, 1, true);
+        MyCountsDialog = sheet;
+        const int row = rowNamedIn(refusal, "grain");
+        if (row >= 0)
+            markCell(sheet->CountTableWidget, row,
+                     columnNamedIn(refusal, {{"Ns", 0}, {"Ni", 1}, {"composition", sheet->compositionColumn}}),
+                     refusal);
+        else if (refusal.startsWith(QLatin1String("Nd ")))
+            markField(sheet->NdlineEdit, refusal);
+        else if (refusal.startsWith(QLatin1String("rho-d")))
+            markField(sheet->Rho_dlineEdit, refusal);
+        else if (refusal.startsWith(QLatin1String("zeta")))
+            markField(sheet->zetalineEdit, refusal);
+        // The count sheet has no way back (its reloaded flag says where it came from).
+        waitForCorrection(MyCountsDialog, sheet, &CountSheetEdit, false);
+    } else if (title == QLatin1String("Track Length Data")) {
+        const bool multiComp = MyLengthsDialog && MyLengthsDialog->MyMultiComp;
+        const bool compCounts = MyCountsDialog && MyCountsDialog->MyMultiComp;
+        const float kinAv = MyCountsDialog ? static_cast<float>(MyCountsDialog->KinAv) : -1.0f;
+        discardLengthSheet();
+        auto *sheet = new LengthsDialog(this, 1, true, multiComp, compCounts, kinAv);
+        MyLengthsDialog = sheet;
+        markCell(sheet->LengthTableWidget, rowNamedIn(refusal, "track"),
+                 columnNamedIn(refusal, {{"length", 0}, {"c-axis", 1}, {"composition", 2}}), refusal);
+        waitForCorrection(MyLengthsDialog, sheet, &LengthSheetEdit, true);
+    } else if (title == QLatin1String("VR Data")) {
+        delete MyVitriniteDialog;
+        auto *sheet = new VitriniteDialog(this, 1, true);
+        MyVitriniteDialog = sheet;
+        waitForCorrection(MyVitriniteDialog, sheet, &VitriniteSheetEdit, true);
+    }
+}
+
+// The sheet opened to correct a refused value waits over the settings; OK
+// (or its way back) takes the correction, Cancel leaves the working file as
+// it was; either way the settings come to the front again.
+template <typename Sheet>
+void MainWindow::waitForCorrection(Sheet *&slot, Sheet *opened, const EditSlots *edit, bool wayBack)
+{
+    QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
+    QPointer<Sheet> sheet = opened;
+    noteTypingIn(sheet);
+    routeEdit(*edit);
+    showInFront(sheet);
+    pollUntil(
+        [&sheet, wayBack] {
+            return !sheet || sheet->OKed || sheet->CANCELLED || sheet->NODATA || (wayBack && sheet->ReturnToPrevious);
+        },
+        QUIT_SENT);
+    removeEditRouting(*edit);
+    if (givenUp(sheet, slot))
+        return;
+    sheetLeft(sheet, leaving(*sheet));
+    sheet->hide();
+    if (settings && !QUIT_SENT)
+        showInFront(settings);
 }

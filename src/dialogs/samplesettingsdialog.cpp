@@ -157,7 +157,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     }
     showConstraintArguments(Tmin, Tmax, Temin, Temax, PTemin, PTemax);
 
-    ui->Helabel->setText(ui->Helabel->text() + " " + QString::number(NNHe));
+    takeHeliumCount(NNHe);
     takeKineticArguments(KinPar, KinValue, KinValueErr);
     if (!MFileName.isEmpty() && QFileInfo(MFileName).isFile()) {
         readSampleFile(MFileName);
@@ -548,4 +548,10 @@ void ThermalHistorySDialog::reject()
     if (mayClose && !mayClose()) return;
     CANCELLED = true;
     QDialog::reject();
+}
+
+void ThermalHistorySDialog::takeHeliumCount(int analyses)
+{
+    NNHe = analyses;
+    ui->Helabel->setText(tr("No. of Helium :") + " " + QString::number(NNHe));
 }

@@ -54,6 +54,9 @@ public:
     // reader's words), over the settings, which stay open. Unset, the
     // refusal only names the sheet.
     std::function<void(const QString& sheet, const QString& refusal)> openSheetToCorrect;
+    // The number of He analyses the sample holds, as the He sheet's OK left
+    // it (a correction may add or drop analyses), and the line that shows it.
+    void takeHeliumCount(int analyses);
 
     // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;

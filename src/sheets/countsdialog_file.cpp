@@ -53,10 +53,14 @@ QString countText(const QString &text)
 
 // A calibration value as the sheet writes it: in its usual form when that
 // reads back as the value typed, else with every digit typed (a zeta of
-// 350.12345 is not cut to 350.123).
+// 350.12345 is not cut to 350.123); a value typed with an exponent (rho-d
+// 1e6) as typed, so that the sample file shows it as the field does.
 QString asTyped(const QString &typed, const QString &usual)
 {
-    const double value = typed.toDouble();
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(value) && typed.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return typed.trimmed();
     return usual.toDouble() == value ? usual : numberFieldText(value);
 }
 

@@ -5,10 +5,12 @@
 // the file name, loses nothing silently; Build New and every quit ask.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <functional>
@@ -131,6 +133,10 @@ public:
             log << QString("  asked (%1): %2").arg(discard ? "Discard" : "Cancel", text.section('.', 0, 0));
             if (discard)
                 giveUpNamedIn(text);
+            // "Keep editing" at Build New with no window of the draft on
+            // screen takes the draft up again on its sheets.
+            else if (text.contains("Building a new data file") && !sampleWindowShown())
+                resumeExpected = true;
             return discard ? QMessageBox::Discard : QMessageBox::Cancel;
         }
         log << "  asked: " + text.left(80);
@@ -161,7 +167,7 @@ private:
     int stepsLeft;
     QString dataDir;
     QList<Typed> typed;
-    bool finished = false, ending = false, probing = false, replaceRefused = false;
+    bool finished = false, ending = false, probing = false, replaceRefused = false, resumeExpected = false;
     QString probeAsked, chosenFile;
     int files = 0;
 
@@ -189,6 +195,12 @@ private:
 
     int pick(int n) { return random.bounded(n); }
 
+    bool sampleWindowShown() const
+    {
+        return shown<CountsDialog>() || shown<LengthsDialog>() || shown<HeDialog>() || shown<VitriniteDialog>()
+               || shown<ThermalHistorySDialog>();
+    }
+
     Typed *pending()
     {
         for (Typed &t : typed)
@@ -199,6 +211,11 @@ private:
 
     void check()
     {
+        if (resumeExpected && !sampleWindowShown()) {
+            failure = "keep editing at Build New opened no sheet of the draft";
+            return;
+        }
+        resumeExpected = false;
         const QByteArray working = workingFilesText();
         bool anyTaken = false;
         for (const Typed &t : typed) {
@@ -442,11 +459,64 @@ class CorvaneDraftTest : public QObject
         return path;
     }
 
+    // The counts a sheet took before (the program starts afresh without
+    // them): six grains in two composition groups.
+    static bool writeSixGrains()
+    {
+        return ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"),
+                                         "S\n1 2 3\n6 350 50000.0 5000.000000\n1.700000 -0.500000\n2\n"
+                                         "1.0 1.7\n1.7 2.5\n\n"
+                                         "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n");
+    }
+
+    // The count sheet opened on six grains it took before, `atCounts` there,
+    // no data on the later sheets, then `atSettings` on the sample settings.
+    static void buildFromSixGrains(MainWindow &w, std::function<void(CountsDialog *)> atCounts,
+                                   std::function<void(ThermalHistorySDialog *)> atSettings)
+    {
+        QVERIFY(writeSixGrains());
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                atCounts(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                noData(he);
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                atSettings(settings);
+            }
+        });
+        w.RELOADCOUNTS = true;
+        w.CDialog();
+    }
+
     // Build New with no data on the count and length sheets, an analysis
-    // of age `age` typed on the He sheet and taken by its OK, then `atVr`
+    // of age `age` (or one of each age of a list "45.6,47.8") typed on the
+    // He sheet and taken by its OK, then `atVr`
     // on the vitrinite sheet and `atSettings` on the sample settings.
     static void buildWithAnalysis(MainWindow &w, const QString &age, std::function<void(VitriniteDialog *)> atVr,
                                   std::function<void(ThermalHistorySDialog *)> atSettings)
+    {
+        buildWith(
+            w,
+            [&age](HeDialog *he) {
+                // Ages given as "45.6,47.8" are analyses one after another.
+                const QStringList ages = age.split(',');
+                for (int k = 0; k < ages.size(); ++k) {
+                    if (k > 0)
+                        he->SavepushButton->click(); // "Add another age"
+                    typeAnalysis(he, ages[k]);
+                }
+            },
+            atVr, atSettings);
+    }
+
+    // As buildWithAnalysis, with the first He sheet filled by `fill`.
+    static void buildWith(MainWindow &w, std::function<void(HeDialog *)> fill,
+                          std::function<void(VitriniteDialog *)> atVr,
+                          std::function<void(ThermalHistorySDialog *)> atSettings)
     {
         int heSheets = 0;
         EveryWindowShown script([&](QWidget *window) {
@@ -455,7 +525,7 @@ class CorvaneDraftTest : public QObject
             } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
                 noData(lengths);
             } else if (auto *he = qobject_cast<HeDialog *>(window); he && ++heSheets == 1) {
-                typeAnalysis(he, age);
+                fill(he);
                 QPushButton *ok = button(he, QDialogButtonBox::Ok);
                 if (!ok->isEnabled()) {
                     QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
@@ -628,6 +698,12 @@ private slots:
                                                   {"Review", w.reviewAction},
                                                   {"Open previous run", w.openPrevRunAction},
                                                   {"Quit", w.exitAction}};
+        // Build New's "keep editing" opens the draft's sheets again: left at
+        // once with the count sheet's Cancel.
+        EveryWindowShown leaveResumed([](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window))
+                button(counts, QDialogButtonBox::Cancel)->click();
+        });
         if (then == "main window close")
             closeByFrame(&w);
         else
@@ -639,13 +715,84 @@ private slots:
         QVERIFY(workingFilesText().contains("45.6"));
     }
 
+    // A draft left with no window on screen (a later sheet left with Cancel
+    // or its close button) is taken up again by answering "keep editing" to
+    // Build New's question: its sheets open again in their usual order, each
+    // with what its OK took, and lead to the settings, whose save writes the
+    // analysis the He sheet took.
+    void keepEditingReopensTheDraftsSheets_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addRow("vitrinite Cancel") << QString("vitrinite Cancel");
+        QTest::addRow("vitrinite close") << QString("vitrinite close");
+    }
+
+    void keepEditingReopensTheDraftsSheets()
+    {
+        QFETCH(QString, leaving);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        buildWithAnalysis(
+            w, "45.6",
+            [&](VitriniteDialog *vr) {
+                if (leaving == "vitrinite Cancel")
+                    button(vr, QDialogButtonBox::Cancel)->click();
+                else
+                    closeByFrame(vr);
+            },
+            [](ThermalHistorySDialog *) { QTest::qFail("the settings opened", __FILE__, __LINE__); });
+        const QString built = dataPath("Resumed.txt");
+        QStringList reopened;
+        QString heAgeShown;
+        bool countsNoData = false;
+        EveryWindowShown script([&](QWidget *window) {
+            reopened << window->windowTitle();
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                countsNoData = counts->NoDataradioButton->isChecked();
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                button(lengths, QDialogButtonBox::Ok)->click();
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                heAgeShown = he->HeAgelineEdit->text();
+                button(he, QDialogButtonBox::Ok)->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        prompts.answerQuestion(QMessageBox::Cancel);
+        w.BuildAction->trigger();
+        const QStringList questions = prompts.messages("question");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains('"' + HeTitle + '"'), qPrintable(questions[0]));
+        QCOMPARE(reopened, (QStringList{"Track Count Data", "Track Length Data", HeTitle, "VR Data", SettingsTitle}));
+        QVERIFY(countsNoData);
+        QCOMPARE(heAgeShown, QString("45.6"));
+        QVERIFY2(ScratchSession::readFile(built).contains("45.6"), ScratchSession::readFile(built).constData());
+    }
+
     // A save the run's reader refuses on a value the He sheet took leads
     // back to it: the message names the sheet, the analysis and the field,
     // the settings stay open, and the He sheet opens again on the draft's
     // working file with that field marked; corrected there, the next save
     // writes the sample.
+    void aRefusedSaveLeadsBackToTheSheet_data()
+    {
+        QTest::addColumn<int>("refused"); // the analysis whose distance the reader refuses
+        QTest::addColumn<QString>("ages");
+        QTest::addRow("the only analysis") << 1 << QString("45.6");
+        QTest::addRow("analysis 2 of 3") << 2 << QString("45.6,46.7,47.8");
+        QTest::addRow("analysis 3 of 3") << 3 << QString("45.6,46.7,47.8");
+    }
+
     void aRefusedSaveLeadsBackToTheSheet()
     {
+        QFETCH(int, refused);
+        QFETCH(QString, ages);
+        const QString refusedAge = ages.split(',').value(refused - 1);
         ScriptedPrompts prompts;
         MainWindow w;
         w.show();
@@ -669,15 +816,17 @@ private slots:
                 QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
             ok->isEnabled() ? ok->click() : button(he, QDialogButtonBox::Cancel)->click();
         });
-        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+        buildWithAnalysis(w, ages, [](VitriniteDialog *vr) { noData(vr); },
                           [&](ThermalHistorySDialog *settings) {
                               // What the sheet let through: an ejection
-                              // distance no grain has.
-                              for (const char *name : {"MCMCHE.txt"}) {
-                                  const QString path = ScratchSession::workingFile(name);
-                                  QByteArray text = ScratchSession::readFile(path);
-                                  QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
-                              }
+                              // distance no grain has, in the analysis refused.
+                              const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                              QByteArray text = ScratchSession::readFile(path);
+                              int at = -1;
+                              for (int k = 0; k < refused; ++k)
+                                  at = text.indexOf("\nA 20.00 ", at + 1);
+                              QVERIFY2(at >= 0, text.constData());
+                              QVERIFY(ScratchSession::writeFile(path, text.replace(at, 9, "\nA 9999 ")));
                               prompts.answerSaveFile(built).answerWarning();
                               button(settings, QDialogButtonBox::Ok)->click();
                               QTRY_VERIFY(!shownOnReturn.isEmpty());
@@ -685,13 +834,281 @@ private slots:
                               button(settings, QDialogButtonBox::Ok)->click();
                           });
         const QString refusal = prompts.lastMessage("warning");
-        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains("He analysis 1")
+        QVERIFY2(refusal.contains("\"" + HeTitle + "\"") && refusal.contains(QString("He analysis %1").arg(refused))
                      && refusal.contains("ejection distance"),
                  qPrintable(refusal));
         QVERIFY(settingsOpen);
-        QCOMPARE(shownOnReturn, (QStringList{"45.6", "9999", "HeEjectlineEdit"}));
-        QVERIFY(ScratchSession::readFile(built).contains("45.6"));
+        QCOMPARE(shownOnReturn, (QStringList{refusedAge, "9999", "HeEjectlineEdit"}));
+        const QByteArray saved = ScratchSession::readFile(built);
+        for (const QString &age : ages.split(','))
+            QVERIFY2(saved.contains(age.toLatin1()), saved.constData());
         QVERIFY(!w.MyThermalHistorySDialog || !w.MyThermalHistorySDialog->isVisible());
+    }
+
+    // A correction on the He sheet that a refused save led back to may add
+    // or drop analyses: the settings' "No. of Helium" line shows how many
+    // the sample now holds, and the save writes them.
+    void aCorrectionShowsTheNewNumberOfAnalyses_data()
+    {
+        QTest::addColumn<bool>("another"); // an analysis added, or "No He Data"
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("analysis added") << true << QString("No. of Helium : 2");
+        QTest::addRow("no He data") << false << QString("No. of Helium : 0");
+    }
+
+    void aCorrectionShowsTheNewNumberOfAnalyses()
+    {
+        QFETCH(bool, another);
+        QFETCH(QString, shown);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Corrected.txt");
+        bool corrected = false;
+        QString before, after;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            retype(he->HeEjectlineEdit, "20");
+            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
+            he->HeEjectlineEdit->deselect();
+            if (another) {
+                he->SavepushButton->click(); // "Add another age"
+                typeAnalysis(he, "47.8");
+                button(he, QDialogButtonBox::Ok)->click();
+            } else {
+                noData(he);
+            }
+            corrected = true;
+        });
+        buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
+                          [&](ThermalHistorySDialog *settings) {
+                              auto *line = settings->findChild<QLabel *>("Helabel");
+                              before = line->text();
+                              const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                              QByteArray text = ScratchSession::readFile(path);
+                              QVERIFY(ScratchSession::writeFile(path, text.replace("\nA 20.00 ", "\nA 9999 ")));
+                              prompts.answerSaveFile(built).answerWarning();
+                              button(settings, QDialogButtonBox::Ok)->click();
+                              QTRY_VERIFY(corrected);
+                              QTRY_VERIFY(settings->isActiveWindow() || !w.MyHeDialog || !w.MyHeDialog->isVisible());
+                              after = line->text();
+                              if (another) {
+                                  prompts.answerSaveFile(built);
+                                  button(settings, QDialogButtonBox::Ok)->click();
+                              } else {
+                                  // The draft holds no values any more: nothing is asked.
+                                  button(settings, QDialogButtonBox::Cancel)->click();
+                              }
+                          });
+        QCOMPARE(before, QString("No. of Helium : 1"));
+        QCOMPARE(after, shown);
+        if (another) {
+            const QByteArray saved = ScratchSession::readFile(built);
+            QVERIFY2(saved.contains("45.6") && saved.contains("47.8"), saved.constData());
+        }
+    }
+
+    // A refused He amount leads back to the He sheet, where the corrected
+    // amount dates the analysis again: the save writes the new age, not the
+    // one worked out from the refused amount (nor none).
+    void aCorrectedHeAmountDatesTheAnalysisAgain()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Redated.txt");
+        bool reopened = false;
+        QString ageOnReturn, ageCorrected;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *he = qobject_cast<HeDialog *>(window);
+            if (!he || !w.MyThermalHistorySDialog)
+                return;
+            reopened = true;
+            ageOnReturn = he->HeAgelineEdit->text();
+            retype(he->HeNcclineEdit, "77000");
+            he->HeNcclineEdit->selectAll();
+            he->HeNcclineEdit->deselect();
+            emit he->HeNcclineEdit->editingFinished();
+            ageCorrected = he->HeAgelineEdit->text();
+            button(he, QDialogButtonBox::Ok)->click();
+        });
+        buildWith(
+            w,
+            [](HeDialog *he) {
+                for (const auto &entry :
+                     {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
+                      std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
+                      std::make_pair(he->UlineEdit, QString("10")), std::make_pair(he->ThlineEdit, QString("20")),
+                      std::make_pair(he->SmlineEdit, QString("30")), std::make_pair(he->HeNcclineEdit, QString("77000")),
+                      std::make_pair(he->HeLengthlineEdit, QString("100"))}) {
+                    retype(entry.first, entry.second);
+                    entry.first->selectAll(); // the sheet looks at its fields again
+                    entry.first->deselect();
+                    emit entry.first->editingFinished();
+                }
+            },
+            [](VitriniteDialog *vr) { noData(vr); },
+            [&](ThermalHistorySDialog *settings) {
+                // As the sheet let it through: an amount per grain typed as
+                // per gram, which dates to nothing.
+                const QString path = ScratchSession::workingFile("MCMCHE.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                QVERIFY(ScratchSession::writeFile(
+                    path, text.replace("77000 10 20 30 43.014 3.441", "1.04227e+10 10 20 30 -0.0000 -0.000")));
+                prompts.answerSaveFile(built).answerWarning();
+                button(settings, QDialogButtonBox::Ok)->click();
+                QTRY_VERIFY2(reopened, qPrintable(prompts.messages("warning").join("\n")));
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            });
+        const QStringList warnings = prompts.messages("warning");
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings[0].contains("gives no age"), qPrintable(warnings[0]));
+        QVERIFY(reopened);
+        QVERIFY2(ageOnReturn != "-0.0000", qPrintable(ageOnReturn));
+        QCOMPARE(ageCorrected, QString("43.014"));
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains("77000 10 20 30 43.014"), saved.constData());
+    }
+
+    // Back from the He sheet before any analysis was stored, then forward
+    // again: the He sheet opens fresh, and its OK takes an analysis typed
+    // in full (it was held back as if "no data" were chosen).
+    void forwardAgainAfterReturningTakesTheAnalysis()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        int heSheets = 0, lengthSheets = 0;
+        QString okHeldBack;
+        bool settingsReached = false, takenAnalysis = false;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                noData(counts);
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                if (++lengthSheets == 2)
+                    lengths->ReturnpushButton->click();
+                else
+                    noData(lengths);
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                if (++heSheets == 1) {
+                    he->ReturnpushButton->click();
+                    return;
+                }
+                typeAnalysis(he, "30.4567");
+                QPushButton *ok = button(he, QDialogButtonBox::Ok);
+                if (!ok->isEnabled()) {
+                    okHeldBack = ok->toolTip();
+                    button(he, QDialogButtonBox::Cancel)->click();
+                    return;
+                }
+                ok->click();
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                settingsReached = true;
+                takenAnalysis = workingFilesText().contains("30.4567");
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        w.BuildAction->trigger();
+        QCOMPARE(heSheets, 2);
+        QVERIFY2(okHeldBack.isEmpty(), qPrintable(okHeldBack));
+        QVERIFY(settingsReached);
+        QVERIFY(takenAnalysis);
+    }
+
+    // A save the reader refuses on a grain's count leads back to the count
+    // sheet: it opens again on the working file over the settings, the
+    // grain's cell current and tinted, the value as stored; corrected and
+    // taken by OK, the next save writes the sample.
+    void aRefusedCountLeadsBackToItsGrain()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Counted.txt");
+        int countSheets = 0;
+        QString cellShown, tip;
+        QPoint current;
+        buildFromSixGrains(
+            w,
+            [&](CountsDialog *counts) {
+                if (++countSheets == 1) {
+                    button(counts, QDialogButtonBox::Ok)->click();
+                    return;
+                }
+                QTableWidget *table = counts->CountTableWidget;
+                current = QPoint(table->currentColumn(), table->currentRow());
+                cellShown = table->item(4, 0) ? table->item(4, 0)->text() : QString();
+                tip = table->item(4, 0) ? table->item(4, 0)->toolTip() : QString();
+                table->item(4, 0)->setText("22"); // the user's correction
+                button(counts, QDialogButtonBox::Ok)->click();
+            },
+            [&](ThermalHistorySDialog *settings) {
+                const QString path = ScratchSession::workingFile("MCMCCOUNTS.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                QVERIFY(ScratchSession::writeFile(path, text.replace("\n22 12 2.2", "\n22.5 12 2.2")));
+                prompts.answerSaveFile(built).answerWarning();
+                button(settings, QDialogButtonBox::Ok)->click();
+                QTRY_VERIFY2(countSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            });
+        const QStringList warnings = prompts.messages("warning");
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings[0].contains("\"Track Count Data\"") && warnings[0].contains("grain 5"),
+                 qPrintable(warnings[0]));
+        QCOMPARE(countSheets, 2);
+        QCOMPARE(cellShown, QString("22.5"));
+        QCOMPARE(current, QPoint(0, 4));
+        QVERIFY2(tip.contains("grain 5"), qPrintable(tip));
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains("\n22 12 2.2") && !saved.contains("22.5"), saved.constData());
+    }
+
+    // Zeta and rho-d are saved in the sample file as the count sheet's
+    // fields show them: a rho-d typed 1e6 is not written 1e+06, one typed
+    // 1234567 not 1.23457e+06.
+    void countSheetsCalibrationIsSavedAsShown_data()
+    {
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("rhoD");
+        QTest::addRow("exponent") << QString("350") << QString("1e6");
+        QTest::addRow("all digits") << QString("350.12345") << QString("1234567");
+    }
+
+    void countSheetsCalibrationIsSavedAsShown()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Calibrated.txt");
+        buildFromSixGrains(
+            w,
+            [&](CountsDialog *counts) {
+                for (const auto &field :
+                     {std::make_pair(counts->zetalineEdit, zeta), std::make_pair(counts->Rho_dlineEdit, rhoD)}) {
+                    retype(field.first, field.second);
+                    field.first->selectAll(); // the sheet looks at its fields again
+                    field.first->deselect();
+                }
+                button(counts, QDialogButtonBox::Ok)->click();
+            },
+            [&](ThermalHistorySDialog *settings) {
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            });
+        const QByteArray shown = (' ' + zeta + ' ' + rhoD + ' ').toLatin1();
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains(shown), saved.constData());
     }
 
     // In a review, a zeta edited on the count sheet and taken by its OK is
