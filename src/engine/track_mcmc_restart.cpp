@@ -703,6 +703,37 @@ void InstallPoints(const RestartBlock& b)
     }
 }
 
+// A set's deposition values within the box its sample gives now. The chain's
+// redraws never take a value from outside the box into it, so a carried
+// deposition time or temperature outside starts from the box's centre, where
+// a new run's start lies; a carried pre-depositional time younger than the
+// box's oldest end, or older than the oldest time the run allows, starts
+// from the nearest of the two. A set without a pre-depositional history of
+// its own starts it just before its deposition, as every iteration puts it.
+void ReconcileDeposition(const RestartBlock& b, int s)
+{
+    const double timeCentre = time_cen_fixed[s][0], timeError = std::fabs(time_err_fixed[s][0]);
+    const double tempCentre = temp_cen_fixed[s][0], tempError = std::fabs(temp_err_fixed[s][0]);
+    const Carried time{s, "deposition box", "deposition time", " Ma", 1.0};
+    const Carried temperature{s, "deposition box", "deposition temperature", " C", 1.0};
+    time_fixed[s][0] = static_cast<float>(CarryWithin(time, b.constraint[s][1], std::max(0.0, timeCentre - timeError),
+                                                      timeCentre + timeError, timeCentre));
+    temp_fixed[s][0] = static_cast<float>(
+        CarryWithin(temperature, b.constraint[s][0], tempCentre - tempError, tempCentre + tempError, tempCentre));
+    if (OnlyVR[s] || IGNORE_PREDEP[s]) {
+        pre_depn[s][0] = time_fixed[s][0] + 0.01f;
+        pre_depn[s][1] = temp_fixed[s][0];
+        return;
+    }
+    const double youngest = timeCentre + timeError;
+    const double oldest = std::max(youngest, static_cast<double>(std::max(PreDepUpperlimit, stimemax)));
+    const double carried = b.constraint[s][2];
+    const Carried predep{s, "deposition box", "pre-depositional time", " Ma", 1.0};
+    const double nearest = std::min(std::max(carried, youngest), oldest);
+    pre_depn[s][0] = static_cast<float>(CarryWithin(predep, carried, youngest, oldest, nearest));
+    pre_depn[s][1] = b.constraint[s][3];
+}
+
 // The deposition constraints the samples give now: carried values where the
 // chain had them; the samples' switch stays.
 void InstallConstraints(const RestartBlock& b)
@@ -714,10 +745,7 @@ void InstallConstraints(const RestartBlock& b)
         return;
     }
     for (int s = 0; s < RunSets(); s++) {
-        temp_fixed[s][0] = b.constraint[s][0];
-        time_fixed[s][0] = b.constraint[s][1];
-        pre_depn[s][0] = b.constraint[s][2];
-        pre_depn[s][1] = b.constraint[s][3];
+        ReconcileDeposition(b, s);
         temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
         time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
         pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;

@@ -1,6 +1,7 @@
 // Whole sampler runs on one fission-track sample: repeatability, a cancel
 // from the progress hook, the forward-only branch, a single data set's
 // offsets and the binary form of the sample files.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>  // mkdtemp
@@ -134,6 +135,21 @@ protected:
         run(s);
         ::testing::internal::GetCapturedStdout();
         fs::remove_all(pattern);
+    }
+
+    // Continues the last run from its chain's last state, without burn-in,
+    // on the sample `sample` (its text) as "now.txt" of the run's folder.
+    void continueFromLastState(const std::string& sample, int m)
+    {
+        std::ofstream(dir + "now.txt") << sample;
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
+        double timeMax = 0;
+        int hier = 0;
+        std::string d = dir;
+        ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+        ::testing::internal::CaptureStdout();
+        trackmcmc(0, 1, 0, m, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        ::testing::internal::GetCapturedStdout();
     }
 
     void finishRun()
@@ -1467,15 +1483,7 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
     else
         grains[1].ebLo = std::ceil((30.0 + eb) / 2.0 * 100.0) / 100.0;
     grains[2].marked = false;
-    std::ofstream(dir + "now.txt") << heSample(grains);
-    std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
-    double timeMax = 0;
-    int hier = 0;
-    std::string d = dir;
-    ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
-    ::testing::internal::CaptureStdout();
-    trackmcmc(0, 1, 0, 200, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
-    ::testing::internal::GetCapturedStdout();
+    continueFromLastState(heSample(grains), 200);
 
     const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), 3);
     const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), 3);
@@ -1508,4 +1516,88 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
         EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
         EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
     }
+}
+
+// ---- A continued run keeps the sample's present deposition box ---------------------------------
+
+namespace {
+
+// The chain's deposition values of each record of a one-sample text
+// pre-depositional file: deposition time, temperature, pre-depositional time.
+std::vector<std::array<double, 3>> depositionRecords(const std::string& text)
+{
+    std::vector<std::array<double, 3>> records;
+    for (const std::string& line : linesOf(text)) {
+        std::istringstream in(line);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        // iteration, set, then each value as chain and proposal
+        if (v.size() == 10) records.push_back({v[2], v[4], v[6]});
+    }
+    return records;
+}
+
+}  // namespace
+
+// A deposition box moved since the run a continued run continues: the
+// carried deposition time and temperature outside it start from its centre,
+// a carried pre-depositional time younger than its oldest end from that
+// end, each with a line naming the sample, the box and both values; the
+// chain then stays within the box.
+TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheDepositionBoxAsItIsNow)
+{
+    const std::string sample = readFile(kSample);
+    const std::string box = "15 5 20.0 20.0\n";
+    ASSERT_NE(sample.find(box), std::string::npos);
+    runSampleText(sample);
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    const std::vector<std::string> restart = linesOf(text("MTReRun.txt"));
+    const size_t points = static_cast<size_t>(std::atoi(restart.at(0).c_str())) + 1;
+    ASSERT_EQ(restart.at(points + 1), "1") << "the chain carries its deposition values";
+    std::istringstream carriedLine(restart.at(points + 2));
+    double temperature = 0, time = 0, predep = 0;
+    carriedLine >> temperature >> time >> predep;
+    ASSERT_TRUE(carriedLine) << restart.at(points + 2);
+
+    // A box wholly older than the carried pre-depositional time and warmer
+    // than the carried deposition temperature.
+    const int timeCentre = static_cast<int>(std::ceil(predep)) + 6;
+    const int tempCentre = static_cast<int>(std::ceil(temperature)) + 30;
+    std::string now = sample;
+    now.replace(now.find(box), box.size(),
+                std::to_string(timeCentre) + " 2 " + std::to_string(tempCentre) + " 5\n");
+    continueFromLastState(now, 100);
+
+    const auto records = depositionRecords(text("Corvane_predep.txt"));
+    ASSERT_EQ(records.size(), 50u);
+    for (const auto& r : records) {
+        EXPECT_GE(r[0], timeCentre - 2.0);
+        EXPECT_LE(r[0], timeCentre + 2.0);
+        EXPECT_GE(r[1], tempCentre - 5.0);
+        EXPECT_LE(r[1], tempCentre + 5.0);
+        EXPECT_GE(r[2], timeCentre + 2.0) << "the pre-depositional time lies before the deposition";
+    }
+
+    const auto asRead = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    char expected[3][220];
+    std::snprintf(expected[0], sizeof expected[0],
+                  "Continued run: now.txt, deposition box: the carried deposition time %g Ma lies outside the "
+                  "sample's present %d to %d Ma; the run starts it at %d Ma",
+                  asRead(time), timeCentre - 2, timeCentre + 2, timeCentre);
+    std::snprintf(expected[1], sizeof expected[1],
+                  "Continued run: now.txt, deposition box: the carried deposition temperature %g C lies outside the "
+                  "sample's present %d to %d C; the run starts it at %d C",
+                  asRead(temperature), tempCentre - 5, tempCentre + 5, tempCentre);
+    std::snprintf(expected[2], sizeof expected[2],
+                  "Continued run: now.txt, deposition box: the carried pre-depositional time %g Ma lies outside the "
+                  "sample's present %d to ",
+                  asRead(predep), timeCentre + 2);
+    const std::string notes = ContinuedRunNotes();
+    for (const char* line : expected) {
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
+        EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
+    }
+    char start[80];
+    std::snprintf(start, sizeof start, "; the run starts it at %d Ma\n", timeCentre + 2);
+    EXPECT_NE(notes.find(start, notes.find(expected[2])), std::string::npos) << notes;
 }
