@@ -595,8 +595,7 @@ void ReconcileHe(const RestartGroup& g, int s)
         if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
     if (!g.hasH3) return;
     const Carried he43{s, "4He/3He data", "error scale", "", 1.0};
-    const bool varied = MNHe43[s] != 0 && MySampleHe43[s] == 1 && HIERACHICAL != 0;
-    if (varied)
+    if (He43VariesScale(s))
         MHe43alpha[s] = MHe43alpha_store[s] =
             static_cast<float>(CarryWithin(he43, g.he43Alpha, He43ErrorMin[s], He43ErrorMax[s], MHe43alpha[s]));
     else

@@ -734,13 +734,18 @@ std::string pathPrior(const std::vector<std::pair<double, double>>& path)
 }
 
 // Writes a sample of the zoned grain and the plain grain with the given zone
-// rows, with the 4He/3He companion file beside it when asked.
+// rows, with the 4He/3He companion file beside it when asked. The companion's
+// error scale is not marked for resampling: a forward run takes it as read,
+// so only then does a forward run of a best model's path and zones score it.
 void writeZonedSample(const std::string& path, const std::string& zones, bool stepHeated)
 {
     std::ofstream(path) << withHeldKinetics(zonedSample("0 3 3", zones, 1));
     if (!stepHeated) return;
-    const std::string companion = path.substr(0, path.size() - 4) + "43.txt";
-    fs::copy_file(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt", companion, fs::copy_options::overwrite_existing);
+    std::string he43 = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
+    const std::string marked = "62.5\t1.5\t0.5\t20\t1\n";
+    ASSERT_NE(he43.find(marked), std::string::npos);
+    he43.replace(he43.find(marked), marked.size(), "62.5\t1.5\t0.5\t20\t0\n");
+    std::ofstream(path.substr(0, path.size() - 4) + "43.txt") << he43;
 }
 
 int zoningStepsProposed()
@@ -1600,4 +1605,84 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheDepositionBoxAsItIsNow)
     char start[80];
     std::snprintf(start, sizeof start, "; the run starts it at %d Ma\n", timeCentre + 2);
     EXPECT_NE(notes.find(start, notes.find(expected[2])), std::string::npos) << notes;
+}
+
+// ---- The 4He/3He error scale follows its own mark ------------------------------------------------
+
+namespace {
+
+// The 4He/3He error scale of each record of a one-set, one-analysis text
+// hierarchical file (the value after the -1 that follows analysis 0).
+std::vector<double> he43Scales(const std::string& text)
+{
+    std::vector<double> scales;
+    for (const std::string& line : linesOf(text)) {
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        for (std::string w; in >> w;) f.push_back(w);
+        if (f.size() == 11 && f[8] == "-1") scales.push_back(std::atof(f[9].c_str()));
+    }
+    return scales;
+}
+
+}  // namespace
+
+// A set's 4He/3He error scale varies when its 4He/3He file marks it, and
+// only then, whatever the run's other items ask: a marked scale varies in a
+// run without any other error mark, an unmarked one stays at 1 beside an He
+// analysis whose error is marked.
+TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
+{
+    struct Case {
+        const char* name;
+        bool scaleMarked, heErrorMarked;
+    };
+    const Case cases[] = {{"scale marked, no other error mark", true, false},
+                          {"scale not marked beside an He error mark", false, true}};
+    const std::string companion = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
+    const std::string markedLine = "62.5\t1.5\t0.5\t20\t1\n";
+    ASSERT_NE(companion.find(markedLine), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/corvane_he43scale_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RunSettings s;
+        s.burn = 0;
+        s.m = 40;
+        s.thin = 1;
+        s.sample = std::string(pattern) + "/he.txt";
+        HeGrain grain{false, 2, 0};
+        grain.errorMarked = c.heErrorMarked;
+        std::ofstream(s.sample) << heSample({grain});
+        std::string he43 = companion;
+        if (!c.scaleMarked) he43.replace(he43.find(markedLine), markedLine.size(), "62.5\t1.5\t0.5\t20\t0\n");
+        std::ofstream(std::string(pattern) + "/he43.txt") << he43;
+        ::testing::internal::CaptureStdout();
+        run(s);
+        ::testing::internal::GetCapturedStdout();
+        fs::remove_all(pattern);
+        ASSERT_EQ(MNHe43[0], 1) << "the 4He/3He data are read";
+        EXPECT_EQ(HIERACHICAL != 0, c.heErrorMarked);
+
+        const std::vector<double> scales = he43Scales(text("Corvane_Hierachical.txt"));
+        ASSERT_EQ(scales.size(), 40u) << "every kept record gives the scale";
+        if (c.scaleMarked) {
+            EXPECT_LT(lowest(scales), highest(scales)) << "the marked scale varies";
+            EXPECT_GE(lowest(scales), 0.5);
+            EXPECT_LE(highest(scales), 20.0);
+        } else {
+            EXPECT_EQ(lowest(scales), 1.0);
+            EXPECT_EQ(highest(scales), 1.0);
+        }
+        // The end-of-run block: -1, the set's mark, the scale's mean and spread.
+        const std::string endLine = c.scaleMarked ? "\n-1 1 " : "\n-1 0 ";
+        const std::string hierarchical = text("Corvane_Hierachical.txt");
+        const size_t at = hierarchical.find(endLine);
+        ASSERT_NE(at, std::string::npos) << hierarchical.substr(hierarchical.rfind("HIERACHICAL"));
+        if (c.scaleMarked) {
+            double mean = 0, spread = 0;
+            std::istringstream(hierarchical.substr(at + endLine.size())) >> mean >> spread;
+            EXPECT_GT(spread, 0.0);
+        }
+    }
 }
