@@ -115,9 +115,11 @@ void WriteConstraintsOfMLModel(FILE* fp)
     CloseRunFile(&stream5);
 }
 
+// Written when the run resamples some He analysis or some 4He/3He error
+// scale: a scale varies by its own mark, with no He analysis marked too.
 void WriteHeGroup(FILE* fp, int s, bool ml)
 {
-    if (SampleHe != 1 || Detrital[s]) return;
+    if ((SampleHe != 1 && SampleHe43 != 1) || Detrital[s]) return;
     Put(fp, "%d %d\n", s, MNHe[s]);
     for (int a = 0; a < ListedHeAnalyses(s); a++) {
         Put(fp, "%d\n", MySampleHe[a][s]);
@@ -128,7 +130,10 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
             MHealpha[a][s] = MHealpha_ML[a][s];
             if (code != 0) MHeVaryeU_P[s][a] = MHeVaryeU_ML[s][a];
         }
-        const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : MHealpha_store[a][s])
+        // An analysis the chain does not resample (listed for a 4He/3He
+        // scale) has no stored scale: its model's own is the chain's.
+        const float chainScale = MySampleHe[a][s] > 0 ? MHealpha_store[a][s] : MHealpha[a][s];
+        const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : chainScale)
                                       : (ml ? MHeVaryeU_ML[s][a] : MHeVaryeU_C[s][a]);
         Put(fp, "%d %f %f %d\n", a, MHe_obs_store[a][s], value, code);
         if (a == 0 && SampleHe43 == 1) {
@@ -403,7 +408,7 @@ private:
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
         }
-        if (flags[1] == 1 && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
+        if ((flags[1] == 1 || flags[3] == 1) && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
         if (flags[2] == 1) {
             g->hasV = true;
             if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||

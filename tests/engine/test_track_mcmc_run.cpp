@@ -1627,6 +1627,17 @@ std::vector<double> he43Scales(const std::string& text)
 
 }  // namespace
 
+// The 4He/3He companion of Rock43 with its error scale marked for
+// resampling or not.
+std::string he43Companion(bool scaleMarked)
+{
+    std::string he43 = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
+    const std::string marked = "62.5\t1.5\t0.5\t20\t1\n";
+    const size_t at = he43.find(marked);
+    if (at != std::string::npos && !scaleMarked) he43.replace(at, marked.size(), "62.5\t1.5\t0.5\t20\t0\n");
+    return he43;
+}
+
 // A set's 4He/3He error scale varies when its 4He/3He file marks it, and
 // only then, whatever the run's other items ask: a marked scale varies in a
 // run without any other error mark, an unmarked one stays at 1 beside an He
@@ -1639,9 +1650,7 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
     };
     const Case cases[] = {{"scale marked, no other error mark", true, false},
                           {"scale not marked beside an He error mark", false, true}};
-    const std::string companion = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
-    const std::string markedLine = "62.5\t1.5\t0.5\t20\t1\n";
-    ASSERT_NE(companion.find(markedLine), std::string::npos);
+    ASSERT_NE(he43Companion(true), he43Companion(false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char pattern[] = "/tmp/corvane_he43scale_XXXXXX";
@@ -1654,9 +1663,7 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
         HeGrain grain{false, 2, 0};
         grain.errorMarked = c.heErrorMarked;
         std::ofstream(s.sample) << heSample({grain});
-        std::string he43 = companion;
-        if (!c.scaleMarked) he43.replace(he43.find(markedLine), markedLine.size(), "62.5\t1.5\t0.5\t20\t0\n");
-        std::ofstream(std::string(pattern) + "/he43.txt") << he43;
+        std::ofstream(std::string(pattern) + "/he43.txt") << he43Companion(c.scaleMarked);
         ::testing::internal::CaptureStdout();
         run(s);
         ::testing::internal::GetCapturedStdout();
@@ -1685,4 +1692,42 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
             EXPECT_GT(spread, 0.0);
         }
     }
+}
+
+// A continued run takes the 4He/3He mark as the companion gives it now: a
+// chain that varied the marked scale (no He analysis marked) carries it; the
+// mark removed, the scale gives way to 1 with a line naming the sample file
+// and both values, and stays there (the run then keeps no records of it).
+TEST_F(TrackMcmcRun, AContinuedRunTakesThe4He3HeMarkAsItIsNow)
+{
+    char pattern[] = "/tmp/corvane_he43rerun_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    RunSettings s;
+    s.burn = 0;
+    s.m = 40;
+    s.sample = std::string(pattern) + "/he.txt";
+    const std::string sample = heSample({HeGrain{false, 2, 0}});
+    std::ofstream(s.sample) << sample;
+    std::ofstream(std::string(pattern) + "/he43.txt") << he43Companion(true);
+    ::testing::internal::CaptureStdout();
+    run(s);
+    ::testing::internal::GetCapturedStdout();
+    fs::remove_all(pattern);
+    const std::vector<double> first = he43Scales(text("Corvane_Hierachical.txt"));
+    ASSERT_FALSE(first.empty());
+    const double carried = first.back();
+    ASSERT_NE(carried, 1.0) << "the marked scale moved";
+
+    std::ofstream(dir + "now43.txt") << he43Companion(false);
+    continueFromLastState(sample, 40);
+    EXPECT_EQ(RestartFileMessage, std::string()) << "the continuation is read";
+    EXPECT_TRUE(he43Scales(text("Corvane_Hierachical.txt")).empty()) << "nothing varies an error scale now";
+    EXPECT_EQ(MHe43alpha[0], 1.0f);
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "Continued run: now.txt, 4He/3He data: the sample does not vary its error scale now: the carried %g "
+                  "gives way to its 1\n",
+                  carried);
+    EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << expected << "\nin\n"
+                                                                                  << ContinuedRunNotes();
 }
