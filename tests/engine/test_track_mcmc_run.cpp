@@ -120,17 +120,19 @@ protected:
         trackmcmc(0, s.rerun, s.burn, s.m, s.thin, s.sigtime, 5.0f, s.sigoffset, 10.0f, s.offscale, 0.1f, 0.1f, 0.1f, 1, 0);
     }
 
-    // Runs 20 burn-in and 200 post-burn-in iterations on the sample `sample`
-    // (the text of its file), kept in a folder of its own while it is read.
-    void runSampleText(const std::string& sample)
+    // Runs `burn` burn-in and `m` post-burn-in iterations on the sample
+    // `sample` (the text of its file), kept in a folder of its own while it
+    // is read, with its 4He/3He companion `he43` (a text) when given.
+    void runSampleText(const std::string& sample, const std::string& he43 = "", int burn = 20, int m = 200)
     {
         char pattern[] = "/tmp/corvane_hevary_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         RunSettings s;
-        s.burn = 20;
-        s.m = 200;
+        s.burn = burn;
+        s.m = m;
         s.sample = std::string(pattern) + "/he.txt";
         std::ofstream(s.sample) << sample;
+        if (!he43.empty()) std::ofstream(std::string(pattern) + "/he43.txt") << he43;
         ::testing::internal::CaptureStdout();
         run(s);
         ::testing::internal::GetCapturedStdout();
@@ -1653,21 +1655,9 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
     ASSERT_NE(he43Companion(true), he43Companion(false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/corvane_he43scale_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        RunSettings s;
-        s.burn = 0;
-        s.m = 40;
-        s.thin = 1;
-        s.sample = std::string(pattern) + "/he.txt";
         HeGrain grain{false, 2, 0};
         grain.errorMarked = c.heErrorMarked;
-        std::ofstream(s.sample) << heSample({grain});
-        std::ofstream(std::string(pattern) + "/he43.txt") << he43Companion(c.scaleMarked);
-        ::testing::internal::CaptureStdout();
-        run(s);
-        ::testing::internal::GetCapturedStdout();
-        fs::remove_all(pattern);
+        runSampleText(heSample({grain}), he43Companion(c.scaleMarked), 0, 80);
         ASSERT_EQ(MNHe43[0], 1) << "the 4He/3He data are read";
         EXPECT_EQ(HIERACHICAL != 0, c.heErrorMarked);
 
@@ -1700,19 +1690,8 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
 // and both values, and stays there (the run then keeps no records of it).
 TEST_F(TrackMcmcRun, AContinuedRunTakesThe4He3HeMarkAsItIsNow)
 {
-    char pattern[] = "/tmp/corvane_he43rerun_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    RunSettings s;
-    s.burn = 0;
-    s.m = 40;
-    s.sample = std::string(pattern) + "/he.txt";
     const std::string sample = heSample({HeGrain{false, 2, 0}});
-    std::ofstream(s.sample) << sample;
-    std::ofstream(std::string(pattern) + "/he43.txt") << he43Companion(true);
-    ::testing::internal::CaptureStdout();
-    run(s);
-    ::testing::internal::GetCapturedStdout();
-    fs::remove_all(pattern);
+    runSampleText(sample, he43Companion(true), 0, 40);
     const std::vector<double> first = he43Scales(text("Corvane_Hierachical.txt"));
     ASSERT_FALSE(first.empty());
     const double carried = first.back();
