@@ -1681,6 +1681,11 @@ TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
             std::istringstream(hierarchical.substr(at + endLine.size())) >> mean >> spread;
             EXPECT_GT(spread, 0.0);
         }
+        // Each best model is scored with the scale the chain held in it.
+        for (const char* title : {"Max Like", "Max Post"}) {
+            const BestModel reported = bestModel(text("CorvaneSummary.txt"), title);
+            EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-5) << title;
+        }
     }
 }
 
