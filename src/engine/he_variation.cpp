@@ -28,6 +28,15 @@ float HeVariationStart(int s, int a) { return HeVariesEb(s, a) ? MG2015Eb[a][s] 
 
 bool VitriniteVariesScale(int s) { return s >= 0 && s < MAXSETS && MySampleVR[s] == 1 && MVRScaleSampled[s] != 0; }
 
+bool He43VariesScale(int s) { return s >= 0 && s < MAXSETS && MNHe43[s] != 0 && MySampleHe43[s] == 1; }
+
+bool RunVariesHe43Scale(void)
+{
+    for (int s = 0; s < ndata_sets && s < MAXSETS; s++)
+        if (He43VariesScale(s)) return true;
+    return false;
+}
+
 int HeVariationFlag(int s, int a)
 {
     if (InRun(s, a) && MySampleHe[a][s] < 0) return -1;

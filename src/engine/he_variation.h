@@ -55,6 +55,12 @@ int HeVariationFlag(int s, int a);
 // marked, else the value itself, whatever the He analyses of the run vary.
 bool VitriniteVariesScale(int s);
 
+// A set's 4He/3He error scale varies when its 4He/3He file marks it (the
+// sample flag after the scale bounds), whatever the other items ask.
+bool He43VariesScale(int s);
+// Some set of the run varies its 4He/3He error scale.
+bool RunVariesHe43Scale(void);
+
 // Sets the run-wide switches eUvary and Ebvary to whether any He analysis of
 // the run varies its eU / its Eb: the switches name the run's quantities in
 // file heads, the run summary and the monitors.

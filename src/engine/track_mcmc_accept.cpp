@@ -847,10 +847,12 @@ float DataMoveFactor(void)
                      NormalPriorTerm(MVR_obs_prior[s], MVR[s], MVRErr[s]);
             break;
         case 3:
-            if (HIERACHICAL != 0) {
-                if (MySampleHe43[s] == 1)
-                    f -= JeffreysTerm(MHe43alpha_store[s]) - JeffreysTerm(MHe43alpha[s]);
-            } else if (ZonationSampled(s)) {
+            // A set whose 4He/3He file marks its error scale varied it in
+            // this move; another ran its zonation pass, whose Jacobian counts
+            // as it always has, in a run without error marks.
+            if (He43VariesScale(s)) {
+                f -= JeffreysTerm(MHe43alpha_store[s]) - JeffreysTerm(MHe43alpha[s]);
+            } else if (HIERACHICAL == 0 && ZonationSampled(s)) {
                 f -= 0.0f - (float)std::log(ZonedJacobian);
             }
             break;

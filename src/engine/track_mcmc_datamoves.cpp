@@ -241,9 +241,10 @@ void runZonationPass(int s, int i)
     ZonedJacobian = HeZoningMoves(iru, s, i, i - BURN, M, FixTt, nullptr);
 }
 
+// The set's 4He/3He file marks its error scale for resampling: it varies
+// whether or not any other item of the run varies an error scale.
 void resampleHe43(int s)
 {
-    if (HIERACHICAL == 0) return;
     const float current = MHe43alpha_store[s];
     drawOrGiveUp(&MHe43alpha[s], current, [&] { return static_cast<float>(current * DrawNormal() / 5.0 + current); },
                  He43ErrorMin[s], He43ErrorMax[s]);

@@ -616,7 +616,7 @@ void AccumulateDetritalStatistics(void)
 
 void RecordKeptSample(int i)
 {
-    if (HIERACHICAL || eUvary || Ebvary) WriteHierarchicalRecord(i);
+    if (HIERACHICAL || eUvary || Ebvary || RunVariesHe43Scale()) WriteHierarchicalRecord(i);
     if (HaveLLo) {
         WriteInitialLengthRecord(i);
         iLLocount = -1;
@@ -745,7 +745,7 @@ void TakeSetParameters(const BestModelStore& st, int s)
     for (int a = 0; a < ListedHeAnalyses(s); a++) {
         st.heObs[a][s] = MHe_obs[a][3][s];
         st.heAlpha[a][s] = StoredScale(MHealpha[a][s]);
-        if (a == 0) st.he43Alpha[s] = StoredScale(MHe43alpha[s]);
+        if (a == 0) st.he43Alpha[s] = He43VariesScale(s) ? MHe43alpha[s] : 1.0f;
         st.heVary[s][a] = MHeVaryeU_C[s][a];
     }
     // The current model's own draws (a rejected proposal's were put back).

@@ -115,9 +115,11 @@ void WriteConstraintsOfMLModel(FILE* fp)
     CloseRunFile(&stream5);
 }
 
+// Written when the run resamples some He analysis or some 4He/3He error
+// scale: a scale varies by its own mark, with no He analysis marked too.
 void WriteHeGroup(FILE* fp, int s, bool ml)
 {
-    if (SampleHe != 1 || Detrital[s]) return;
+    if ((SampleHe != 1 && SampleHe43 != 1) || Detrital[s]) return;
     Put(fp, "%d %d\n", s, MNHe[s]);
     for (int a = 0; a < ListedHeAnalyses(s); a++) {
         Put(fp, "%d\n", MySampleHe[a][s]);
@@ -128,7 +130,10 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
             MHealpha[a][s] = MHealpha_ML[a][s];
             if (code != 0) MHeVaryeU_P[s][a] = MHeVaryeU_ML[s][a];
         }
-        const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : MHealpha_store[a][s])
+        // An analysis the chain does not resample (listed for a 4He/3He
+        // scale) has no stored scale: its model's own is the chain's.
+        const float chainScale = MySampleHe[a][s] > 0 ? MHealpha_store[a][s] : MHealpha[a][s];
+        const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : chainScale)
                                       : (ml ? MHeVaryeU_ML[s][a] : MHeVaryeU_C[s][a]);
         Put(fp, "%d %f %f %d\n", a, MHe_obs_store[a][s], value, code);
         if (a == 0 && SampleHe43 == 1) {
@@ -403,7 +408,7 @@ private:
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
         }
-        if (flags[1] == 1 && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
+        if ((flags[1] == 1 || flags[3] == 1) && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
         if (flags[2] == 1) {
             g->hasV = true;
             if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||
@@ -595,8 +600,7 @@ void ReconcileHe(const RestartGroup& g, int s)
         if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
     if (!g.hasH3) return;
     const Carried he43{s, "4He/3He data", "error scale", "", 1.0};
-    const bool varied = MNHe43[s] != 0 && MySampleHe43[s] == 1 && HIERACHICAL != 0;
-    if (varied)
+    if (He43VariesScale(s))
         MHe43alpha[s] = MHe43alpha_store[s] =
             static_cast<float>(CarryWithin(he43, g.he43Alpha, He43ErrorMin[s], He43ErrorMax[s], MHe43alpha[s]));
     else
@@ -703,6 +707,37 @@ void InstallPoints(const RestartBlock& b)
     }
 }
 
+// A set's deposition values within the box its sample gives now. The chain's
+// redraws never take a value from outside the box into it, so a carried
+// deposition time or temperature outside starts from the box's centre, where
+// a new run's start lies; a carried pre-depositional time younger than the
+// box's oldest end, or older than the oldest time the run allows, starts
+// from the nearest of the two. A set without a pre-depositional history of
+// its own starts it just before its deposition, as every iteration puts it.
+void ReconcileDeposition(const RestartBlock& b, int s)
+{
+    const double timeCentre = time_cen_fixed[s][0], timeError = std::fabs(time_err_fixed[s][0]);
+    const double tempCentre = temp_cen_fixed[s][0], tempError = std::fabs(temp_err_fixed[s][0]);
+    const Carried time{s, "deposition box", "deposition time", " Ma", 1.0};
+    const Carried temperature{s, "deposition box", "deposition temperature", " C", 1.0};
+    time_fixed[s][0] = static_cast<float>(CarryWithin(time, b.constraint[s][1], std::max(0.0, timeCentre - timeError),
+                                                      timeCentre + timeError, timeCentre));
+    temp_fixed[s][0] = static_cast<float>(
+        CarryWithin(temperature, b.constraint[s][0], tempCentre - tempError, tempCentre + tempError, tempCentre));
+    if (OnlyVR[s] || IGNORE_PREDEP[s]) {
+        pre_depn[s][0] = time_fixed[s][0] + 0.01f;
+        pre_depn[s][1] = temp_fixed[s][0];
+        return;
+    }
+    const double youngest = timeCentre + timeError;
+    const double oldest = std::max(youngest, static_cast<double>(std::max(PreDepUpperlimit, stimemax)));
+    const double carried = b.constraint[s][2];
+    const Carried predep{s, "deposition box", "pre-depositional time", " Ma", 1.0};
+    const double nearest = std::min(std::max(carried, youngest), oldest);
+    pre_depn[s][0] = static_cast<float>(CarryWithin(predep, carried, youngest, oldest, nearest));
+    pre_depn[s][1] = b.constraint[s][3];
+}
+
 // The deposition constraints the samples give now: carried values where the
 // chain had them; the samples' switch stays.
 void InstallConstraints(const RestartBlock& b)
@@ -714,10 +749,7 @@ void InstallConstraints(const RestartBlock& b)
         return;
     }
     for (int s = 0; s < RunSets(); s++) {
-        temp_fixed[s][0] = b.constraint[s][0];
-        time_fixed[s][0] = b.constraint[s][1];
-        pre_depn[s][0] = b.constraint[s][2];
-        pre_depn[s][1] = b.constraint[s][3];
+        ReconcileDeposition(b, s);
         temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
         time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
         pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;

@@ -215,7 +215,8 @@ void InstallMPDataParameters()
             MFTalpha[s] = MFTalpha_MP[s];
         }
         if (SampleLLo) lengthred[s] = lengthredMP[s];
-        if (SampleHe && MNHe[s] > 0 && !Detrital[s]) {
+        // A 4He/3He scale varies by its own mark, with no He analysis marked too.
+        if ((SampleHe || SampleHe43) && MNHe[s] > 0 && !Detrital[s]) {
             for (int a = 0; a < MNHe[s] && a < MAXHE; a++) {
                 if (!(MySampleHe[a][s] > 0 || SampleHe43)) continue;
                 MHe_obs[a][3][s] = MHe_obs_MP[a][s];

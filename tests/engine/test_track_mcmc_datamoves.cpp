@@ -453,16 +453,22 @@ TEST_F(DataMoves, NothingToResampleLeavesTheStateAlone)
     EXPECT_EQ(likattempt, 0.0);
 }
 
-TEST_F(DataMoves, FourHeThreeHeMoveNeedsTheHierarchicalModel)
+// A set's 4He/3He error scale varies by its own mark, in a run where no
+// other item varies an error scale too.
+TEST_F(DataMoves, FourHeThreeHeMoveVariesTheScalesMarkedForIt)
 {
     sampleHe43(1);
-    const auto before = parameters();
-    for (int k = 0; k < 20; k++) ProposeDataParameterMove(20);
-    EXPECT_TRUE(changed(before).empty());
+    ASSERT_EQ(HIERACHICAL, 0);
+    for (int k = 0; k < 20; k++) {
+        const auto before = parameters();
+        ProposeDataParameterMove(20);
+        EXPECT_EQ(changed(before), std::vector<std::string>{"MHe43alpha[1]"});
+        keepCurrentValues();
+    }
     EXPECT_EQ(NHe43_sample, 20);
 
     // Sets with 4He/3He data but without resampling count among the items:
-    // a draw of such an item changes nothing.
+    // a draw of such an item changes nothing, in a hierarchical run too.
     HIERACHICAL = 1;
     MNHe43[0] = 1;
     NHe43_data++;

@@ -123,6 +123,16 @@ protected:
         MHe_obs_prior[0][0] = 20.0f;
         MHe_obs_prior[1][0] = 33.25f;
         MHe_obs[0][4][0] = MHe_obs[1][4][0] = 1.0f;
+        // Deposition boxes holding both blocks' deposition values.
+        KEEP_ALL(guard_, time_cen_fixed, time_err_fixed, temp_cen_fixed, temp_err_fixed, OnlyVR, IGNORE_PREDEP,
+                 PreDepUpperlimit, stimemax);
+        for (int s = 0; s < 2; s++) {
+            time_cen_fixed[s][0] = 50.0f, time_err_fixed[s][0] = 10.0f;
+            temp_cen_fixed[s][0] = 70.0f, temp_err_fixed[s][0] = 10.0f;
+            OnlyVR[s] = IGNORE_PREDEP[s] = 0;
+        }
+        PreDepUpperlimit = 120.0f;
+        stimemax = 200.0f;
 
         ntimenmaxL = 2;
         const float tL[] = {90.5f, 30.25f, 0.0f}, TL[] = {100.0f, 50.0f, 12.0f}, oL[] = {1.0f, 2.0f, 3.0f};

@@ -1,6 +1,7 @@
 // Whole sampler runs on one fission-track sample: repeatability, a cancel
 // from the progress hook, the forward-only branch, a single data set's
 // offsets and the binary form of the sample files.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>  // mkdtemp
@@ -119,21 +120,38 @@ protected:
         trackmcmc(0, s.rerun, s.burn, s.m, s.thin, s.sigtime, 5.0f, s.sigoffset, 10.0f, s.offscale, 0.1f, 0.1f, 0.1f, 1, 0);
     }
 
-    // Runs 20 burn-in and 200 post-burn-in iterations on the sample `sample`
-    // (the text of its file), kept in a folder of its own while it is read.
-    void runSampleText(const std::string& sample)
+    // Runs `burn` burn-in and `m` post-burn-in iterations on the sample
+    // `sample` (the text of its file), kept in a folder of its own while it
+    // is read, with its 4He/3He companion `he43` (a text) when given.
+    void runSampleText(const std::string& sample, const std::string& he43 = "", int burn = 20, int m = 200)
     {
         char pattern[] = "/tmp/corvane_hevary_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         RunSettings s;
-        s.burn = 20;
-        s.m = 200;
+        s.burn = burn;
+        s.m = m;
         s.sample = std::string(pattern) + "/he.txt";
         std::ofstream(s.sample) << sample;
+        if (!he43.empty()) std::ofstream(std::string(pattern) + "/he43.txt") << he43;
         ::testing::internal::CaptureStdout();
         run(s);
         ::testing::internal::GetCapturedStdout();
         fs::remove_all(pattern);
+    }
+
+    // Continues the last run from its chain's last state, without burn-in,
+    // on the sample `sample` (its text) as "now.txt" of the run's folder.
+    void continueFromLastState(const std::string& sample, int m)
+    {
+        std::ofstream(dir + "now.txt") << sample;
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
+        double timeMax = 0;
+        int hier = 0;
+        std::string d = dir;
+        ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+        ::testing::internal::CaptureStdout();
+        trackmcmc(0, 1, 0, m, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        ::testing::internal::GetCapturedStdout();
     }
 
     void finishRun()
@@ -718,13 +736,18 @@ std::string pathPrior(const std::vector<std::pair<double, double>>& path)
 }
 
 // Writes a sample of the zoned grain and the plain grain with the given zone
-// rows, with the 4He/3He companion file beside it when asked.
+// rows, with the 4He/3He companion file beside it when asked. The companion's
+// error scale is not marked for resampling: a forward run takes it as read,
+// so only then does a forward run of a best model's path and zones score it.
 void writeZonedSample(const std::string& path, const std::string& zones, bool stepHeated)
 {
     std::ofstream(path) << withHeldKinetics(zonedSample("0 3 3", zones, 1));
     if (!stepHeated) return;
-    const std::string companion = path.substr(0, path.size() - 4) + "43.txt";
-    fs::copy_file(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt", companion, fs::copy_options::overwrite_existing);
+    std::string he43 = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
+    const std::string marked = "62.5\t1.5\t0.5\t20\t1\n";
+    ASSERT_NE(he43.find(marked), std::string::npos);
+    he43.replace(he43.find(marked), marked.size(), "62.5\t1.5\t0.5\t20\t0\n");
+    std::ofstream(path.substr(0, path.size() - 4) + "43.txt") << he43;
 }
 
 int zoningStepsProposed()
@@ -1467,15 +1490,7 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
     else
         grains[1].ebLo = std::ceil((30.0 + eb) / 2.0 * 100.0) / 100.0;
     grains[2].marked = false;
-    std::ofstream(dir + "now.txt") << heSample(grains);
-    std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
-    double timeMax = 0;
-    int hier = 0;
-    std::string d = dir;
-    ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
-    ::testing::internal::CaptureStdout();
-    trackmcmc(0, 1, 0, 200, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
-    ::testing::internal::GetCapturedStdout();
+    continueFromLastState(heSample(grains), 200);
 
     const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), 3);
     const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), 3);
@@ -1508,4 +1523,195 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
         EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
         EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
     }
+}
+
+// ---- A continued run keeps the sample's present deposition box ---------------------------------
+
+namespace {
+
+// The chain's deposition values of each record of a one-sample text
+// pre-depositional file: deposition time, temperature, pre-depositional time.
+std::vector<std::array<double, 3>> depositionRecords(const std::string& text)
+{
+    std::vector<std::array<double, 3>> records;
+    for (const std::string& line : linesOf(text)) {
+        std::istringstream in(line);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        // iteration, set, then each value as chain and proposal
+        if (v.size() == 10) records.push_back({v[2], v[4], v[6]});
+    }
+    return records;
+}
+
+}  // namespace
+
+// A deposition box moved since the run a continued run continues: the
+// carried deposition time and temperature outside it start from its centre,
+// a carried pre-depositional time younger than its oldest end from that
+// end, each with a line naming the sample, the box and both values; the
+// chain then stays within the box.
+TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheDepositionBoxAsItIsNow)
+{
+    const std::string sample = readFile(kSample);
+    const std::string box = "15 5 20.0 20.0\n";
+    ASSERT_NE(sample.find(box), std::string::npos);
+    runSampleText(sample);
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    const std::vector<std::string> restart = linesOf(text("MTReRun.txt"));
+    const size_t points = static_cast<size_t>(std::atoi(restart.at(0).c_str())) + 1;
+    ASSERT_EQ(restart.at(points + 1), "1") << "the chain carries its deposition values";
+    std::istringstream carriedLine(restart.at(points + 2));
+    double temperature = 0, time = 0, predep = 0;
+    carriedLine >> temperature >> time >> predep;
+    ASSERT_TRUE(carriedLine) << restart.at(points + 2);
+
+    // A box wholly older than the carried pre-depositional time and warmer
+    // than the carried deposition temperature.
+    const int timeCentre = static_cast<int>(std::ceil(predep)) + 6;
+    const int tempCentre = static_cast<int>(std::ceil(temperature)) + 30;
+    std::string now = sample;
+    now.replace(now.find(box), box.size(),
+                std::to_string(timeCentre) + " 2 " + std::to_string(tempCentre) + " 5\n");
+    continueFromLastState(now, 100);
+
+    const auto records = depositionRecords(text("Corvane_predep.txt"));
+    ASSERT_EQ(records.size(), 50u);
+    for (const auto& r : records) {
+        EXPECT_GE(r[0], timeCentre - 2.0);
+        EXPECT_LE(r[0], timeCentre + 2.0);
+        EXPECT_GE(r[1], tempCentre - 5.0);
+        EXPECT_LE(r[1], tempCentre + 5.0);
+        EXPECT_GE(r[2], timeCentre + 2.0) << "the pre-depositional time lies before the deposition";
+    }
+
+    const auto asRead = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    char expected[3][220];
+    std::snprintf(expected[0], sizeof expected[0],
+                  "Continued run: now.txt, deposition box: the carried deposition time %g Ma lies outside the "
+                  "sample's present %d to %d Ma; the run starts it at %d Ma",
+                  asRead(time), timeCentre - 2, timeCentre + 2, timeCentre);
+    std::snprintf(expected[1], sizeof expected[1],
+                  "Continued run: now.txt, deposition box: the carried deposition temperature %g C lies outside the "
+                  "sample's present %d to %d C; the run starts it at %d C",
+                  asRead(temperature), tempCentre - 5, tempCentre + 5, tempCentre);
+    std::snprintf(expected[2], sizeof expected[2],
+                  "Continued run: now.txt, deposition box: the carried pre-depositional time %g Ma lies outside the "
+                  "sample's present %d to ",
+                  asRead(predep), timeCentre + 2);
+    const std::string notes = ContinuedRunNotes();
+    for (const char* line : expected) {
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
+        EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
+    }
+    char start[80];
+    std::snprintf(start, sizeof start, "; the run starts it at %d Ma\n", timeCentre + 2);
+    EXPECT_NE(notes.find(start, notes.find(expected[2])), std::string::npos) << notes;
+}
+
+// ---- The 4He/3He error scale follows its own mark ------------------------------------------------
+
+namespace {
+
+// The 4He/3He error scale of each record of a one-set, one-analysis text
+// hierarchical file (the value after the -1 that follows analysis 0).
+std::vector<double> he43Scales(const std::string& text)
+{
+    std::vector<double> scales;
+    for (const std::string& line : linesOf(text)) {
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        for (std::string w; in >> w;) f.push_back(w);
+        if (f.size() == 11 && f[8] == "-1") scales.push_back(std::atof(f[9].c_str()));
+    }
+    return scales;
+}
+
+}  // namespace
+
+// The 4He/3He companion of Rock43 with its error scale marked for
+// resampling or not.
+std::string he43Companion(bool scaleMarked)
+{
+    std::string he43 = readFile(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt");
+    const std::string marked = "62.5\t1.5\t0.5\t20\t1\n";
+    const size_t at = he43.find(marked);
+    if (at != std::string::npos && !scaleMarked) he43.replace(at, marked.size(), "62.5\t1.5\t0.5\t20\t0\n");
+    return he43;
+}
+
+// A set's 4He/3He error scale varies when its 4He/3He file marks it, and
+// only then, whatever the run's other items ask: a marked scale varies in a
+// run without any other error mark, an unmarked one stays at 1 beside an He
+// analysis whose error is marked.
+TEST_F(TrackMcmcRun, The4He3HeErrorScaleFollowsItsOwnMark)
+{
+    struct Case {
+        const char* name;
+        bool scaleMarked, heErrorMarked;
+    };
+    const Case cases[] = {{"scale marked, no other error mark", true, false},
+                          {"scale not marked beside an He error mark", false, true}};
+    ASSERT_NE(he43Companion(true), he43Companion(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeGrain grain{false, 2, 0};
+        grain.errorMarked = c.heErrorMarked;
+        runSampleText(heSample({grain}), he43Companion(c.scaleMarked), 0, 80);
+        ASSERT_EQ(MNHe43[0], 1) << "the 4He/3He data are read";
+        EXPECT_EQ(HIERACHICAL != 0, c.heErrorMarked);
+
+        const std::vector<double> scales = he43Scales(text("Corvane_Hierachical.txt"));
+        ASSERT_EQ(scales.size(), 40u) << "every kept record gives the scale";
+        if (c.scaleMarked) {
+            EXPECT_LT(lowest(scales), highest(scales)) << "the marked scale varies";
+            EXPECT_GE(lowest(scales), 0.5);
+            EXPECT_LE(highest(scales), 20.0);
+        } else {
+            EXPECT_EQ(lowest(scales), 1.0);
+            EXPECT_EQ(highest(scales), 1.0);
+        }
+        // The end-of-run block: -1, the set's mark, the scale's mean and spread.
+        const std::string endLine = c.scaleMarked ? "\n-1 1 " : "\n-1 0 ";
+        const std::string hierarchical = text("Corvane_Hierachical.txt");
+        const size_t at = hierarchical.find(endLine);
+        ASSERT_NE(at, std::string::npos) << hierarchical.substr(hierarchical.rfind("HIERACHICAL"));
+        if (c.scaleMarked) {
+            double mean = 0, spread = 0;
+            std::istringstream(hierarchical.substr(at + endLine.size())) >> mean >> spread;
+            EXPECT_GT(spread, 0.0);
+        }
+        // Each best model is scored with the scale the chain held in it.
+        for (const char* title : {"Max Like", "Max Post"}) {
+            const BestModel reported = bestModel(text("CorvaneSummary.txt"), title);
+            EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-5) << title;
+        }
+    }
+}
+
+// A continued run takes the 4He/3He mark as the companion gives it now: a
+// chain that varied the marked scale (no He analysis marked) carries it; the
+// mark removed, the scale gives way to 1 with a line naming the sample file
+// and both values, and stays there (the run then keeps no records of it).
+TEST_F(TrackMcmcRun, AContinuedRunTakesThe4He3HeMarkAsItIsNow)
+{
+    const std::string sample = heSample({HeGrain{false, 2, 0}});
+    runSampleText(sample, he43Companion(true), 0, 40);
+    const std::vector<double> first = he43Scales(text("Corvane_Hierachical.txt"));
+    ASSERT_FALSE(first.empty());
+    const double carried = first.back();
+    ASSERT_NE(carried, 1.0) << "the marked scale moved";
+
+    std::ofstream(dir + "now43.txt") << he43Companion(false);
+    continueFromLastState(sample, 40);
+    EXPECT_EQ(RestartFileMessage, std::string()) << "the continuation is read";
+    EXPECT_TRUE(he43Scales(text("Corvane_Hierachical.txt")).empty()) << "nothing varies an error scale now";
+    EXPECT_EQ(MHe43alpha[0], 1.0f);
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "Continued run: now.txt, 4He/3He data: the sample does not vary its error scale now: the carried %g "
+                  "gives way to its 1\n",
+                  carried);
+    EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << expected << "\nin\n"
+                                                                                  << ContinuedRunNotes();
 }
