@@ -1071,6 +1071,87 @@ private slots:
         QVERIFY2(saved.contains("\n22 12 2.2") && !saved.contains("22.5"), saved.constData());
     }
 
+    // A save the reader refuses on a track's length or c-axis angle leads
+    // back to the length sheet: it opens again on the working file over the
+    // settings, the track's cell current and tinted with the reader's words
+    // as its tip, the value as stored; corrected and taken by OK, the next
+    // save writes the sample.
+    void aRefusedTrackLeadsBackToItsCell_data()
+    {
+        QTest::addColumn<QByteArray>("taken");   // the track's line as the sheet took it
+        QTest::addColumn<QByteArray>("refused"); // as the save finds it
+        QTest::addColumn<QPoint>("cell");        // column, row
+        QTest::addColumn<QString>("named");
+        QTest::addRow("length") << QByteArray("\n13.2 40 1.7") << QByteArray("\n31.5 40 1.7") << QPoint(0, 1)
+                                << QString("track 2: length");
+        QTest::addRow("c-axis angle") << QByteArray("\n12.5 60 1.8") << QByteArray("\n12.5 95 1.8")
+                                      << QPoint(1, 2) << QString("track 3: c-axis angle");
+        QTest::addRow("composition") << QByteArray("\n14.1 20 1.6") << QByteArray("\n14.1 20 99")
+                                     << QPoint(2, 0) << QString("track 1: composition");
+    }
+
+    void aRefusedTrackLeadsBackToItsCell()
+    {
+        QFETCH(QByteArray, taken);
+        QFETCH(QByteArray, refused);
+        QFETCH(QPoint, cell);
+        QFETCH(QString, named);
+        const QString takenValue = QString::fromLatin1(taken.mid(1)).split(' ').value(cell.x());
+        const QString refusedValue = QString::fromLatin1(refused.mid(1)).split(' ').value(cell.x());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // notices of the reloaded sheets
+        MainWindow w;
+        w.show();
+        const QString built = dataPath("Measured.txt");
+        QVERIFY(writeSixGrains());
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCLENGTHS.txt"),
+                                          "S\n1 2 3\n3 -1 0 0\n1.7 0.1 0\n14.1 20 1.6\n13.2 40 1.7\n12.5 60 1.8\n"));
+        int lengthSheets = 0;
+        QString cellShown, tip;
+        QPoint current;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                if (++lengthSheets == 2) {
+                    QTableWidget *table = lengths->LengthTableWidget;
+                    current = QPoint(table->currentColumn(), table->currentRow());
+                    QTableWidgetItem *item = table->item(cell.y(), cell.x());
+                    cellShown = item ? item->text() : QString();
+                    tip = item ? item->toolTip() : QString();
+                    if (item)
+                        item->setText(takenValue); // the user's correction
+                }
+                button(lengths, QDialogButtonBox::Ok)->click();
+            } else if (auto *he = qobject_cast<HeDialog *>(window)) {
+                noData(he);
+            } else if (auto *vr = qobject_cast<VitriniteDialog *>(window)) {
+                noData(vr);
+            } else if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window)) {
+                const QString path = ScratchSession::workingFile("MCMCLENGTHS.txt");
+                QByteArray text = ScratchSession::readFile(path);
+                QVERIFY2(text.contains(taken), text.constData());
+                QVERIFY(ScratchSession::writeFile(path, text.replace(taken, refused)));
+                prompts.answerSaveFile(built).answerWarning();
+                button(settings, QDialogButtonBox::Ok)->click();
+                QTRY_VERIFY2(lengthSheets == 2, qPrintable(prompts.messages("warning").join("\n")));
+                prompts.answerSaveFile(built);
+                button(settings, QDialogButtonBox::Ok)->click();
+            }
+        });
+        w.RELOADCOUNTS = w.RELOADLENGTHS = true;
+        w.CDialog();
+        const QStringList warnings = prompts.messages("warning");
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings[0].contains("\"Track Length Data\"") && warnings[0].contains(named), qPrintable(warnings[0]));
+        QCOMPARE(lengthSheets, 2);
+        QCOMPARE(cellShown, refusedValue);
+        QCOMPARE(current, cell);
+        QVERIFY2(tip.contains(named), qPrintable(tip));
+        const QByteArray saved = ScratchSession::readFile(built);
+        QVERIFY2(saved.contains(taken) && !saved.contains(refused), saved.constData());
+    }
+
     // Zeta and rho-d are saved in the sample file as the count sheet's
     // fields show them: a rho-d typed 1e6 is not written 1e+06, one typed
     // 1234567 not 1.23457e+06.
