@@ -12,6 +12,7 @@
 #include "run_state.h"
 #include "sheet_table.h"
 #include "shell_globals.h"
+#include "zovez_p.h"
 
 #include <QApplication>
 #include <QFile>
@@ -167,6 +168,12 @@ void LengthsDialog::makeFirstConnections()
     // Closing the window by its frame rejects the dialog: that counts as
     // Cancel, so the main window's wait for a flag ends.
     connect(this, &QDialog::rejected, this, &LengthsDialog::SetCancel);
+    // The composition plot is the sheet's own: a sheet given up takes it
+    // along, rather than leaving a plot of grouping nobody will take.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (lencompplot)
+            lencompplot->close();
+    });
     connect(ReturnpushButton, &QPushButton::clicked, this, &LengthsDialog::RetToPrev);
     connect(ProjcheckBox, &QCheckBox::clicked, this, &LengthsDialog::projset);
     connect(CfcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Cfset);

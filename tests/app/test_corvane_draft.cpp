@@ -3,6 +3,7 @@
 // settings save the sample file or the user gives it up after a question
 // naming what it holds. Leaving a later sheet or the settings, or declining
 // the file name, loses nothing silently; Build New and every quit ask.
+#include "zovez_p.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -1237,6 +1238,57 @@ private slots:
         QVERIFY2(questions[0].contains("\"Track Count Data\""), qPrintable(questions[0]));
         QVERIFY(w.isVisible());
         QVERIFY(workingFilesText().contains("987.6"));
+    }
+
+    // Cancel on the length sheet of a review, the user having gone back to
+    // it from its composition plot, takes the plot along: neither stays on
+    // the screen.
+    void cancelOnTheLengthSheetClosesItsCompositionPlot()
+    {
+        const QString file = dataPath("Reviewed.txt");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
+        MainWindow w;
+        w.show();
+        int lengthSheetsShown = 0;
+        bool plotOpened = false;
+        QPointer<LengthsDialog> sheet;
+        QPointer<ZOVEZ_P> plot;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                prompts.answerOpenFiles({file});
+                input->OpenNextButton->click();
+                input->FinishButton->click();
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                button(counts, QDialogButtonBox::Ok)->click();
+            } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                if (++lengthSheetsShown > 1)
+                    return;
+                sheet = lengths;
+                lengths->CompBinscheckBox->click();
+                plot = lengths->lencompplot;
+            } else if (window == plot && sheet) {
+                plotOpened = plot->isVisible();
+                plot->activateWindow();
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == plot; });
+                // Later, the sheet's wait having seen the user on the plot,
+                // back to the sheet and its Cancel.
+                QTimer::singleShot(0, sheet, [&] {
+                    sheet->activateWindow();
+                    QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; });
+                    button(sheet, QDialogButtonBox::Cancel)->click();
+                });
+            }
+        });
+        w.reviewAction->trigger();
+        for (int pass = 0; pass < 10; ++pass)
+            QApplication::processEvents();
+        QVERIFY(plotOpened);
+        QCOMPARE(lengthSheetsShown, 1);
+        QVERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(!plot || !plot->isVisible());
     }
 
     // A sheet's close button asks while the sheet holds values typed and
