@@ -470,6 +470,21 @@ class CorvaneDraftTest : public QObject
                                          "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n");
     }
 
+    // The example sample as a data file to review.
+    static bool copyTheExample(const QString &file)
+    {
+        QFile::remove(file);
+        return QFile::copy(examplePath("apatite_ft_sample.txt"), file);
+    }
+
+    // The review's file-input dialog given `file`, and finished.
+    static void chooseForReview(MopenfilesDialog *input, ScriptedPrompts &prompts, const QString &file)
+    {
+        prompts.answerOpenFiles({file});
+        input->OpenNextButton->click();
+        input->FinishButton->click();
+    }
+
     // The count sheet opened on six grains it took before, `atCounts` there,
     // no data on the later sheets, then `atSettings` on the sample settings.
     static void buildFromSixGrains(MainWindow &w, std::function<void(CountsDialog *)> atCounts,
@@ -1199,8 +1214,7 @@ private slots:
     void aReviewsEditTakenByOkIsKept()
     {
         const QString file = dataPath("Reviewed.txt");
-        QFile::remove(file);
-        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        QVERIFY(copyTheExample(file));
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
         MainWindow w;
@@ -1208,9 +1222,7 @@ private slots:
         QString zetaRead;
         EveryWindowShown script([&](QWidget *window) {
             if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
-                prompts.answerOpenFiles({file});
-                input->OpenNextButton->click();
-                input->FinishButton->click();
+                chooseForReview(input, prompts, file);
             } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
                 zetaRead = counts->zetalineEdit->text();
                 retype(counts->zetalineEdit, "987.6");
@@ -1246,8 +1258,7 @@ private slots:
     void cancelOnTheLengthSheetClosesItsCompositionPlot()
     {
         const QString file = dataPath("Reviewed.txt");
-        QFile::remove(file);
-        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        QVERIFY(copyTheExample(file));
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
         MainWindow w;
@@ -1258,9 +1269,7 @@ private slots:
         QPointer<ZOVEZ_P> plot;
         EveryWindowShown script([&](QWidget *window) {
             if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
-                prompts.answerOpenFiles({file});
-                input->OpenNextButton->click();
-                input->FinishButton->click();
+                chooseForReview(input, prompts, file);
             } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
                 button(counts, QDialogButtonBox::Ok)->click();
             } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
@@ -1332,8 +1341,7 @@ private slots:
     void buildNewAfterACancelledReviewNamesNoReviewedFile()
     {
         const QString file = dataPath("Reviewed.txt");
-        QFile::remove(file);
-        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), file));
+        QVERIFY(copyTheExample(file));
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
         MainWindow w;
@@ -1341,9 +1349,7 @@ private slots:
         int countSheets = 0;
         EveryWindowShown script([&](QWidget *window) {
             if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
-                prompts.answerOpenFiles({file});
-                input->OpenNextButton->click();
-                input->FinishButton->click();
+                chooseForReview(input, prompts, file);
             } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
                 ++countSheets;
                 button(counts, QDialogButtonBox::Cancel)->click();
