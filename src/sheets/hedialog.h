@@ -164,6 +164,7 @@ private:
     void showEUVariation(const QString &percent, int code);
     void selectDamageEntry(int code);
     void setMineralButton(int mineral);
+    static QString ejectionLabel(int mineral);
     bool waitForG2015();
     bool waitForZoning();
     bool waitForAnswer(QDialog *form, const std::function<bool()> &answered);

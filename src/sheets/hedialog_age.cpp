@@ -410,7 +410,7 @@ void HeDialog::Mineral()
         case 5: defaults("122300", "6.0714e-5"); break;
         default: break; // G2015: the values of its dialog
         }
-        label_18->setText(tr("He ejection (microns)"));
+        label_18->setText(ejectionLabel(MyMineral));
         showEjection();
     } else if (apatiteRadioButton_2->isChecked()) {
         MyMineral = he_grain::Zircon;
@@ -431,7 +431,7 @@ void HeDialog::Mineral()
         else
             defaults("169000", "4.6e-5");
         SpherecomboBox->setCurrentIndex(0);
-        label_18->setText(tr("He ejection (microns)"));
+        label_18->setText(ejectionLabel(MyMineral));
         showEjection();
     } else if (apatiteRadioButton_3->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
@@ -440,8 +440,8 @@ void HeDialog::Mineral()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
         defaults("217568", "4.0e-6");
-        proposeText(HeEjectlineEdit, QStringLiteral("9.54"));
-        label_18->setText(tr("J-Factor 9.54 for K_Ar"));
+        proposeText(HeEjectlineEdit, QString::number(he_grain::PotassiumJFactor, 'f', 2));
+        label_18->setText(ejectionLabel(MyMineral));
     } else if (apatiteRadioButton_4->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
         MyMineral = he_grain::OtherMineral;
@@ -449,10 +449,18 @@ void HeDialog::Mineral()
         for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
             field->setEnabled(true);
         proposeText(HeEjectlineEdit, QStringLiteral("0.0"));
-        label_18->setText(tr("He ejection (microns)"));
+        label_18->setText(ejectionLabel(MyMineral));
     }
     Alpha = RadDamcomboBox->currentIndex();
     GetHeAge();
+}
+
+// The distance field's title: a K-Ar/Ar grain's field holds its J-factor.
+QString HeDialog::ejectionLabel(int mineral)
+{
+    if (mineral == he_grain::PotassiumBearing)
+        return tr("J-Factor %1 for K_Ar").arg(double(he_grain::PotassiumJFactor), 0, 'f', 2);
+    return tr("He ejection (microns)");
 }
 
 void HeDialog::setMineralButton(int mineral)

@@ -747,8 +747,7 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         if (mineral > 0) {
             MyMineral = mineral;
             setMineralButton(mineral);
-            label_18->setText(mineral == he_grain::PotassiumBearing ? tr("J-Factor 9.54 for K_Ar")
-                                                                    : tr("He ejection (microns)"));
+            label_18->setText(ejectionLabel(mineral));
         }
         DolineEdit->setText(values[2]);
         ActEnlineEdit->setText(values[3]);
