@@ -49,6 +49,15 @@ QPushButton *button(QWidget *window, QDialogButtonBox::StandardButton which)
     return window->findChild<QDialogButtonBox *>("buttonBox")->button(which);
 }
 
+// A field typed key by key as the user does, then looked at again by the
+// sheet (its selection moves), as a click elsewhere would.
+void typeOver(QLineEdit *field, const QString &text)
+{
+    retype(field, text);
+    field->selectAll();
+    field->deselect();
+}
+
 // One analysis typed key by key as the user does; `age` tells it apart.
 void typeAnalysis(HeDialog *he, const QString &age)
 {
@@ -58,10 +67,19 @@ void typeAnalysis(HeDialog *he, const QString &age)
                               std::make_pair(he->HeAgeErrorlineEdit, QString("2.3")),
                               std::make_pair(he->HeLengthlineEdit, QString("60"))})
     {
-        retype(entry.first, entry.second);
-        entry.first->selectAll(); // the sheet looks at its fields again
-        entry.first->deselect();
+        typeOver(entry.first, entry.second);
     }
+}
+
+// Runs `answer` on the He sheet each time it opens over the sample
+// settings: a save they refused leading back to it.
+std::function<void(QWidget *)> onHeSheetOverSettings(MainWindow &w, std::function<void(HeDialog *)> answer)
+{
+    return [&w, answer = std::move(answer)](QWidget *window) {
+        auto *he = qobject_cast<HeDialog *>(window);
+        if (he && w.MyThermalHistorySDialog)
+            answer(he);
+    };
 }
 
 QByteArray workingFilesText()
@@ -815,23 +833,18 @@ private slots:
         const QString built = dataPath("Built.txt");
         QStringList shownOnReturn;
         bool settingsOpen = false;
-        EveryWindowShown script([&](QWidget *window) {
-            auto *he = qobject_cast<HeDialog *>(window);
-            if (!he || !w.MyThermalHistorySDialog)
-                return;
+        EveryWindowShown script(onHeSheetOverSettings(w, [&](HeDialog *he) {
             // The He sheet opened again over the settings.
             settingsOpen = w.MyThermalHistorySDialog->isVisible();
             QWidget *marked = he->focusWidget();
             shownOnReturn << he->HeAgelineEdit->text() << he->HeEjectlineEdit->text()
                           << (marked ? marked->objectName() : QString());
-            retype(he->HeEjectlineEdit, "20");
-            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
-            he->HeEjectlineEdit->deselect();
+            typeOver(he->HeEjectlineEdit, "20");
             QPushButton *ok = button(he, QDialogButtonBox::Ok);
             if (!ok->isEnabled())
                 QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
             ok->isEnabled() ? ok->click() : button(he, QDialogButtonBox::Cancel)->click();
-        });
+        }));
         buildWithAnalysis(w, ages, [](VitriniteDialog *vr) { noData(vr); },
                           [&](ThermalHistorySDialog *settings) {
                               // What the sheet let through: an ejection
@@ -882,13 +895,8 @@ private slots:
         const QString built = dataPath("Corrected.txt");
         bool corrected = false;
         QString before, after;
-        EveryWindowShown script([&](QWidget *window) {
-            auto *he = qobject_cast<HeDialog *>(window);
-            if (!he || !w.MyThermalHistorySDialog)
-                return;
-            retype(he->HeEjectlineEdit, "20");
-            he->HeEjectlineEdit->selectAll(); // the sheet looks at its fields again
-            he->HeEjectlineEdit->deselect();
+        EveryWindowShown script(onHeSheetOverSettings(w, [&](HeDialog *he) {
+            typeOver(he->HeEjectlineEdit, "20");
             if (another) {
                 he->SavepushButton->click(); // "Add another age"
                 typeAnalysis(he, "47.8");
@@ -897,7 +905,7 @@ private slots:
                 noData(he);
             }
             corrected = true;
-        });
+        }));
         buildWithAnalysis(w, "45.6", [](VitriniteDialog *vr) { noData(vr); },
                           [&](ThermalHistorySDialog *settings) {
                               auto *line = settings->findChild<QLabel *>("Helabel");
@@ -937,19 +945,14 @@ private slots:
         const QString built = dataPath("Redated.txt");
         bool reopened = false;
         QString ageOnReturn, ageCorrected;
-        EveryWindowShown script([&](QWidget *window) {
-            auto *he = qobject_cast<HeDialog *>(window);
-            if (!he || !w.MyThermalHistorySDialog)
-                return;
+        EveryWindowShown script(onHeSheetOverSettings(w, [&](HeDialog *he) {
             reopened = true;
             ageOnReturn = he->HeAgelineEdit->text();
-            retype(he->HeNcclineEdit, "77000");
-            he->HeNcclineEdit->selectAll();
-            he->HeNcclineEdit->deselect();
+            typeOver(he->HeNcclineEdit, "77000");
             emit he->HeNcclineEdit->editingFinished();
             ageCorrected = he->HeAgelineEdit->text();
             button(he, QDialogButtonBox::Ok)->click();
-        });
+        }));
         buildWith(
             w,
             [](HeDialog *he) {
@@ -959,9 +962,7 @@ private slots:
                       std::make_pair(he->UlineEdit, QString("10")), std::make_pair(he->ThlineEdit, QString("20")),
                       std::make_pair(he->SmlineEdit, QString("30")), std::make_pair(he->HeNcclineEdit, QString("77000")),
                       std::make_pair(he->HeLengthlineEdit, QString("100"))}) {
-                    retype(entry.first, entry.second);
-                    entry.first->selectAll(); // the sheet looks at its fields again
-                    entry.first->deselect();
+                    typeOver(entry.first, entry.second);
                     emit entry.first->editingFinished();
                 }
             },
@@ -1193,9 +1194,7 @@ private slots:
             [&](CountsDialog *counts) {
                 for (const auto &field :
                      {std::make_pair(counts->zetalineEdit, zeta), std::make_pair(counts->Rho_dlineEdit, rhoD)}) {
-                    retype(field.first, field.second);
-                    field.first->selectAll(); // the sheet looks at its fields again
-                    field.first->deselect();
+                    typeOver(field.first, field.second);
                 }
                 button(counts, QDialogButtonBox::Ok)->click();
             },
@@ -1225,9 +1224,7 @@ private slots:
                 chooseForReview(input, prompts, file);
             } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
                 zetaRead = counts->zetalineEdit->text();
-                retype(counts->zetalineEdit, "987.6");
-                counts->zetalineEdit->selectAll(); // the sheet looks at its fields again
-                counts->zetalineEdit->deselect();
+                typeOver(counts->zetalineEdit, "987.6");
                 QPushButton *ok = button(counts, QDialogButtonBox::Ok);
                 if (!ok->isEnabled())
                     QTest::qFail(qPrintable("OK is held back: " + ok->toolTip()), __FILE__, __LINE__);
