@@ -400,8 +400,10 @@ private:
     void workOutAgeOfRefusedContents(HeDialog *sheet, const QString &refusal);
     void openOtherSheetToCorrect(const QString &title, const QString &refusal);
     template <typename Sheet>
-    void waitForCorrection(Sheet *&slot, Sheet *sheet, const EditSlots *edit, bool wayBack);
+    bool waitForCorrection(Sheet *&slot, Sheet *sheet, const EditSlots *edit, bool wayBack,
+                           const std::function<void()> &shown = {});
     void markRefusedField(HeDialog *sheet, const QString &refusal);
+    static void markField(QWidget *field, const QString &refusal);
     void discardHeliumSheet();
     // The name of the sample under way from the file-input dialog under
     // review, with the number of its (U-Th-Sm)/He analyses.

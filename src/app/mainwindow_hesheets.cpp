@@ -64,20 +64,11 @@ QWidget *fieldNamedIn(HeDialog *sheet, const QString &refusal)
 
 } // namespace
 
-// The field a refused save named is marked, with the reader's words as its
-// tip, until the user changes it.
+// The field a refused save named is marked.
 void MainWindow::markRefusedField(HeDialog *sheet, const QString &refusal)
 {
-    QWidget *field = fieldNamedIn(sheet, refusal);
-    if (!field)
-        return;
-    field->setStyleSheet(QStringLiteral("border: 2px solid red"));
-    field->setToolTip(refusal);
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
-        edit->selectAll();
-        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet(QString()); });
-    }
+    if (QWidget *field = fieldNamedIn(sheet, refusal))
+        markField(field, refusal);
 }
 
 // The sheet opened on the stored analyses shows the one the refusal names
@@ -129,28 +120,20 @@ void MainWindow::openSheetToCorrect(const QString &title, const QString &refusal
     }
     discardHeliumSheet();
     RELOADHE = true;
-    MyHeDialog = new HeDialog(this, 0, settings->NNHe, 0, 1, true);
-    QPointer<HeDialog> sheet = MyHeDialog;
-    noteTypingIn(sheet);
-    routeEdit(ZonedSheetEdit);
-    showInFront(sheet);
-    showAnalysisNamedIn(sheet, refusal);
-    markRefusedField(sheet, refusal);
-    workOutAgeOfRefusedContents(sheet, refusal);
-    pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    removeEditRouting(ZonedSheetEdit);
-    if (givenUp(sheet, MyHeDialog))
-        return;
-    sheetLeft(sheet, leaving(*sheet));
-    sheet->hide();
-    if (QUIT_SENT || sheet->CANCELLED)
+    auto *opened = new HeDialog(this, 0, settings->NNHe, 0, 1, true);
+    MyHeDialog = opened;
+    QPointer<HeDialog> sheet = opened;
+    const bool taken = waitForCorrection(MyHeDialog, opened, &ZonedSheetEdit, true, [this, &sheet, &refusal] {
+        showAnalysisNamedIn(sheet, refusal);
+        markRefusedField(sheet, refusal);
+        workOutAgeOfRefusedContents(sheet, refusal);
+    });
+    if (!taken || !sheet)
         return;
     NHe = sheet->NODATA ? 0 : sheet->NHe;
     HEDONE = !sheet->NODATA;
-    if (settings) {
+    if (settings)
         settings->takeHeliumCount(NHe);
-        showInFront(settings);
-    }
 }
 
 bool MainWindow::heliumSheetGivesTitle() const

@@ -15,6 +15,7 @@
 
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "hedialog.h"
 #include "lengthsdialog.h"
 #include "mopenfilesdialog.h"
 #include "myagecompplot.h"
@@ -296,17 +297,6 @@ int columnNamedIn(const QString &refusal, const QList<QPair<QString, int>> &colu
     return -1;
 }
 
-void markField(QWidget *field, const QString &refusal)
-{
-    field->setStyleSheet(QStringLiteral("border: 2px solid red"));
-    field->setToolTip(refusal);
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
-        edit->selectAll();
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet(QString()); });
-    }
-}
-
 // The cell is brought into sight, made current and tinted, the reader's
 // words its tip; its value stays as it is (the tint is no entry: the
 // table's handlers do not hear it).
@@ -326,6 +316,19 @@ void markCell(QTableWidget *table, int row, int column, const QString &refusal)
 }
 
 } // namespace
+
+// The field a refused save named is marked, with the reader's words as its
+// tip, until the user changes it.
+void MainWindow::markField(QWidget *field, const QString &refusal)
+{
+    field->setStyleSheet(QStringLiteral("border: 2px solid red"));
+    field->setToolTip(refusal);
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->selectAll();
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet(QString()); });
+    }
+}
 
 // A save the reader refused on a value of the count, length or vitrinite
 // sheet leads back to it as to the He sheet: the sheet opens again on the
@@ -369,17 +372,22 @@ void MainWindow::openOtherSheetToCorrect(const QString &title, const QString &re
     }
 }
 
-// The sheet opened to correct a refused value waits over the settings; OK
-// (or its way back) takes the correction, Cancel leaves the working file as
-// it was; either way the settings come to the front again.
+// The sheet opened to correct a refused value waits over the settings,
+// `shown` run once it is in front; OK (or its way back) takes the
+// correction, Cancel leaves the working file as it was; either way the
+// settings come to the front again. True when the sheet's answer is to be
+// taken (neither cancelled nor given up, nor the program quitting).
 template <typename Sheet>
-void MainWindow::waitForCorrection(Sheet *&slot, Sheet *opened, const EditSlots *edit, bool wayBack)
+bool MainWindow::waitForCorrection(Sheet *&slot, Sheet *opened, const EditSlots *edit, bool wayBack,
+                                   const std::function<void()> &shown)
 {
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
     QPointer<Sheet> sheet = opened;
     noteTypingIn(sheet);
     routeEdit(*edit);
     showInFront(sheet);
+    if (shown)
+        shown();
     pollUntil(
         [&sheet, wayBack] {
             return !sheet || sheet->OKed || sheet->CANCELLED || sheet->NODATA || (wayBack && sheet->ReturnToPrevious);
@@ -387,9 +395,13 @@ void MainWindow::waitForCorrection(Sheet *&slot, Sheet *opened, const EditSlots 
         QUIT_SENT);
     removeEditRouting(*edit);
     if (givenUp(sheet, slot))
-        return;
+        return false;
     sheetLeft(sheet, leaving(*sheet));
     sheet->hide();
     if (settings && !QUIT_SENT)
         showInFront(settings);
+    return !QUIT_SENT && !sheet->CANCELLED;
 }
+
+template bool MainWindow::waitForCorrection<HeDialog>(HeDialog *&, HeDialog *, const EditSlots *, bool,
+                                                      const std::function<void()> &);
