@@ -587,7 +587,7 @@ void MainWindow::ConvertHeFTy()
             continue;
         QByteArray bytes;
         QString error;
-        if (!readTextFile(name, &bytes, &error)) {
+        if (!readOutsideTextBytes(name, &bytes, &error)) {
             prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
             return;
         }

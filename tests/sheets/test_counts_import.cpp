@@ -902,6 +902,19 @@ private slots:
                     refusal);
     }
 
+    // A lab file whose lines end in lone carriage returns is judged by the
+    // lines they end: above a megabyte in all, with no line near that long,
+    // it is read, as the length import reads one. Before, its first line
+    // feed was looked for through the whole file, and the file was refused
+    // for a line too long.
+    void fileOfLoneCarriageReturnsAboveAMegabyteIsRead()
+    {
+        const QByteArray padding(700 * 1000, ' ');
+        const QByteArray text = "S1\rexported by HeFTy\rZeta calibration Traditional\rignored" + padding
+                                + "\r350.0 x 1234000 5000\rNs\tNi\tDpar\r12\t30\t1.5\r" + padding + "\r";
+        checkImport(dir.filePath("old-mac.txt"), text, false, "12 30 1.5", 0, QString());
+    }
+
     // A spreadsheet's CSV of a count file is read by its separator:
     // semicolons (beside decimal commas, as a German desktop saves it) or
     // commas, or refused naming the separator where its rows break the
