@@ -310,7 +310,7 @@ void CountsDialog::my_itemClicked(QTableWidgetItem *item)
 // again from the cells that still hold one.
 void CountsDialog::InACell(int row, int column)
 {
-    if (applyingEntry || ICPMS_UPDATE)
+    if (applyingEntry)
         return;
     // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
     if (row < 0 || row >= MaxGrains)
