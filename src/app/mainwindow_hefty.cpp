@@ -142,10 +142,7 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
     }
     // A lone comma in a measured value is a decimal comma, as the count and
     // length imports read it; a track count is a whole number.
-    QString decimal = text;
-    if (!rule.tracksCounted && decimal.count(QLatin1Char(',')) == 1 && !decimal.contains(QLatin1Char('.')))
-        decimal.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!parseDecimalText(decimal, v)) {
+    if (!(rule.tracksCounted ? parseDecimalText(text, v) : import_columns::decimalText(text, v))) {
         *error = QObject::tr("line %1: %2 \"%3\" is not a decimal number").arg(in.lineNumber()).arg(rule.what, text);
         return false;
     }
@@ -587,7 +584,7 @@ void MainWindow::ConvertHeFTy()
             continue;
         QByteArray bytes;
         QString error;
-        if (!readTextFile(name, &bytes, &error)) {
+        if (!readOutsideTextBytes(name, &bytes, &error)) {
             prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
             return;
         }

@@ -163,7 +163,6 @@ public:
     QString noCompositionText; // the working file's line for "no composition" as read, or empty
     bool ICPMSIN = false;
     bool ICPMSManual = false;
-    bool ICPMS_UPDATE = false;
     int filled[TableColumns] = {};
     int KinPar = -1;
     int OutsideBins = 0;

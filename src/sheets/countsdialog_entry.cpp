@@ -310,7 +310,7 @@ void CountsDialog::my_itemClicked(QTableWidgetItem *item)
 // again from the cells that still hold one.
 void CountsDialog::InACell(int row, int column)
 {
-    if (applyingEntry || ICPMS_UPDATE)
+    if (applyingEntry)
         return;
     // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
     if (row < 0 || row >= MaxGrains)
@@ -655,16 +655,18 @@ bool CountsDialog::offerLayoutForBlock(bool laser, const QString &what, const QS
     return true;
 }
 
-// A decimal typed with a decimal comma is read as a pasted one is: the cell
-// holds it with a point. A count keeps its comma, to be refused as no count.
+// A decimal typed with a decimal comma is read as a pasted one is, by the
+// same rule: the cell holds it with a point. A count keeps its comma, to be
+// refused as no count.
 void CountsDialog::readTypedDecimalComma(int row, int column)
 {
-    const QVector<sheet::Column> columns = tableLayout().columns;
     const QString entry = formula(row, column);
-    if (column >= columns.size() || columns[column].kind != sheet::ColumnKind::Decimal
-        || !entry.contains(QLatin1Char(',')) || entry.startsWith(QLatin1Char('=')))
+    if (!entry.contains(QLatin1Char(',')) || entry.startsWith(QLatin1Char('=')))
         return;
-    setFormula(row, column, QString(entry).replace(QLatin1Char(','), QLatin1Char('.')));
+    QVector<QStringList> typed{{entry}};
+    readDecimalCommas(typed, column);
+    if (typed[0][0] != entry)
+        setFormula(row, column, typed[0][0]);
 }
 
 bool CountsDialog::takeCountBlock()

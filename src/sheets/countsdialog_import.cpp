@@ -68,15 +68,7 @@ bool refusedAs(Result &r, const QString &lineAndWhy)
     return false;
 }
 
-// A measured value as these files write it: a lone comma, as a
-// decimal-comma desktop writes it, stands for the point; commas anywhere else
-// (two of them, or beside a point) make no decimal number.
-bool decimalText(QString text, double *v)
-{
-    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return parseDecimalText(text, v);
-}
+using import_columns::decimalText;
 
 // Field k as a finite decimal number into *v; an absent field reads as 0, as
 // the layouts leave optional trailing fields out.

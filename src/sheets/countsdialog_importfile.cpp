@@ -55,7 +55,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     const int kind = kindOf(fileName);
     QByteArray bytes;
     QString problem;
-    if (fileName.isEmpty() || !readTextFile(fileName, &bytes, &problem)) {
+    if (fileName.isEmpty() || !readOutsideTextBytes(fileName, &bytes, &problem)) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, problem));
         return false;

@@ -1,4 +1,5 @@
 #include "import_columns.h"
+#include "text_file_bytes.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -527,6 +528,14 @@ Header readHeader(const QString &headerLine, int lineNumber, const Format &forma
                           .arg(h.names.join(QLatin1Char(' ')), quantityName(r.quantity), named));
     }
     return h;
+}
+
+// A lone comma stands for the point; commas anywhere else make no number.
+bool decimalText(QString text, double *v)
+{
+    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return parseDecimalText(text, v);
 }
 
 } // namespace import_columns

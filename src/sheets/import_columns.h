@@ -128,4 +128,9 @@ private:
 // Maps a header line (at file line lineNumber) onto a format.
 Header readHeader(const QString &headerLine, int lineNumber, const Format &format);
 
+// A measured value as lab files write it: a lone comma, as a decimal-comma
+// desktop writes it, stands for the point; commas anywhere else (two of
+// them, or beside a point) make no decimal number. False when it is none.
+bool decimalText(QString text, double *v);
+
 } // namespace import_columns

@@ -22,6 +22,22 @@ QString fixture(const char *name)
 {
     return QStringLiteral(TEST_DATA_DIR "/sheets/") + QLatin1String(name);
 }
+
+// A lab file's lines above its grain table's header: its name, calibration
+// and (HeFTy) the line the header follows, in the layout named ("E" HeFTy
+// external detector, "L" laser ablation, "M" laser ablation with the zeta
+// s.e., "EarthChem").
+QString labFileLines(const QString &layout)
+{
+    if (layout == "E")
+        return "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n";
+    if (layout == "EarthChem")
+        return "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat age: "
+               "50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\n";
+    if (layout == "M") // its header follows the calibration at once
+        return "LA sample\nZeta zeta s.e.\n\"15.5\" \"0.5\"\n";
+    return "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\n";
+}
 } // namespace
 
 class TestCountsImport : public QObject
@@ -762,16 +778,7 @@ private slots:
         QFETCH(QStringList, grains);
         QFETCH(int, kinPar);
         QFETCH(QString, said);
-        QString text;
-        if (layout == "E")
-            text = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n";
-        else if (layout == "EarthChem")
-            text = "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat age: "
-                   "50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\n";
-        else if (layout == "L")
-            text = "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\n";
-        else // the zeta s.e. layout: its header follows the calibration at once
-            text = "LA sample\nZeta zeta s.e.\n\"15.5\" \"0.5\"\n";
+        QString text = labFileLines(layout);
         text += QString(header).replace('|', '\t') + "\n";
         for (const QString &row : rows)
             text += QString(row).replace('|', '\t') + "\n";
@@ -887,19 +894,25 @@ private slots:
         QFETCH(QString, grain);
         QFETCH(int, kinPar);
         QFETCH(QString, refusal);
-        QString text;
-        if (layout == "E")
-            text = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n";
-        else if (layout == "EarthChem")
-            text = "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat age: "
-                   "50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\n";
-        else
-            text = "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\n";
+        QString text = labFileLines(layout);
         text += QString(header).replace('|', '\t') + "\n" + QString(row).replace('|', '\t') + "\n";
         const QString path = dir.filePath(layout == "EarthChem" ? "lab-earthchem.txt" : "lab.txt");
         const int blank = int(encoding.lastIndexOf(' '));
         checkImport(path, savedAs(text, encoding.left(blank), encoding.mid(blank + 1)), layout == "L", grain, kinPar,
                     refusal);
+    }
+
+    // A lab file whose lines end in lone carriage returns is judged by the
+    // lines they end: above a megabyte in all, with no line near that long,
+    // it is read, as the length import reads one. Before, its first line
+    // feed was looked for through the whole file, and the file was refused
+    // for a line too long.
+    void fileOfLoneCarriageReturnsAboveAMegabyteIsRead()
+    {
+        const QByteArray padding(700 * 1000, ' ');
+        const QByteArray text = "S1\rexported by HeFTy\rZeta calibration Traditional\rignored" + padding
+                                + "\r350.0 x 1234000 5000\rNs\tNi\tDpar\r12\t30\t1.5\r" + padding + "\r";
+        checkImport(dir.filePath("old-mac.txt"), text, false, "12 30 1.5", 0, QString());
     }
 
     // A spreadsheet's CSV of a count file is read by its separator:

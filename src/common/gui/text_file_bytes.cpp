@@ -175,16 +175,22 @@ bool decodeOutsideText(const QByteArray &content, QStringList *lines, QString *p
     return true;
 }
 
-bool readOutsideTextLines(const QString &path, QStringList *lines, QString *problem)
+bool readOutsideTextBytes(const QString &path, QByteArray *content, QString *problem)
 {
     // Opened without the long-line check, which counts LF alone: a file of
     // lone CRs is judged once its line ends are read.
     QFile file(path);
     if (!openCheckedDescriptor(&file, problem, QIODevice::ReadOnly, OpenTextFileDescriptor)) return false;
-    const QByteArray content = file.readAll();
+    *content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         *problem = file.errorString();
         return false;
     }
-    return decodeOutsideText(content, lines, problem);
+    return true;
+}
+
+bool readOutsideTextLines(const QString &path, QStringList *lines, QString *problem)
+{
+    QByteArray content;
+    return readOutsideTextBytes(path, &content, problem) && decodeOutsideText(content, lines, problem);
 }

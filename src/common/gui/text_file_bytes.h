@@ -61,8 +61,13 @@ bool checkTextFileBytes(QByteArray *content, QString *problem);
 // <why>" for bytes that are no text.
 bool decodeOutsideText(const QByteArray &content, QStringList *lines, QString *problem);
 
-// The same for the file at path, opened as openTextFileForReading opens it
-// (its long lines judged once decoded); false with *problem.
+// The bytes of such a file, opened as openTextFileForReading opens it but
+// for its long lines, which decodeOutsideText judges once it knows its line
+// ends; false with *problem.
+bool readOutsideTextBytes(const QString &path, QByteArray *content, QString *problem);
+
+// The same for the file at path, read by readOutsideTextBytes and decoded;
+// false with *problem.
 bool readOutsideTextLines(const QString &path, QStringList *lines, QString *problem);
 
 // text as a finite decimal number (no hexadecimal, "inf" or "nan"), blanks
