@@ -68,18 +68,7 @@ int postBurnInOf(int k)
 std::function<void(const SamplerArguments &)> markedSampler(const ScratchSession &session, int k,
                                                            const std::function<void()> &meanwhile = {})
 {
-    const auto fixture = fixtureSampler(session, "run_one");
-    const QByteArray marker = "walk run #" + QByteArray::number(k) + " end";
-    return [fixture, marker, meanwhile](const SamplerArguments &a) {
-        fixture(a);
-        for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
-            QFile file(ScratchSession::workingFile(name));
-            if (file.open(QIODevice::Append)) file.write(marker + '\n');
-        }
-        for (const char *name : {"Corvane_predictions.txt", "OldestTrack.txt"})
-            ScratchSession::writeFile(ScratchSession::workingFile(name), marker + ' ' + name + '\n');
-        if (meanwhile) meanwhile();
-    };
+    return markedFixtureSampler(session, "run_one", "walk run #" + QByteArray::number(k) + " end", meanwhile);
 }
 
 // The run whose outputs a file holds, from its marker (a run file: from its
