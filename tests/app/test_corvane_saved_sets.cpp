@@ -25,6 +25,7 @@
 #include "../../src/app/ui_run_name_dialog.h"
 #include "mopenfilesdialog.h"
 #include "run_name_dialog.h"
+#include "save_journal.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "when_shown.h"
@@ -640,7 +641,11 @@ class CorvaneSavedSetsTest : public RunTestCase
     }
 
 private slots:
-    void cleanup() { QUITALL = 0; }
+    void cleanup()
+    {
+        QUITALL = 0;
+        setSaveStepHook({});
+    }
 
     // An earlier session saved r (run 0). This session reopens r.run and
     // then: only looks at it, opens another data file, k3.txt, and runs it
@@ -838,6 +843,36 @@ private slots:
                                 .arg(seen.replacedAfterAgreement)));
     }
 
+    // Another session writes r.txt the moment after this session's save put
+    // its copy there, before the save returned. A second save of the same
+    // run (File > Save) does not take that r.txt for its own copy: it asks,
+    // naming it, and No keeps the other session's r.txt.
+    void aFileChangedJustAfterTheSaveWroteItIsAskedAboutAtTheNextSave()
+    {
+        const QString summary = out() + "/r.txt";
+        const QByteArray others = "another session's r.txt\n";
+        bool written = false;
+        setSaveStepHook([&] {
+            if (written || !QFile::exists(summary)) return;
+            written = ScratchSession::writeFile(summary, others);
+        });
+        AnsweringPrompts prompts;
+        prompts.answers = "N";
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "r";
+        setChain(w, burnInOf(0), postBurnInOf(0), 3);
+        w.runSampler = markedSampler(session, 0);
+        w.RunAction->trigger();
+        setSaveStepHook({});
+        QVERIFY(written);
+        QVERIFY(prompts.replaceQuestions.isEmpty());
+        w.fileSaveAs();
+        QCOMPARE(prompts.replaceQuestions.size(), 1);
+        QVERIFY2(prompts.replaceQuestions.first().contains("  " + summary), qPrintable(prompts.replaceQuestions.first()));
+        QCOMPARE(ScratchSession::readFile(summary), others);
+    }
 };
 
 QTEST_MAIN(CorvaneSavedSetsTest)
