@@ -554,6 +554,17 @@ class CorvaneSavedSetsTest : public RunTestCase
 
     QString out() const { return session.workPath("data"); }
 
+    // Run 0 of the example sample under the name r, saved as it ends.
+    void runR0(MainWindow &w)
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "r";
+        setChain(w, burnInOf(0), postBurnInOf(0), 3);
+        w.runSampler = markedSampler(session, 0);
+        w.RunAction->trigger();
+    }
+
     // A session runs `r` (run 0) on the example sample, saves it and exits.
     QHash<QString, QByteArray> earlierSessionSavesR()
     {
@@ -561,12 +572,7 @@ class CorvaneSavedSetsTest : public RunTestCase
             ScriptedPrompts prompts;
             prompts.acceptUnscriptedMessages = true;
             MainWindow w;
-            writeRunInputs(session, {"apatite_ft_sample.txt"});
-            w.runData.hasRunNameDialog = true;
-            w.runData.runName = "r";
-            setChain(w, burnInOf(0), postBurnInOf(0), 3);
-            w.runSampler = markedSampler(session, 0);
-            w.RunAction->trigger();
+            runR0(w);
         }
         if (!QFile::copy(examplePath("apatite_ft_sample.txt"), out() + "/k3.txt"))
             QTest::qFail("k3.txt not made", __FILE__, __LINE__);
@@ -729,12 +735,7 @@ private slots:
         };
         AnsweringPrompts prompts;
         MainWindow w;
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        w.runData.hasRunNameDialog = true;
-        w.runData.runName = "r";
-        setChain(w, burnInOf(0), postBurnInOf(0), 3);
-        w.runSampler = markedSampler(session, 0);
-        w.RunAction->trigger();
+        runR0(w);
         const QString savedAt = QFileInfo(out() + "/r.run").lastModified().toString("yyyy-MM-dd HH:mm:ss");
         if (whileAsked) {
             // Yes to the first question, then asked again, No.
@@ -784,12 +785,7 @@ private slots:
             {
                 MainWindow w;
                 folder = MyDir;
-                writeRunInputs(session, {"apatite_ft_sample.txt"});
-                w.runData.hasRunNameDialog = true;
-                w.runData.runName = "r";
-                setChain(w, burnInOf(0), postBurnInOf(0), 3);
-                w.runSampler = markedSampler(session, 0);
-                w.RunAction->trigger();
+                runR0(w);
                 results = bytes(MyDir + "/CorvaneSummary.txt");
                 if (opened) openK3(w, prompts);
                 prompts.asked.clear();
@@ -859,12 +855,7 @@ private slots:
         AnsweringPrompts prompts;
         prompts.answers = "N";
         MainWindow w;
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        w.runData.hasRunNameDialog = true;
-        w.runData.runName = "r";
-        setChain(w, burnInOf(0), postBurnInOf(0), 3);
-        w.runSampler = markedSampler(session, 0);
-        w.RunAction->trigger();
+        runR0(w);
         setSaveStepHook({});
         QVERIFY(written);
         QVERIFY(prompts.replaceQuestions.isEmpty());
