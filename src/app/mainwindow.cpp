@@ -297,8 +297,7 @@ QStringList MainWindow::saveRunLeftovers()
         for (const OutputCopy &c : leftovers) kept << c.source;
         return kept;
     }
-    const SaveResult result = saveOutputs(MyDir, base, leftovers, journalInNote());
-    recordSavedOutputs(result.copied, base);
+    const SaveResult result = saveOutputsRecorded(base, leftovers);
     if (!result.problems.isEmpty()) {
         const QString problems = result.problems.join('\n');
         std::printf("%s\n", qPrintable(problems));

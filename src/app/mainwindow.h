@@ -541,7 +541,9 @@ private:
     bool holdsThisRun(const QFileInfo &target) const;
     QString runHeldBy(const QFileInfo &target, const QString &base) const;
     QString changedAfterItsRun(const QFileInfo &target, const QString &base) const;
-    void recordSavedOutputs(const QStringList &copied, const QString &base);
+    SaveResult saveOutputsRecorded(const QString &base, const QVector<OutputCopy> &copies,
+                                   const QVector<KeptAside> &leftBeside = {});
+    void recordSavedOutputs(const QStringList &copied, const SaveJournal &journal, const QString &base);
     bool runSavesAsForward() const;
     JournalRecorder journalInNote() const;
     bool refuseSessionFolder(const QString &folder);

@@ -19,6 +19,7 @@
 #include "text_file_bytes.h"
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -779,14 +780,38 @@ bool MainWindow::holdsThisRun(const QFileInfo &target) const
            written->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
 }
 
-// Remembers the copies a save wrote under base as the current run's.
-void MainWindow::recordSavedOutputs(const QStringList &copied, const QString &base)
+// Saves copies under base (journalled in the session's note) and remembers
+// them as the current run's, each with the content the save's journal says
+// it wrote before the rename: the file under its name a moment later may be
+// another session's already.
+SaveResult MainWindow::saveOutputsRecorded(const QString &base, const QVector<OutputCopy> &copies,
+                                           const QVector<KeptAside> &leftBeside)
+{
+    SaveJournal written;
+    const JournalRecorder inNote = journalInNote();
+    const SaveResult result = saveOutputs(
+        MyDir, base, copies,
+        [&written, inNote](const SaveJournal &journal) {
+            written = journal;
+            return inNote(journal);
+        },
+        leftBeside);
+    recordSavedOutputs(result.copied, written, base);
+    return result;
+}
+
+// Remembers the copies a save wrote under base as the current run's, each
+// with the content its journal says it wrote: one that another session or
+// the user changed since is no longer this session's.
+void MainWindow::recordSavedOutputs(const QStringList &copied, const SaveJournal &journal, const QString &base)
 {
     const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
                                                 QDateTime::currentDateTime());
-    for (const QString &file : copied) {
-        const QString path = QFileInfo(file).absoluteFilePath();
-        sessionOutputs.insert(path, {IdentifyFile(QFile::encodeName(path).toStdString()), completedRuns, heldRun});
+    QSet<QString> saved;
+    for (const QString &file : copied) saved.insert(QFileInfo(file).absoluteFilePath());
+    for (const JournalEntry &e : journal.entries) {
+        const QString path = QFileInfo(e.target).absoluteFilePath();
+        if (saved.contains(path)) sessionOutputs.insert(path, {e.written, completedRuns, heldRun});
     }
 }
 
@@ -897,7 +922,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     }
     // The earlier set's files the run does not make take names of their
     // own within the save, so that no name of the set holds two runs' files.
-    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote(), leftBeside);
+    const SaveResult result = saveOutputsRecorded(base, copies, leftBeside);
     if (result.failedSources.isEmpty())
         for (const KeptAside &o : leftBeside)
             logLine(Qt::red, tr("%1, of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
@@ -910,7 +935,6 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     } else {
         noteUnsavedResults(MyDir, result.failedSources + keptOut);
     }
-    recordSavedOutputs(result.copied, base);
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),

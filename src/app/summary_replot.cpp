@@ -391,11 +391,6 @@ bool readChainAndProfiles(SummaryLines &in, ReplotSummary *s, QString *problem)
     return true;
 }
 
-QString firstLineKey(QFile &file)
-{
-    return processed(QString::fromLocal8Bit(file.readLine())).value(0);
-}
-
 void scanTextBlocks(QFile &file, const QString &key, int count, QVector<int> *steps)
 {
     QTextStream in(&file);
@@ -487,8 +482,9 @@ bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, b
     QFile file(path);
     if (!openRunOutput(&file, QIODevice::ReadOnly, problem)) return false;
     steps->fill(0, count);
-    *binary = firstLineKey(file) != QLatin1String("Sample");
-    file.seek(0);
+    // Told as every reader of the plots tells it, so that the scan counts
+    // the blocks the plots will read.
+    *binary = runOutputWrittenBinary(path);
     if (*binary)
         scanBinaryBlocks(file, kind, count, littleEndian, steps);
     else

@@ -48,7 +48,7 @@ bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *pro
 
 // Step-heating companions (4He/3He, 40Ar/39Ar): the number of steps of each
 // sample's block (binary files: 1 for each sample that has a block), for
-// samples 0 .. count - 1. *binary tells the layout found. False with the
+// samples 0 .. count - 1. *binary tells the layout found (runOutputWrittenBinary). False with the
 // problem when the file cannot be read.
 enum class StepHeatingKind { He43, Ar };
 bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, bool littleEndian,

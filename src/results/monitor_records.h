@@ -2,8 +2,8 @@
 
 // Reading the sampler's record files for the sampling monitors: the
 // predictions, initial-length, pre-depositional and hierarchical files of a
-// run (docs/sampler-output-files.md), text or binary by the run's
-// BinaryOutput. Each reader keeps only the chosen sample's values.
+// run (docs/sampler-output-files.md), text or binary as its caller
+// tells (runOutputWrittenBinary). Each reader keeps only the chosen sample's values.
 //
 // The record counts the files announce are not trusted: a run keeps one
 // record more when its burn-in is not a multiple of the thinning, and fewer

@@ -4,7 +4,8 @@
 // run, how the sampler moved its resampled data and parameters along the
 // chain, as traces against the iteration number and histograms of the kept
 // values. Each reads its run output file once, in its constructor, from the
-// working directory MyPath, in the form the run's BinaryOutput gives.
+// working directory MyPath, text or binary as it was written
+// (runOutputWrittenBinary), whatever the output option is now.
 //
 // Constructor arguments: the results window, the name appended to the trace
 // plots' titles, the chain argument (not used), the sample (from 0, in the

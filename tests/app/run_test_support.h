@@ -196,6 +196,27 @@ inline std::function<void(const SamplerArguments &)> fixtureSampler(const Scratc
     };
 }
 
+// The same, each output marked as a run's by `marker` (appended to the
+// summary and the chain, written as the predictions and oldest tracks), so
+// that a test tells which run a saved file holds; then `meanwhile` (another
+// session's save, say).
+inline std::function<void(const SamplerArguments &)> markedFixtureSampler(const ScratchSession &session,
+                                                                         const QString &run, const QByteArray &marker,
+                                                                         const std::function<void()> &meanwhile = {})
+{
+    const auto fixture = fixtureSampler(session, run);
+    return [fixture, marker, meanwhile](const SamplerArguments &a) {
+        fixture(a);
+        for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
+            QFile file(ScratchSession::workingFile(name));
+            if (file.open(QIODevice::Append)) file.write(marker + '\n');
+        }
+        for (const char *name : {"Corvane_predictions.txt", "OldestTrack.txt"})
+            ScratchSession::writeFile(ScratchSession::workingFile(name), marker + ' ' + name + '\n');
+        if (meanwhile) meanwhile();
+    };
+}
+
 // The same, counting the runs that reached the sampler into *calls.
 inline std::function<void(const SamplerArguments &)> countingFixtureSampler(const ScratchSession &session,
                                                                             const QString &run, int *calls)

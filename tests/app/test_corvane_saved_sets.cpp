@@ -25,6 +25,7 @@
 #include "../../src/app/ui_run_name_dialog.h"
 #include "mopenfilesdialog.h"
 #include "run_name_dialog.h"
+#include "save_journal.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "when_shown.h"
@@ -68,18 +69,7 @@ int postBurnInOf(int k)
 std::function<void(const SamplerArguments &)> markedSampler(const ScratchSession &session, int k,
                                                            const std::function<void()> &meanwhile = {})
 {
-    const auto fixture = fixtureSampler(session, "run_one");
-    const QByteArray marker = "walk run #" + QByteArray::number(k) + " end";
-    return [fixture, marker, meanwhile](const SamplerArguments &a) {
-        fixture(a);
-        for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
-            QFile file(ScratchSession::workingFile(name));
-            if (file.open(QIODevice::Append)) file.write(marker + '\n');
-        }
-        for (const char *name : {"Corvane_predictions.txt", "OldestTrack.txt"})
-            ScratchSession::writeFile(ScratchSession::workingFile(name), marker + ' ' + name + '\n');
-        if (meanwhile) meanwhile();
-    };
+    return markedFixtureSampler(session, "run_one", "walk run #" + QByteArray::number(k) + " end", meanwhile);
 }
 
 // The run whose outputs a file holds, from its marker (a run file: from its
@@ -564,6 +554,17 @@ class CorvaneSavedSetsTest : public RunTestCase
 
     QString out() const { return session.workPath("data"); }
 
+    // Run 0 of the example sample under the name r, saved as it ends.
+    void runR0(MainWindow &w)
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "r";
+        setChain(w, burnInOf(0), postBurnInOf(0), 3);
+        w.runSampler = markedSampler(session, 0);
+        w.RunAction->trigger();
+    }
+
     // A session runs `r` (run 0) on the example sample, saves it and exits.
     QHash<QString, QByteArray> earlierSessionSavesR()
     {
@@ -571,12 +572,7 @@ class CorvaneSavedSetsTest : public RunTestCase
             ScriptedPrompts prompts;
             prompts.acceptUnscriptedMessages = true;
             MainWindow w;
-            writeRunInputs(session, {"apatite_ft_sample.txt"});
-            w.runData.hasRunNameDialog = true;
-            w.runData.runName = "r";
-            setChain(w, burnInOf(0), postBurnInOf(0), 3);
-            w.runSampler = markedSampler(session, 0);
-            w.RunAction->trigger();
+            runR0(w);
         }
         if (!QFile::copy(examplePath("apatite_ft_sample.txt"), out() + "/k3.txt"))
             QTest::qFail("k3.txt not made", __FILE__, __LINE__);
@@ -651,7 +647,11 @@ class CorvaneSavedSetsTest : public RunTestCase
     }
 
 private slots:
-    void cleanup() { QUITALL = 0; }
+    void cleanup()
+    {
+        QUITALL = 0;
+        setSaveStepHook({});
+    }
 
     // An earlier session saved r (run 0). This session reopens r.run and
     // then: only looks at it, opens another data file, k3.txt, and runs it
@@ -735,12 +735,7 @@ private slots:
         };
         AnsweringPrompts prompts;
         MainWindow w;
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        w.runData.hasRunNameDialog = true;
-        w.runData.runName = "r";
-        setChain(w, burnInOf(0), postBurnInOf(0), 3);
-        w.runSampler = markedSampler(session, 0);
-        w.RunAction->trigger();
+        runR0(w);
         const QString savedAt = QFileInfo(out() + "/r.run").lastModified().toString("yyyy-MM-dd HH:mm:ss");
         if (whileAsked) {
             // Yes to the first question, then asked again, No.
@@ -790,12 +785,7 @@ private slots:
             {
                 MainWindow w;
                 folder = MyDir;
-                writeRunInputs(session, {"apatite_ft_sample.txt"});
-                w.runData.hasRunNameDialog = true;
-                w.runData.runName = "r";
-                setChain(w, burnInOf(0), postBurnInOf(0), 3);
-                w.runSampler = markedSampler(session, 0);
-                w.RunAction->trigger();
+                runR0(w);
                 results = bytes(MyDir + "/CorvaneSummary.txt");
                 if (opened) openK3(w, prompts);
                 prompts.asked.clear();
@@ -849,6 +839,31 @@ private slots:
                                 .arg(seen.replacedAfterAgreement)));
     }
 
+    // Another session writes r.txt the moment after this session's save put
+    // its copy there, before the save returned. A second save of the same
+    // run (File > Save) does not take that r.txt for its own copy: it asks,
+    // naming it, and No keeps the other session's r.txt.
+    void aFileChangedJustAfterTheSaveWroteItIsAskedAboutAtTheNextSave()
+    {
+        const QString summary = out() + "/r.txt";
+        const QByteArray others = "another session's r.txt\n";
+        bool written = false;
+        setSaveStepHook([&] {
+            if (written || !QFile::exists(summary)) return;
+            written = ScratchSession::writeFile(summary, others);
+        });
+        AnsweringPrompts prompts;
+        prompts.answers = "N";
+        MainWindow w;
+        runR0(w);
+        setSaveStepHook({});
+        QVERIFY(written);
+        QVERIFY(prompts.replaceQuestions.isEmpty());
+        w.fileSaveAs();
+        QCOMPARE(prompts.replaceQuestions.size(), 1);
+        QVERIFY2(prompts.replaceQuestions.first().contains("  " + summary), qPrintable(prompts.replaceQuestions.first()));
+        QCOMPARE(ScratchSession::readFile(summary), others);
+    }
 };
 
 QTEST_MAIN(CorvaneSavedSetsTest)

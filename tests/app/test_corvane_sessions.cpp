@@ -72,16 +72,7 @@ class CorvaneSessionsTest : public RunTestCase
         setChain(w, burnin, postburn, 3);
         w.runData.hasRunNameDialog = true;
         w.runData.runName = "r";
-        const auto fixture = fixtureSampler(session, "run_one");
-        w.runSampler = [fixture, marker](const SamplerArguments &a) {
-            fixture(a);
-            for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
-                QFile file(ScratchSession::workingFile(name));
-                if (file.open(QIODevice::Append)) file.write(marker + '\n');
-            }
-            for (const char *name : {"Corvane_predictions.txt", "OldestTrack.txt"})
-                ScratchSession::writeFile(ScratchSession::workingFile(name), marker + ' ' + name + '\n');
-        };
+        w.runSampler = markedFixtureSampler(session, "run_one", marker);
         w.RunAction->trigger();
     }
 
