@@ -554,6 +554,16 @@ void DropUnvaried(const Carried& c, double carried, double present)
          carried * c.scale, c.unit, present * c.scale, c.unit);
 }
 
+// The value an item starts the continued run from: what CarryWithin takes
+// when the sample varies the item now, else its present value, noting a
+// carried value that gives way.
+double Reconcile(const Carried& c, bool varied, double carried, double present, double lo, double hi, double start)
+{
+    if (varied) return CarryWithin(c, carried, lo, hi, start);
+    DropUnvaried(c, carried, present);
+    return present;
+}
+
 void SetHeVariation(int s, int a, double v)
 {
     MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = static_cast<float>(v);
@@ -567,17 +577,14 @@ void ReconcileHeAnalysis(const RestartGroup& g, int s, int a)
     const int code = g.heCode[a];
     const double observed = MHe_obs_prior[a][s], error = MHe_obs[a][4][s];
     const Carried age{s, item, "age in use", " Ma", 1.0};
-    if (kind == HE_VARIES_AGE)
-        MHe_obs[a][3][s] = static_cast<float>(
-            CarryWithin(age, g.heObs[a], std::max(0.0, observed - 3.0 * error), observed + 3.0 * error, observed));
-    else
-        DropUnvaried(age, g.heObs[a], MHe_obs[a][3][s]);
+    MHe_obs[a][3][s] = static_cast<float>(Reconcile(age, kind == HE_VARIES_AGE, g.heObs[a], MHe_obs[a][3][s],
+                                                    std::max(0.0, observed - 3.0 * error), observed + 3.0 * error,
+                                                    observed));
 
     const Carried scale{s, item, "error scale", "", 1.0};
-    if (code == 0 && kind == HE_VARIES_SCALE)
-        MHealpha[a][s] = static_cast<float>(CarryWithin(scale, g.heValue[a], HeMinIn, HeMaxIn, 1.0));
-    else if (code == 0)
-        DropUnvaried(scale, g.heValue[a], MHealpha[a][s]);
+    if (code == 0)
+        MHealpha[a][s] = static_cast<float>(
+            Reconcile(scale, kind == HE_VARIES_SCALE, g.heValue[a], MHealpha[a][s], HeMinIn, HeMaxIn, 1.0));
 
     const Carried eU{s, item, "eU variation", " %", 1.0};
     const double half = MHeVaryeU[s][a];
@@ -610,17 +617,14 @@ void ReconcileHe(const RestartGroup& g, int s)
 void ReconcileFissionTrack(const RestartGroup& g, int s)
 {
     const Carried kinetic{s, "fission-track data", "kinetic value", "", 1.0};
-    if (MySampleFT[s] == 1 && kinpar[s] >= 0) {
-        const double prior = kinetic_par_prior[s], error = kinetic_par_error[s];
-        double lo = prior - 3.0 * error, hi = prior + 3.0 * error;
-        if (kinpar[s] < MCMC_KINPAR_KINDS) {
-            lo = std::max(lo, static_cast<double>(kinpar_limits[0][kinpar[s]]));
-            hi = std::min(hi, static_cast<double>(kinpar_limits[1][kinpar[s]]));
-        }
-        kinetic_par[s] = CarryWithin(kinetic, g.kinetic, lo, hi, prior);
-    } else {
-        DropUnvaried(kinetic, g.kinetic, kinetic_par[s]);
+    const bool varied = MySampleFT[s] == 1 && kinpar[s] >= 0;
+    const double prior = kinetic_par_prior[s], error = kinetic_par_error[s];
+    double lo = prior - 3.0 * error, hi = prior + 3.0 * error;
+    if (varied && kinpar[s] < MCMC_KINPAR_KINDS) {
+        lo = std::max(lo, static_cast<double>(kinpar_limits[0][kinpar[s]]));
+        hi = std::min(hi, static_cast<double>(kinpar_limits[1][kinpar[s]]));
     }
+    kinetic_par[s] = Reconcile(kinetic, varied, g.kinetic, kinetic_par[s], lo, hi, prior);
     const Carried scale{s, "fission-track data", "error scale", "", 1.0};
     if (MySampleFT[s] == 1 && kinpar[s] >= 0 && HIERACHICAL == -1)
         MFTalpha[s] = MFTalpha_store[s] = static_cast<float>(CarryWithin(scale, g.ftAlpha, HeMinIn, HeMaxIn, 1.0));
@@ -633,25 +637,18 @@ void ReconcileVitrinite(const RestartGroup& g, int s)
     const bool varied = MySampleVR[s] == 1 && MVRconstrain[s] == 1;
     const Carried value{s, "vitrinite", "reflectance", " %Ro", 1.0};
     const Carried scale{s, "vitrinite", "error scale", "", 1.0};
-    if (varied && !VitriniteVariesScale(s)) {
-        const double prior = MVR_obs_prior[s], error = MVRErr[s];
-        MVR[s] = static_cast<float>(CarryWithin(value, g.vrObs, prior - 3.0 * error, prior + 3.0 * error, prior));
-    } else {
-        DropUnvaried(value, g.vrObs, MVR[s]);
-    }
-    if (varied && VitriniteVariesScale(s))
-        MVRalpha[s] = static_cast<float>(CarryWithin(scale, g.vrAlpha, HeMinIn, HeMaxIn, 1.0));
-    else
-        DropUnvaried(scale, g.vrAlpha, MVRalpha[s]);
+    const double prior = MVR_obs_prior[s], error = MVRErr[s];
+    MVR[s] = static_cast<float>(Reconcile(value, varied && !VitriniteVariesScale(s), g.vrObs, MVR[s],
+                                          prior - 3.0 * error, prior + 3.0 * error, prior));
+    MVRalpha[s] = static_cast<float>(
+        Reconcile(scale, varied && VitriniteVariesScale(s), g.vrAlpha, MVRalpha[s], HeMinIn, HeMaxIn, 1.0));
 }
 
 void ReconcileInitialLength(const RestartGroup& g, int s)
 {
     const Carried ratio{s, "track lengths", "initial-length ratio", "", 1.0};
-    if (lengthredperturb[s] != 0)
-        lengthred[s] = CarryWithin(ratio, g.lengthRatio, lengthredmin, lengthredmax, lengthred[s]);
-    else
-        DropUnvaried(ratio, g.lengthRatio, lengthred[s]);
+    lengthred[s] = Reconcile(ratio, lengthredperturb[s] != 0, g.lengthRatio, lengthred[s], lengthredmin,
+                             lengthredmax, lengthred[s]);
 }
 
 void InstallZones(const RestartGroup& g, int s, int kind)
