@@ -1832,6 +1832,9 @@ template <class Read>
 template <class Read>
 std::string refusalReadInChild(const std::string& text, const std::string& name, Read read)
 {
+    // The children inherit the run state's arrays instead of each allocating
+    // and zeroing its own: a sheet checks its text at every press of OK.
+    if (!MemorySet) allocateRunState();
     int fds[2];
     if (::pipe(fds) != 0) return std::string();
     const pid_t child = ::fork();

@@ -167,15 +167,26 @@ private slots:
     // An earlier file the run does not make is part of the save: it is back
     // under its name with the earlier set, or under its own beside the new
     // set, and the start names it where the kill had left it otherwise.
+    // In rows of kill steps, each well inside the time a test function has;
+    // the last row of each set-up reaches the step at which the save ends.
     void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves_data()
     {
         QTest::addColumn<QString>("notMade");
-        QTest::newRow("the run makes every earlier file") << QString();
-        QTest::newRow("an earlier file the run does not make") << QString("r_Detrital.txt");
+        QTest::addColumn<int>("firstStep");
+        QTest::addColumn<int>("lastStep");
+        const QString notMade[2] = {QString(), QString("r_Detrital.txt")};
+        const char *setUp[2] = {"the run makes every earlier file", "an earlier file the run does not make"};
+        const int steps[][2] = {{1, 6}, {7, 12}, {13, 99}};
+        for (int k = 0; k < 2; ++k)
+            for (const auto &range : steps)
+                QTest::addRow("%s, kills at steps %d-%d", setUp[k], range[0], range[1])
+                    << notMade[k] << range[0] << range[1];
     }
     void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves()
     {
         QFETCH(QString, notMade);
+        QFETCH(int, firstStep);
+        QFETCH(int, lastStep);
         QHash<QString, QByteArray> earlier = earlierSet;
         if (!notMade.isEmpty()) earlier[notMade] = "the user's " + notMade.toUtf8() + '\n';
         const QString keptAs = "r_earlier_Detrital.txt";
@@ -184,8 +195,8 @@ private slots:
         const QStringList newNames = runOutputs(out(), "r").keys();
         QCOMPARE(newNames.contains(keptAs), !notMade.isEmpty());
         QVERIFY2(newNames.size() >= 3, qPrintable(newNames.join(' ')));
-        int step = 1;
-        for (; step < 100; ++step) {
+        int step = firstStep;
+        for (; step <= lastStep; ++step) {
             session.freshWorkingDirectory();
             resetRunGlobals();
             writeEarlierSet(earlier);
@@ -217,7 +228,12 @@ private slots:
             QVERIFY2(!laterSaid.contains("tidied up"), qPrintable(label + ": " + laterSaid));
             QVERIFY2(runOutputs(out(), "r") == later, qPrintable(label));
         }
-        QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
+        // The save has more steps than the rows before the last; the last
+        // reaches its end.
+        if (lastStep < 99)
+            QVERIFY2(step > lastStep, qPrintable(QString("the save ended at step %1").arg(step)));
+        else
+            QVERIFY2(step > 10 && step < 99, qPrintable(QString::number(step)));
     }
 
     // A session killed halfway through replacing its set, and another that

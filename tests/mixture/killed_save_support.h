@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,19 @@
 
 // The exit status of a child stopped at its step.
 const int kKilled = 3;
+
+// The kill steps of a save in test function rows, each well inside the time
+// one has on a slow machine; the last row reaches the step at which the save
+// ends.
+inline void addKillStepRows(const char *setUp, const std::function<void(QTestData &)> &columns)
+{
+    const int ranges[][2] = {{1, 8}, {9, 16}, {17, 24}, {25, 32}, {33, 99}};
+    for (const auto &range : ranges) {
+        QTestData &row = QTest::addRow("%s, kills at steps %d-%d", setUp, range[0], range[1]);
+        columns(row);
+        row << range[0] << range[1];
+    }
+}
 
 class KilledSaveFixture : public MainWindowFixture
 {
@@ -188,7 +203,10 @@ protected:
     }
 
     // Kills the close's save at each of its steps in turn (see closeKilledAt).
-    void killAtEveryStep(bool otherMixture, bool savedHere, bool withUnmadeFile = false)
+    // Kills the save at each of the steps first to last (a test function row
+    // each, well inside the time one has), or until the save ends before the
+    // step; the row that reaches the end has last 99.
+    void killAtSteps(bool otherMixture, bool savedHere, bool withUnmadeFile, int first, int last)
     {
         if (otherMixture)
             otherMixtureSets();
@@ -201,8 +219,8 @@ protected:
             earlier["L" + it.key()] = it.value();
         QHash<QString, QString> renewed = renewedSet(otherMixture);
         earlier["L.txt"] = renewed["L.txt"] = readText(tessalynFixture("site4.txt"));
-        int step = 1;
-        for (; step < 100; ++step) {
+        int step = first;
+        for (; step <= last; ++step) {
             freshSession(otherMixture, savedHere);
             if (!closeKilledAt(step))
                 break;
@@ -225,7 +243,10 @@ protected:
             QVERIFY2(!again.contains("stopped"), qPrintable(label + ": " + again));
             QCOMPARE(besideTheData(), after);
         }
-        QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
+        if (last < 99)
+            QVERIFY2(step > last, qPrintable(QString("the save ended at step %1").arg(step)));
+        else
+            QVERIFY2(step > 10 && step < 99, qPrintable(QString("the save ended at step %1").arg(step)));
     }
 
 };

@@ -21,7 +21,18 @@ private slots:
 
     // The same over a run this session saved beside the data file: the save
     // asks first as well.
-    void aKillAtAnyStepOverThisSessionsSavedRunLeavesOneSetWhole() { killAtEveryStep(false, true); }
+    void aKillAtAnyStepOverThisSessionsSavedRunLeavesOneSetWhole_data()
+    {
+        QTest::addColumn<int>("firstStep");
+        QTest::addColumn<int>("lastStep");
+        addKillStepRows("a run over this session's saved run", [](QTestData &) {});
+    }
+    void aKillAtAnyStepOverThisSessionsSavedRunLeavesOneSetWhole()
+    {
+        QFETCH(int, firstStep);
+        QFETCH(int, lastStep);
+        killAtSteps(false, true, false, firstStep, lastStep);
+    }
 
     // A journal that is empty, that cannot be read, or that was cut after
     // its first entry says nothing sure of what the save did: the start

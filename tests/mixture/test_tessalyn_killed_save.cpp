@@ -27,15 +27,21 @@ private slots:
     {
         QTest::addColumn<bool>("otherMixture");
         QTest::addColumn<bool>("withUnmadeFile");
-        QTest::newRow("a run over an earlier run of its mixture") << false << false;
-        QTest::newRow("a skew run with its export over an earlier normal run") << true << false;
-        QTest::newRow("a run over an earlier run with a file it does not make, kept as _earlier") << false << true;
+        QTest::addColumn<int>("firstStep");
+        QTest::addColumn<int>("lastStep");
+        addKillStepRows("a run over an earlier run of its mixture", [](QTestData &row) { row << false << false; });
+        addKillStepRows("a skew run with its export over an earlier normal run",
+                        [](QTestData &row) { row << true << false; });
+        addKillStepRows("a run over an earlier run with a file it does not make, kept as _earlier",
+                        [](QTestData &row) { row << false << true; });
     }
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
     {
         QFETCH(bool, otherMixture);
         QFETCH(bool, withUnmadeFile);
-        killAtEveryStep(otherMixture, false, withUnmadeFile);
+        QFETCH(int, firstStep);
+        QFETCH(int, lastStep);
+        killAtSteps(otherMixture, false, withUnmadeFile, firstStep, lastStep);
     }
     // A journal damaged after a kill left a mixed set: the start names it
     // and the files it names, touches nothing, keeps it under another name

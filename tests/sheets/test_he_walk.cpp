@@ -669,15 +669,23 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // Seeded walks of up to 160 steps or to OK; over the seeds every list's
-    // entries are picked from every other entry of it. A failing walk is
-    // shrunk to the fewest actions that still fail, printed as a case.
+    // Seeded walks of up to 200 steps or to OK, in rows of ten seeds. A
+    // failing walk is shrunk to the fewest actions that still fail, printed
+    // as a case.
+    void shownValuesFollowTheInputsOnShow_data()
+    {
+        QTest::addColumn<unsigned>("first");
+        const unsigned seeds = 120, perRow = 10;
+        for (unsigned first = 1; first <= seeds; first += perRow)
+            QTest::addRow("seeds %u-%u", first, first + perRow - 1) << first;
+    }
     void shownValuesFollowTheInputsOnShow()
     {
-        const int seeds = 120, steps = 200;
+        QFETCH(unsigned, first);
+        const int steps = 200;
         std::set<std::pair<int, int>> unitPairs, heUnitPairs, geometryPairs;
         int checked = 0;
-        for (unsigned seed = 1; seed <= unsigned(seeds); ++seed) {
+        for (unsigned seed = first; seed < first + 10; ++seed) {
             ScratchWorkDir unused;
             Walker pairs(seed, unused);
             std::vector<Walker::Action> done;
@@ -692,10 +700,39 @@ private slots:
             heUnitPairs.insert(pairs.heUnitPairs.begin(), pairs.heUnitPairs.end());
             geometryPairs.insert(pairs.geometryPairs.begin(), pairs.geometryPairs.end());
         }
-        QVERIFY2(checked > 10000, qPrintable(QString("%1 steps checked").arg(checked)));
-        QCOMPARE(int(unitPairs.size()), 3 * 3);
-        QCOMPARE(int(heUnitPairs.size()), 5 * 5);
-        QCOMPARE(int(geometryPairs.size()), 5 * 5);
+        QVERIFY2(checked > 800, qPrintable(QString("%1 steps checked").arg(checked)));
+        // Most picks from one entry to another are walked in each row; every
+        // one of them is walked by everyPickFromEveryEntry.
+        QVERIFY2(unitPairs.size() + heUnitPairs.size() + geometryPairs.size() >= 50,
+                 qPrintable(QString("%1 U, %2 He unit and %3 geometry pairs walked").arg(unitPairs.size())
+                                .arg(heUnitPairs.size()).arg(geometryPairs.size())));
+    }
+
+    // Each entry of each unit and geometry list picked after each entry
+    // (itself included) on a sheet holding a sized, dated grain, then OK and
+    // the review: the walk's oracle after every step.
+    void everyPickFromEveryEntry_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const auto sheet = freshSheet();
+        const QComboBox *lists[3] = {sheet->UcomboBox, sheet->HecomboBox, sheet->SpherecomboBox};
+        const char *names[3] = {"U unit", "He unit", "geometry"};
+        const QStringList grain{"type length \"50\"", "type width \"80\"", "type U \"20\"", "type Th \"5\"",
+                                "type He \"77361.8\"", "type age \"30\"", "type error \"2.4\""};
+        for (int list = 0; list < 3; ++list)
+            for (int from = 0; from < lists[list]->count(); ++from)
+                for (int to = 0; to < lists[list]->count(); ++to) {
+                    const QString a = lists[list]->itemText(from), b = lists[list]->itemText(to);
+                    QTest::addRow("%s %s to %s", names[list], qPrintable(a), qPrintable(b))
+                        << grain + QStringList{QString("pick %1 \"%2\" by keys").arg(names[list], a),
+                                               QString("pick %1 \"%2\" by wheel").arg(names[list], b), "OK"};
+                }
+    }
+    void everyPickFromEveryEntry()
+    {
+        QFETCH(QStringList, steps);
+        const QString failure = replay(steps);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 

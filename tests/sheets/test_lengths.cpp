@@ -552,14 +552,22 @@ private slots:
         QCOMPARE(column(*d, 0, 2), (QStringList{"12", "9"}));
     }
 
+    // A sheet filled to its capacity in one paste (typed cell by cell, every
+    // cell reads the whole table again) sorts as a small one does.
     void fullSheetSorts()
     {
         ScratchWorkDir work;
-        auto d = fresh();
-        d->LengthTableWidget->setRowCount(LengthsDialog::MaxLengths);
+        ScriptedPrompts user;
+        auto d = shownFresh();
+        QStringList lengths;
         for (int r = 0; r < LengthsDialog::MaxLengths; ++r)
-            type(*d, r, 0, QString::number((LengthsDialog::MaxLengths - r) / 100.0));
+            lengths << QString::number((LengthsDialog::MaxLengths - r) / 100.0);
+        QApplication::clipboard()->setText(lengths.join('\n') + '\n');
+        d->LengthTableWidget->setFocus();
+        d->LengthTableWidget->setCurrentCell(0, 0);
+        QTest::keyClick(d->LengthTableWidget, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(d->NLengths, 2000);
+        QCOMPARE(d->text(1999, 0), QString("0.01"));
         d->my_sectionClicked(0);
         QCOMPARE(d->text(0, 0), QString("0.01"));
         QCOMPARE(d->text(1999, 0), QString("20"));

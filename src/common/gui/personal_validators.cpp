@@ -27,7 +27,10 @@ bool isDecimalText(const QString &text)
 // its exponent (1e-6 needs 6, 2.50e1 needs 1), trailing zeros not counted.
 int decimalsNeeded(const QString &text)
 {
-    const int e = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    // A plain character search: every keystroke in a number field comes here.
+    int e = text.indexOf(QLatin1Char('e'));
+    if (e < 0)
+        e = text.indexOf(QLatin1Char('E'));
     const QString mantissa = e < 0 ? text : text.left(e);
     const int exponent = e < 0 ? 0 : text.mid(e + 1).toInt();
     const int point = mantissa.indexOf(QLatin1Char('.'));
