@@ -165,6 +165,7 @@ void MainWindow::handleCrashMarker()
 {
     const EarlierSessions found = tidyEarlierSessions(QFileInfo(MyDir).absolutePath());
     CRASH = found.crashed;
+    keptDrafts = found.drafts;
     reportEarlierSessions(found);
     fileCRASH.setFileName(crashMarkerName(MyDir));
     if (sessionFolderProblem.isEmpty()) writeCrashMarker(fileCRASH.fileName());
@@ -183,6 +184,14 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
         showWarning(stuck);
     }
     QStringList parts;
+    for (const QString &folder : found.drafts) {
+        QStringList sheets;
+        for (const QString &file : draftFilesHoldingValues(folder))
+            if (!sheets.contains(sheetOfDraftFile(file))) sheets << sheetOfDraftFile(file);
+        parts << tr("A sample being built in an earlier session was never saved; what its sheets took (%1) is "
+                    "kept in %2.\n\nBuild New offers to take it up again.")
+                     .arg(sheets.join(QStringLiteral(", ")), folder);
+    }
     if (!found.unreadable.isEmpty()) parts << found.unreadable.join(QStringLiteral("\n\n"));
     if (!found.finished.isEmpty())
         parts << tr("An earlier session was stopped at the end of a save that was complete:\n%1")

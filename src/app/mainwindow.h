@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QKeySequence>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -424,6 +425,7 @@ private:
     void bringSampleToFront();
     void startSampleRecord();
     void noteTypingIn(QWidget *sheet);
+    static void undoNoDataChoice(QWidget *sheet);
     enum class SheetLeaving { Taken, Cancelled, NoData };
     void sheetLeft(QWidget *sheet, SheetLeaving how);
     // How the user left a data sheet: its "no data" choice, Cancel (or the
@@ -438,12 +440,19 @@ private:
     void giveUpSampleWindows();
     void giveUp(QWidget *window);
     void removeSampleWorkingFiles();
+    // The working files as the last saved sample file (or the data file
+    // read in) has them: the draft holds values no file keeps wherever its
+    // working files differ from these.
+    void takeDraftSnapshot();
+    QMap<QString, QByteArray> savedDraft;
+    // The folders of earlier sessions that keep a draft nobody saved; Build
+    // New offers to take it up again. False when the user kept editing.
+    QStringList keptDrafts;
+    bool offerKeptDraft();
+    bool takeUpDraftFrom(const QString &folder, const QStringList &files);
     // Titles of the sample's sheets on screen into which the user typed
     // since they opened; their OK takes the values into the working files.
     QStringList typedSheetsOfSample;
-    // Titles of the sheets whose OK or way back took typed values into the
-    // working files: the draft's values that no file keeps yet.
-    QStringList takenSheetsOfSample;
     // The sample settings of the sample under way; once they have saved it,
     // no value taken by a sheet is lost any more.
     QPointer<ThermalHistorySDialog> settingsOfSample;

@@ -19,6 +19,8 @@
 #include "polling.h"
 #include "samplesettingsdialog.h"
 #include "vitrinitedialog.h"
+#include "shell_globals.h"
+#include "working_files.h"
 
 const MainWindow::EditSlots MainWindow::ZonedSheetEdit = {&MainWindow::Mpaste3, &MainWindow::Mcut3,
                                                           &MainWindow::Mcopy3, &MainWindow::Mdel3};
@@ -185,7 +187,7 @@ void MainWindow::newHeAge()
     curFile = name;
     // Analyses the draft took are in the working file, which the sheet counts
     // (this sheet's object may have gone with an earlier sheet's way back).
-    if (RELOADHE && analyses <= 0 && takenSheetsOfSample.contains(QStringLiteral("Helium Data")))
+    if (RELOADHE && analyses <= 0 && draftFilesHoldingValues(MyDir).contains(QStringLiteral("MCMCHE.txt")))
         analyses = 1;
     // Back on a sheet that stored nothing and was not left with "no data"
     // (its way back taken before any analysis): it opens as a fresh sheet,
@@ -224,9 +226,9 @@ void MainWindow::newHeAge()
         return;
     }
     const MopenfilesDialog *input = MyMopenfilesDialog;
-    if (input && input->Review && sheet->NHe < sheet->NHe_RELOAD)
+    if (input && input->Review && !sheet->NODATA && sheet->NHe < sheet->NHe_RELOAD)
         sheet->NHe = sheet->NHe_RELOAD;
-    NHe = sheet->NHe;
+    NHe = sheet->NODATA ? 0 : sheet->NHe;
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
     HEDONE = true;

@@ -151,6 +151,8 @@ void MainWindow::openDataFiles()
     // The wait ends with Finish, or with Cancel (which hides the dialog); a
     // cancelled file chooser leaves the dialog open and the wait going.
     pollUntil([&input] { return !input || input->OKed || (input->CANCELLED && !input->isVisible()); }, QUIT_SENT);
+    // The working files now hold what the data files read in hold.
+    takeDraftSnapshot();
     if (!input || !input->OKed || QUIT_SENT) return;
     // The title names the data in use from now on, not the earlier data set's.
     if (input->Nfiles > 0) showFileInTitle(input->MyFilenames[std::min(input->Nfiles, int(MAXFILES)) - 1]);
@@ -176,7 +178,9 @@ void MainWindow::openRecentData(const QString &fileName)
     QPointer<MopenfilesDialog> input = startOpening(false);
     input->MyFilenames[0] = fileName;
     input->IRECENT = true;
-    if (!input->MDFRecent()) return;
+    const bool read = input->MDFRecent();
+    takeDraftSnapshot();
+    if (!read) return;
     input->update();
     if (!input) return;
     showFileInTitle(fileName);
@@ -466,6 +470,7 @@ void MainWindow::THSDialog()
     QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
     settingsOfSample = settings;
     settings->mayClose = [this, settings] { return settingsMayClose(settings); };
+    settings->sampleSaved = [this] { takeDraftSnapshot(); };
     // Once the refusal's message is answered and the save has returned.
     settings->openSheetToCorrect = [this](const QString &title, const QString &refusal) {
         QTimer::singleShot(0, this, [this, title, refusal] { openSheetToCorrect(title, refusal); });

@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
+#include <QRadioButton>
 
 #include "countsdialog.h"
 #include "hedialog.h"
@@ -23,6 +25,7 @@
 #include "shell_globals.h"
 #include "unsaved_input.h"
 #include "vitrinitedialog.h"
+#include "working_files.h"
 
 // The windows of the sample: its sheets and its sample settings.
 QList<QWidget *> MainWindow::sampleWindows() const
@@ -60,14 +63,33 @@ QList<QWidget *> MainWindow::sampleWindowsHoldingInput() const
     return holding;
 }
 
-// The sheets of the sample being built whose typed values their OK (or the
-// way back) took into the working files, while no data file keeps them:
-// whether or not any window of the sample is still on screen.
+// The sheets whose values the draft's working files hold while no saved
+// file keeps them: each working file is compared with what it held when the
+// sample was last saved (or its data file read in), whatever way the values
+// came there (OK, a way back, "Add another age") and whether or not any
+// window of the sample is still on screen. This decides, for every way out
+// of a window, of the flow and of the program, what the question names.
 QStringList MainWindow::sampleValuesTakenNotSaved() const
 {
-    if (settingsOfSample && (settingsOfSample->SAVEed || settingsOfSample->FileSaved))
-        return {};
-    return takenSheetsOfSample;
+    QStringList sheets;
+    for (const QString &name : draftFileNames()) {
+        QFile file(MyDir + '/' + name);
+        const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QString title = sheetOfDraftFile(name);
+        if (now != savedDraft.value(name) && draftFileHoldsValues(now) && !sheets.contains(title))
+            sheets << title;
+    }
+    return sheets;
+}
+
+void MainWindow::takeDraftSnapshot()
+{
+    savedDraft.clear();
+    for (const QString &name : draftFileNames()) {
+        QFile file(MyDir + '/' + name);
+        if (file.open(QIODevice::ReadOnly))
+            savedDraft.insert(name, file.readAll());
+    }
 }
 
 // The draft holds something a question must name before it goes: a window
@@ -109,8 +131,8 @@ void MainWindow::bringSampleToFront()
 void MainWindow::startSampleRecord()
 {
     typedSheetsOfSample.clear();
-    takenSheetsOfSample.clear();
     settingsOfSample = nullptr;
+    takeDraftSnapshot();
 }
 
 namespace {
@@ -153,28 +175,36 @@ private:
 
 // Typing into a sheet (or a dialog opened from it) is noted; the values
 // become the draft's once the sheet's OK or its way back takes them.
+// A sheet opened again on its "no data" choice shows it ticked; what the
+// user types there undoes the choice, so that the sheet's OK saves it.
 void MainWindow::noteTypingIn(QWidget *sheet)
 {
     const QString title = sheet->windowTitle();
-    unsaved_input::onInput(sheet, [this, title] {
+    QPointer<QWidget> typedInto = sheet;
+    unsaved_input::onInput(sheet, [this, title, typedInto] {
         if (!typedSheetsOfSample.contains(title))
             typedSheetsOfSample << title;
+        if (typedInto)
+            undoNoDataChoice(typedInto);
     });
     sheet->installEventFilter(new SheetCloseQuestion(sheet));
 }
 
-// How a sheet was left: its OK or its way back took what was typed into its
-// working file; Cancel or its close button dropped only what was typed since
-// it opened, leaving what an earlier OK of it took; its "no data" choice
-// gives the sample none of its values.
-void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving how)
+void MainWindow::undoNoDataChoice(QWidget *sheet)
 {
-    const QString title = sheet->windowTitle();
-    const bool typed = typedSheetsOfSample.removeAll(title) > 0;
-    if (how == SheetLeaving::NoData)
-        takenSheetsOfSample.removeAll(title);
-    else if (how == SheetLeaving::Taken && typed && !takenSheetsOfSample.contains(title))
-        takenSheetsOfSample << title;
+    auto *noData = sheet->findChild<QRadioButton *>(QStringLiteral("NoDataradioButton"));
+    if (!noData || !noData->isChecked())
+        return;
+    noData->setAutoExclusive(false);
+    noData->setChecked(false);
+    noData->setAutoExclusive(true);
+}
+
+// A sheet left: what it took is in its working file, where the draft's
+// comparison with the saved sample finds it.
+void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving)
+{
+    typedSheetsOfSample.removeAll(sheet->windowTitle());
 }
 
 // Every window of the sample goes. Sample settings that are not on screen
@@ -212,13 +242,18 @@ void MainWindow::giveUpSampleWindows()
 // up with their sample, that saved it, or closed by an agreed quit close.
 bool MainWindow::settingsMayClose(ThermalHistorySDialog *settings)
 {
-    if (QUIT_SENT || settings != MyThermalHistorySDialog || settings->SAVEed || settings->FileSaved)
+    if (QUIT_SENT || settings != MyThermalHistorySDialog)
         return true;
     if (sampleWindowsHoldingInput().isEmpty() && sampleValuesTakenNotSaved().isEmpty())
         return true;
     if (!agreesToGiveUpSample(settings->windowTitle(), tr("Closing the sample settings"),
                               tr("give the sample up")))
         return false;
+    if (settings->SAVEed) {
+        // The sample file keeps the rest: only what was typed since goes.
+        unsaved_input::markSaved(settings);
+        return true;
+    }
     MyThermalHistorySDialog = nullptr; // it closes itself; its launcher deletes it
     giveUpSampleWindows();
     removeSampleWorkingFiles();
@@ -255,4 +290,5 @@ void MainWindow::removeSampleWorkingFiles()
         if (QFile::exists(path))
             QFile::remove(path);
     }
+    savedDraft.clear();
 }

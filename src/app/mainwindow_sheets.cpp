@@ -7,7 +7,9 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -17,7 +19,10 @@
 #include "countsdialog_globals.h"
 #include "hedialog.h"
 #include "lengthsdialog.h"
+#include "checked_save_file.h"
 #include "mopenfilesdialog.h"
+#include "user_prompts.h"
+#include "working_files.h"
 #include "myagecompplot.h"
 #include "polling.h"
 #include "samplesettingsdialog.h"
@@ -102,7 +107,66 @@ void MainWindow::newFTAge()
     giveUpSampleWindows();
     removeSampleWorkingFiles();
     forgetCountImport();
+    if (offerKeptDraft()) return;
     CDialog();
+}
+
+// A draft an earlier session left when it was stopped (killed, a crash, a
+// power cut) is offered before a new sample starts: taken up, its sheets
+// open on it as "keep editing" opens them; given up, its files go; kept for
+// later, it stays where it is. True when the answer leaves no new sample to
+// start here (taken up, or the question cancelled).
+bool MainWindow::offerKeptDraft()
+{
+    while (!keptDrafts.isEmpty()) {
+        const QString folder = keptDrafts.first();
+        const QStringList files = draftFilesHoldingValues(folder);
+        if (files.isEmpty()) {
+            keptDrafts.removeFirst();
+            continue;
+        }
+        QStringList sheets;
+        for (const QString &file : files)
+            if (!sheets.contains(sheetOfDraftFile(file))) sheets << sheetOfDraftFile(file);
+        const auto answer = prompts().question(
+            this, tr("Build New Corvane data file"),
+            tr("A sample being built in an earlier session was never saved: %1, kept in %2.\n\n"
+               "Yes takes it up again; Discard gives it up (its files are deleted); No keeps it for later and "
+               "builds a new sample.")
+                .arg(sheets.join(QStringLiteral(", ")), folder),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel) return true;
+        if (answer == QMessageBox::No) return false;
+        keptDrafts.removeFirst();
+        if (answer == QMessageBox::Yes) return takeUpDraftFrom(folder, files);
+        removeFiles(folder, draftFileNames());
+        QDir().rmdir(folder); // only when nothing else is left in it
+    }
+    return false;
+}
+
+// The earlier draft's files become this session's working files, each
+// written whole before the earlier copy goes; its sheets open on them.
+bool MainWindow::takeUpDraftFrom(const QString &folder, const QStringList &files)
+{
+    for (const QString &name : files) {
+        QFile in(folder + '/' + name);
+        CheckedSaveFile out(MyDir + '/' + name);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+            || !out.commit()) {
+            showWarning(tr("The sample of the earlier session cannot be taken up: %1 cannot be copied to %2 "
+                           "(%3). It stays in %1.")
+                            .arg(in.fileName(), out.fileName(), in.errorString() + ' ' + out.errorString()));
+            removeSampleWorkingFiles();
+            keptDrafts.prepend(folder);
+            return true;
+        }
+    }
+    removeFiles(folder, draftFileNames());
+    QDir().rmdir(folder);
+    RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
+    CDialog();
+    return true;
 }
 
 // "Keep editing" while no window of the draft is on screen (a later sheet or

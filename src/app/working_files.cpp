@@ -82,6 +82,42 @@ QStringList removeFolderFiles(const QString &folder, const QStringList &keep = {
 
 } // namespace
 
+QStringList draftFileNames()
+{
+    return {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCHESTORE.txt", "MCMCHeZ.txt", "MCMCVR.txt"};
+}
+
+QString sheetOfDraftFile(const QString &name)
+{
+    if (name == QLatin1String("MCMCCOUNTS.txt")) return QStringLiteral("Track Count Data");
+    if (name == QLatin1String("MCMCLENGTHS.txt")) return QStringLiteral("Track Length Data");
+    if (name == QLatin1String("MCMCVR.txt")) return QStringLiteral("VR Data");
+    if (name.startsWith(QLatin1String("MCMCHE")) || name == QLatin1String("MCMCHeZ.txt"))
+        return QStringLiteral("Helium Data");
+    return QString();
+}
+
+bool draftFileHoldsValues(const QByteArray &content)
+{
+    for (const QByteArray &word : content.simplified().split(' ')) {
+        if (word.isEmpty()) continue;
+        bool number = false;
+        const double value = word.toDouble(&number);
+        if (!number || value != 0.0) return true;
+    }
+    return false;
+}
+
+QStringList draftFilesHoldingValues(const QString &folder)
+{
+    QStringList holding;
+    for (const QString &name : draftFileNames()) {
+        QFile file(folder + '/' + name);
+        if (file.open(QIODevice::ReadOnly) && draftFileHoldsValues(file.readAll())) holding << name;
+    }
+    return holding;
+}
+
 QStringList workingFileNames()
 {
     return {
@@ -490,6 +526,19 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
         QStringList kept;
         for (const QString &result : note.results)
             if (!savedSources.contains(result) && QFile::exists(folder + '/' + result)) kept << result;
+        // A sample being built when the session ended without its clean-up:
+        // its working files are the only copy of what was typed.
+        const QStringList draft = draftFilesHoldingValues(folder);
+        if (!draft.isEmpty()) {
+            found.foreign << removeFolderFiles(folder, kept + draft + QStringList{QFileInfo(unsavedResultsNoteName(folder)).fileName()});
+            lock.unlock();
+            found.drafts << folder;
+            if (!kept.isEmpty()) {
+                found.keptFolders << folder;
+                found.keptResults << describeKept(folder, kept, note);
+            }
+            continue;
+        }
         if (kept.isEmpty()) {
             const QStringList foreign = removeFolderFiles(folder);
             found.foreign << foreign;

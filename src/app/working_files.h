@@ -33,6 +33,23 @@ QStringList preRunFileNames();
 QStringList exitWorkingFileNames();
 QStringList exitRunOutputNames();
 
+// The working files of a sample being built in the data sheets: what each
+// sheet's OK, its way back or "Add another age" took. Together they are the
+// draft, which a kill must not lose.
+QStringList draftFileNames();
+
+// The title of the sheet whose values the working file `name` holds
+// ("Track Count Data", "Helium Data"...), empty for any other file.
+QString sheetOfDraftFile(const QString &name);
+
+// The working file holds a value somebody typed: a name, a place, a count,
+// an analysis. What a sheet left with nothing typed and "no data" writes
+// (empty lines, zeros) holds none.
+bool draftFileHoldsValues(const QByteArray &content);
+
+// The draft files of `folder` that hold values, by name.
+QStringList draftFilesHoldingValues(const QString &folder);
+
 // Removes every working file present in `directory` but the unsaved results
 // its note names; the crash marker stays.
 void deleteWorkingFiles(const QString &directory);
@@ -126,11 +143,14 @@ struct EarlierSessions
     QStringList foreign;      // files in a folder that no session made (the user's), kept with their folder
     QStringList finished;     // saves a kill interrupted after they were complete: where their outputs are whole
     QStringList unreadable;   // notes whose save journal cannot be read, with what they name; nothing was touched
+    QStringList drafts;       // folders keeping the draft of a sample that was being built, not saved
 };
 
 // Goes through the session folders in startDir that no running Corvane
 // holds: a folder with a note of unsaved results keeps those and loses its
-// working files; any other folder goes with everything in it. A folder that
+// working files; a folder holding the draft of a sample being built keeps
+// that draft's files (only the user's answer at Build New removes them);
+// any other folder goes with everything in it. A folder that
 // can no longer be written (made read-only) is left as it is and listed as
 // stuck, so that the start can say so instead of passing it over for ever. A
 // save that a kill interrupted is finished or undone first: its unfinished

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+#include "ok_hint.h"
 #include "run_state.h"
 
 
@@ -91,6 +92,8 @@ public:
     // false keeps it open (the sample being built holds values not saved
     // and the user keeps them). Unset, the dialog always closes.
     std::function<bool()> mayClose;
+    // Told each time the sample file is written.
+    std::function<void()> sampleSaved;
     int annealmodel = 105;
     int NFiles = 1;
     QString kinpar;
@@ -148,6 +151,7 @@ public slots:
     void takeOK();
     void constrain();
     void Pconstrain();
+    bool mayClearConstraintRow(QCheckBox* row, const QList<NamedField>& fields);
     void MytextChanged();
     void textChanged();
     void reject() override;

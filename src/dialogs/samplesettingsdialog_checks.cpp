@@ -3,12 +3,14 @@
 // when the fields a sample file needs hold acceptable numbers.
 
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "input_limits.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
 #include "samplesettingsdialog.h"
+#include "user_prompts.h"
 #include "ui_samplesettingsdialog.h"
 
 namespace {
@@ -45,12 +47,35 @@ QString temperaturePairRefusal(const NamedField& mean, const NamedField& range)
 
 }  // namespace
 
+// Unticking a constraint row would clear the values typed into it: the user
+// is asked first, naming them; kept, the row stays ticked with its values.
+bool ThermalHistorySDialog::mayClearConstraintRow(QCheckBox* row, const QList<NamedField>& fields)
+{
+    QStringList typed;
+    for (const NamedField& f : fields)
+        if (!f.first->text().trimmed().isEmpty()) typed << QStringLiteral("%1: %2").arg(f.second, f.first->text());
+    if (typed.isEmpty()) return true;
+    const QString question = tr("Unticking \"%1\" clears what is typed in its row:\n%2\n\nClear these values?")
+                                 .arg(row->text(), typed.join('\n'));
+    if (prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+        QMessageBox::Yes)
+        return true;
+    row->setChecked(true);
+    return false;
+}
+
 void ThermalHistorySDialog::constrain()
 {
     if (ui->ConstraincheckBox->isChecked()) {
         isConstrained = true;
         Ntime = PisConstrained ? 2 : 1;
     } else {
+        const QString point = tr("Constrained point ");
+        if (!mayClearConstraintRow(ui->ConstraincheckBox, {{ui->TimeMinlineEdit, point + tr("time mean")},
+                                                           {ui->TimeMaxlineEdit, point + tr("time range")},
+                                                           {ui->TempMinlineEdit, point + tr("temperature mean")},
+                                                           {ui->TempMaxlineEdit, point + tr("temperature range")}}))
+            return;
         if (isConstrained) --Ntime;
         if (Ntime < 0) Ntime = 0;
         if (PisConstrained) Ntime = 1;
@@ -67,6 +92,11 @@ void ThermalHistorySDialog::Pconstrain()
         PisConstrained = true;
         Ntime = isConstrained ? 2 : 1;
     } else {
+        const QString present = tr("Present day ");
+        if (!mayClearConstraintRow(ui->PTempConstraincheckBox,
+                                   {{ui->PTempMinlineEdit, present + tr("temperature mean")},
+                                    {ui->PTempMaxlineEdit, present + tr("temperature range")}}))
+            return;
         if (PisConstrained) Ntime = 0;
         if (isConstrained) Ntime = 1;
         PisConstrained = false;

@@ -770,5 +770,6 @@ bool ThermalHistorySDialog::saveAs()
     }
     holdBack(okButton(), QString());
     FileSaved = true;
+    if (sampleSaved) sampleSaved();
     return true;
 }

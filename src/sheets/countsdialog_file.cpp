@@ -112,8 +112,10 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
         *error = QStringLiteral("line %1: the file ends before %2").arg(at + 1).arg(QLatin1String(what));
         return false;
     };
-    if (lines.isEmpty() || lines[0].isEmpty()) {
-        *error = QStringLiteral("line 1: no sample name");
+    // A sheet left with "Sample" empty writes its file so: the name is asked
+    // for where a sample is saved, not where the sheets hand on their values.
+    if (lines.isEmpty()) {
+        *error = QStringLiteral("line 1: the file is empty");
         return false;
     }
     c->name = lines[at++];

@@ -98,6 +98,7 @@ private slots:
     void SetGeometry(int index);
     void FttosReq();
     void RetToPrev();
+    QStringList incompleteAnalysis() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

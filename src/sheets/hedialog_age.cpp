@@ -474,15 +474,19 @@ void HeDialog::setMineralButton(int mineral)
 // program is closing or the sheet was left meanwhile (its Cancel or close
 // cancels the form with it), so that nothing of the form's answer reaches
 // a sheet that is gone.
+//
+// Forms wait inside one another (the G2015 form opened while the zoning form
+// waits): once the inner one is answered, the outer one is awaited again.
 bool HeDialog::waitForAnswer(QDialog *form, const std::function<bool()> &answered)
 {
+    const QPointer<QDialog> outer = awaitedForm;
     awaitedForm = form;
     form->show();
     form->raise();
     form->activateWindow();
     while (!answered() && !QUITALL)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    awaitedForm = nullptr;
+    awaitedForm = outer;
     return !QUITALL && !sheetLeft();
 }
 

@@ -548,7 +548,9 @@ bool HeDialog::writeParams()
         else if (!writeAnalysis())
             return false;
     }
-    if (RELOAD || NHe < NHe_RELOAD) {
+    // "No He Data" leaves no analysis to go on to: the stored ones are gone
+    // from the file, and the sheet counts none.
+    if (!NoDataradioButton->isChecked() && (RELOAD || NHe < NHe_RELOAD)) {
         ++NHe_current;
         if (RELOAD)
             NHe = NHe_current;

@@ -440,4 +440,17 @@ void showAgainOnceHandled(QWidget *sheetWindow)
         Qt::QueuedConnection);
 }
 
+bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &typed)
+{
+    if (typed.isEmpty())
+        return true;
+    const QString question =
+        QObject::tr("What is typed on \"%1\" is not complete, so \"%2\" would leave it out: %3.\n\n"
+                    "Leave it out? (Cancel keeps it on the sheet to complete.)")
+            .arg(sheet->windowTitle(), QString(way).remove(QLatin1Char('&')), typed.join(QStringLiteral(", ")));
+    return prompts().question(sheet, QStringLiteral("Corvane"), question, QMessageBox::Discard | QMessageBox::Cancel,
+                              QMessageBox::Cancel)
+           == QMessageBox::Discard;
+}
+
 } // namespace sheet

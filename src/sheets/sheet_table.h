@@ -82,6 +82,12 @@ bool readStream(QTableWidget *table, const QString &fileName, const std::functio
 void warnCannotRead(QWidget *parent, const QString &title, const QString &fileName,
                     const QString &reason);
 
+// A way out of the sheet (its "Return to ..." button, `way`) that would
+// leave out values the user typed there and that are not complete enough to
+// be taken (`typed`, each as "field value"): the user is asked first. True
+// when they may go; false keeps the user on the sheet with them.
+bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &typed);
+
 // Replaces the first two lines of another sheet's working file by this
 // sheet's header (name line, then X, Y and elevation line) and keeps the rest;
 // a missing file gets the header alone. The file is replaced only once its new

@@ -4,6 +4,7 @@
 
 #include "vitrinitedialog.h"
 #include "ok_hint.h"
+#include "unsaved_input.h"
 #include "form_text_fit.h"
 #include "input_limits.h"
 
@@ -187,6 +188,16 @@ void VitriniteDialog::UnsetCancel()
 
 void VitriniteDialog::RetToPrev()
 {
+    // A reflectance without its error (or an error alone) is no value the
+    // sheet can take.
+    QStringList typed;
+    if (!NoDataradioButton->isChecked() && VR_lineEdit->text().trimmed().isEmpty() != ERR_lineEdit->text().trimmed().isEmpty()
+        && unsaved_input::holdsUnsavedInput(this)) {
+        if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
+        if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
+    }
+    if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), typed))
+        return;
     ReturnToPrevious = true;
     saveOnLeaving();
 }

@@ -32,44 +32,15 @@
 #include "shell_globals.h"
 #include "user_typing.h"
 #include "when_shown.h"
+#include "draft_test_support.h"
 #include "vitrinitedialog.h"
+
+using namespace draft_test;
 
 namespace {
 
 const QString HeTitle = "Helium Data";
 const QString SettingsTitle = "Corvane Individual Sample information";
-
-void noData(QWidget *sheet)
-{
-    sheet->findChild<QRadioButton *>("NoDataradioButton")->click();
-}
-
-QPushButton *button(QWidget *window, QDialogButtonBox::StandardButton which)
-{
-    return window->findChild<QDialogButtonBox *>("buttonBox")->button(which);
-}
-
-// A field typed key by key as the user does, then looked at again by the
-// sheet (its selection moves), as a click elsewhere would.
-void typeOver(QLineEdit *field, const QString &text)
-{
-    retype(field, text);
-    field->selectAll();
-    field->deselect();
-}
-
-// One analysis typed key by key as the user does; `age` tells it apart.
-void typeAnalysis(HeDialog *he, const QString &age)
-{
-    for (const auto &entry : {std::make_pair(he->SampleID, QString("Rock He")), std::make_pair(he->Xlocation, QString("1")),
-                              std::make_pair(he->Ylocation, QString("2")), std::make_pair(he->Zlocation, QString("300")),
-                              std::make_pair(he->HeAgelineEdit, age),
-                              std::make_pair(he->HeAgeErrorlineEdit, QString("2.3")),
-                              std::make_pair(he->HeLengthlineEdit, QString("60"))})
-    {
-        typeOver(entry.first, entry.second);
-    }
-}
 
 // Runs `answer` on the He sheet each time it opens over the sample
 // settings: a save they refused leading back to it.
@@ -80,24 +51,6 @@ std::function<void(QWidget *)> onHeSheetOverSettings(MainWindow &w, std::functio
         if (he && w.MyThermalHistorySDialog)
             answer(he);
     };
-}
-
-QByteArray workingFilesText()
-{
-    QByteArray all;
-    const QDir dir(ScratchSession::workingFile());
-    for (const QString &name : dir.entryList({"MCMC*"}, QDir::Files))
-        all += ScratchSession::readFile(dir.filePath(name));
-    return all;
-}
-
-// The window's close button, as the window manager sends it.
-void closeByFrame(QWidget *window)
-{
-    QCloseEvent close;
-    QApplication::sendEvent(window, &close);
-    if (close.isAccepted())
-        window->hide();
 }
 
 } // namespace
