@@ -71,14 +71,24 @@ QList<QWidget *> MainWindow::sampleWindowsHoldingInput() const
 // of a window, of the flow and of the program, what the question names.
 QStringList MainWindow::sampleValuesTakenNotSaved() const
 {
+    // Every sheet's file begins with the sample's name and place, whichever
+    // sheet they were typed on: they are named as the field the user typed
+    // them into, a sheet only for values of its own.
     QStringList sheets;
+    bool nameUnsaved = false;
     for (const QString &name : draftFileNames()) {
         QFile file(MyDir + '/' + name);
-        const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray header, savedHeader;
+        const QByteArray body =
+            splitDraftFile(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), &header);
+        const QByteArray savedBody = splitDraftFile(savedDraft.value(name), &savedHeader);
         const QString title = sheetOfDraftFile(name);
-        if (now != savedDraft.value(name) && draftFileHoldsValues(now) && !sheets.contains(title))
+        if (body != savedBody && draftBodyHoldsValues(name, body) && !sheets.contains(title))
             sheets << title;
+        nameUnsaved = nameUnsaved || (header != savedHeader && draftFileHoldsValues(name, header + '\n'));
     }
+    if (nameUnsaved && sheets.isEmpty())
+        sheets << tr("Sample");
     return sheets;
 }
 

@@ -97,9 +97,12 @@ QString sheetOfDraftFile(const QString &name)
     return QString();
 }
 
-bool draftFileHoldsValues(const QByteArray &content)
+namespace {
+
+// Some word of the text that is not a zero: a name, a place, a number.
+bool holdsAWord(const QByteArray &text)
 {
-    for (const QByteArray &word : content.simplified().split(' ')) {
+    for (const QByteArray &word : text.simplified().split(' ')) {
         if (word.isEmpty()) continue;
         bool number = false;
         const double value = word.toDouble(&number);
@@ -108,12 +111,48 @@ bool draftFileHoldsValues(const QByteArray &content)
     return false;
 }
 
+} // namespace
+
+QByteArray splitDraftFile(const QByteArray &content, QByteArray *header)
+{
+    int at = 0;
+    for (int line = 0; line < 2; ++line) {
+        const int end = content.indexOf('\n', at);
+        if (end < 0) {
+            *header = content;
+            return QByteArray();
+        }
+        at = end + 1;
+    }
+    *header = content.left(at);
+    return content.mid(at);
+}
+
+bool draftBodyHoldsValues(const QString &name, const QByteArray &body)
+{
+    // The He files hold analyses only; the others begin with how many
+    // grains, tracks or reflectances follow, which "no data" writes as 0
+    // above the placeholders of its values.
+    if (sheetOfDraftFile(name) == QLatin1String("Helium Data")) return !body.trimmed().isEmpty();
+    const QByteArray first = body.simplified().split(' ').value(0);
+    bool number = false;
+    const double count = first.toDouble(&number);
+    return !first.isEmpty() && (!number || count != 0.0);
+}
+
+bool draftFileHoldsValues(const QString &name, const QByteArray &content)
+{
+    QByteArray header;
+    const QByteArray body = splitDraftFile(content, &header);
+    return holdsAWord(header) || draftBodyHoldsValues(name, body);
+}
+
 QStringList draftFilesHoldingValues(const QString &folder)
 {
     QStringList holding;
     for (const QString &name : draftFileNames()) {
         QFile file(folder + '/' + name);
-        if (file.open(QIODevice::ReadOnly) && draftFileHoldsValues(file.readAll())) holding << name;
+        if (file.open(QIODevice::ReadOnly) && draftFileHoldsValues(name, file.readAll())) holding << name;
     }
     return holding;
 }

@@ -42,10 +42,19 @@ QStringList draftFileNames();
 // ("Track Count Data", "Helium Data"...), empty for any other file.
 QString sheetOfDraftFile(const QString &name);
 
-// The working file holds a value somebody typed: a name, a place, a count,
-// an analysis. What a sheet left with nothing typed and "no data" writes
-// (empty lines, zeros) holds none.
-bool draftFileHoldsValues(const QByteArray &content);
+// A working file of the draft: its first two lines (the sample's name and
+// place, which every sheet writes) into *header, the sheet's own lines
+// returned.
+QByteArray splitDraftFile(const QByteArray &content, QByteArray *header);
+
+// The sheet's own lines of the working file `name` hold a value somebody
+// typed (a grain, a track, an analysis, a reflectance); what a sheet left
+// with "no data" writes holds none.
+bool draftBodyHoldsValues(const QString &name, const QByteArray &body);
+
+// The working file holds a value somebody typed: the sample's name or
+// place, or a value of its sheet.
+bool draftFileHoldsValues(const QString &name, const QByteArray &content);
 
 // The draft files of `folder` that hold values, by name.
 QStringList draftFilesHoldingValues(const QString &folder);

@@ -712,6 +712,10 @@ void HeDialog::NoData()
 {
     // The sample has no He data: the form of the analysis on show goes too.
     cancelAwaitedForm();
+    // The choice shows, and is what the sheet writes, even where the sheet
+    // had made the button a plain one (an analysis on show).
+    NoDataradioButton->setCheckable(true);
+    NoDataradioButton->setChecked(true);
     NHe = -1;
     NODATA = true;
     okButton()->setEnabled(true);

@@ -656,7 +656,7 @@ private slots:
         const QStringList asked = prompts.messages("question");
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked[0].contains('"' + HeTitle + '"'), qPrintable(asked[0]));
-        QCOMPARE(asked[0].contains('"' + CountTitle + '"'), countsTyped);
+        QVERIFY2(!asked[0].contains('"' + CountTitle + '"'), qPrintable(asked[0]));
         QVERIFY(w.isVisible());
         QVERIFY(workingFilesText().contains("45.6"));
     }
@@ -685,7 +685,7 @@ private slots:
         steps.vr = [](VitriniteDialog *vr) { closeByFrame(vr); };
         buildNew(w, steps);
         const QString asked = quitQuestion(w, prompts);
-        QCOMPARE(asked.contains('"' + CountTitle + '"'), typed);
+        QCOMPARE(asked.contains("\"Sample\""), typed);
         if (!typed)
             QVERIFY2(asked.isEmpty(), qPrintable(asked));
     }
