@@ -105,6 +105,8 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
 {
     MopenfilesDialog::forgetEarlierOpening();
     MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
+    // The working files then hold what a data file holds: nothing of them is unsaved.
+    MyMopenfilesDialog->workingFilesWritten = [this] { takeDraftSnapshot(); };
     return MyMopenfilesDialog;
 }
 
@@ -151,8 +153,6 @@ void MainWindow::openDataFiles()
     // The wait ends with Finish, or with Cancel (which hides the dialog); a
     // cancelled file chooser leaves the dialog open and the wait going.
     pollUntil([&input] { return !input || input->OKed || (input->CANCELLED && !input->isVisible()); }, QUIT_SENT);
-    // The working files now hold what the data files read in hold.
-    takeDraftSnapshot();
     if (!input || !input->OKed || QUIT_SENT) return;
     // The title names the data in use from now on, not the earlier data set's.
     if (input->Nfiles > 0) showFileInTitle(input->MyFilenames[std::min(input->Nfiles, int(MAXFILES)) - 1]);
@@ -178,9 +178,7 @@ void MainWindow::openRecentData(const QString &fileName)
     QPointer<MopenfilesDialog> input = startOpening(false);
     input->MyFilenames[0] = fileName;
     input->IRECENT = true;
-    const bool read = input->MDFRecent();
-    takeDraftSnapshot();
-    if (!read) return;
+    if (!input->MDFRecent()) return;
     input->update();
     if (!input) return;
     showFileInTitle(fileName);

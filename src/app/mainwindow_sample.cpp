@@ -142,7 +142,6 @@ void MainWindow::startSampleRecord()
 {
     typedSheetsOfSample.clear();
     settingsOfSample = nullptr;
-    takeDraftSnapshot();
 }
 
 namespace {

@@ -209,6 +209,7 @@ void MopenfilesDialog::writeWorkingFiles(const sample_text::SplitSample &split)
         if (!out.open(QIODevice::WriteOnly) || out.write(*f.second) != f.second->size() || !out.commit())
             refuseFile(tr("Cannot write file %1:\n%2.").arg(out.fileName(), out.errorString()));
     }
+    if (workingFilesWritten) workingFilesWritten();
 }
 
 void MopenfilesDialog::keepSampleValues(const sample_text::SplitSample &split)

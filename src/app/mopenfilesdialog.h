@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The sample file input dialog: the first step of every inversion. "Open
 // file" opens one or more sample data files, keeps each in normal form and
 // splits it into the data sheets' working files; "Finish" orders the samples
@@ -34,6 +36,8 @@ class MopenfilesDialog : public QDialog, public Ui::MopenfilesDialog
     Q_OBJECT
 
 public:
+    // Told each time the sheets' working files are written from a data file.
+    std::function<void()> workingFilesWritten;
     MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review);
 
     ProjectDialog *MyProjectDialog = nullptr;

@@ -343,7 +343,8 @@ private:
         w->exitAction->trigger();
         probing = false;
         if (!probeAsked.contains("\"Helium Data\""))
-            failure = "a quit would give up a He age of the draft without naming its sheet: " + probeAsked;
+            failure = "a quit would give up a He age of the draft without naming its sheet: " + probeAsked + "\n"
+                      + filesText(MyDir);
     }
 
     // A start after a kill says where each kept draft is.
@@ -409,6 +410,8 @@ private:
     {
         if (field->objectName() == "HeAgelineEdit")
             return QString("%1.%2").arg(20 + pick(60)).arg(1000 + ++typedCount);
+        if (field->objectName() == "HeNcclineEdit")
+            return QString::number(70000 + 17 * ++typedCount);
         if (!field->validator())
             return QString("Nm%1").arg(++typedCount);
         QStringList candidates = {"1", "2.5", "10", "60", "100", "300", "350", "2000", "1000000", "0.5", "20"};
@@ -431,8 +434,15 @@ private:
             if (!a.gone && field->text() == a.text)
                 a.mayGo = true; // typed over: the user's own choice
         typeOver(field, value);
-        if (field->objectName() == "HeAgelineEdit")
+        if (tracked(field) && field->text() == value)
             ages << Age{value};
+    }
+
+    // The He sheet's age: what the oracle follows (the He content is
+    // written in the unit the sheet keeps, not as typed).
+    static bool tracked(const QLineEdit *field)
+    {
+        return qobject_cast<HeDialog *>(field->window()) && field->objectName() == "HeAgelineEdit";
     }
 
     static bool usable(QWidget *control, QWidget *window)
@@ -454,9 +464,14 @@ private:
     {
         if (!qobject_cast<HeDialog *>(window))
             return;
-        for (Age &a : ages)
-            if (!a.gone && (a.was == OnWindow || (stored && a.was == InDraft)))
+        for (Age &a : ages) {
+            if (a.gone)
+                continue;
+            if (stored && (a.was == OnWindow || a.was == InDraft))
+                a.gone = true; // "No He Data": the sample has none, whatever a file still holds
+            else if (a.was == OnWindow)
                 a.mayGo = true;
+        }
     }
 
     QList<Action> actionsOf(QWidget *window)
@@ -468,6 +483,11 @@ private:
                 continue;
             QPointer<QAbstractButton> button = b;
             QPointer<QWidget> in = window;
+            // The ways on (OK, "no data", a way back, another analysis, a
+            // save) come up as often as a few other controls together.
+            const bool wayOn = qobject_cast<QDialogButtonBox *>(b->parentWidget()) || b->objectName() == "NoDataradioButton"
+                               || b->objectName() == "ReturnpushButton" || b->objectName() == "SavepushButton";
+            for (int weight = wayOn ? 4 : 1; weight > 0; --weight)
             actions << Action{title + ": " + b->text(), [this, button, in] {
                                   if (!button)
                                       return;
@@ -475,6 +495,13 @@ private:
                                   const bool cancel = button->text().contains("Cancel");
                                   if (cancel || name == "NoDataradioButton")
                                       givingUpOn(in, name == "NoDataradioButton");
+                                  // The user asks for the age worked out from
+                                  // the contents, in place of the one typed.
+                                  if (button->text().contains("Calculate Age"))
+                                      if (auto *he = qobject_cast<HeDialog *>(in.data()))
+                                          for (Age &a : ages)
+                                              if (!a.gone && a.was == OnWindow && he->HeAgelineEdit->text() == a.text)
+                                                  a.gone = true;
                                   button->click();
                               }};
         }
@@ -487,6 +514,18 @@ private:
                                       typeInto(field);
                               }};
         }
+        // The user fills in the empty fields one after another.
+        QList<QPointer<QLineEdit>> empty;
+        for (QLineEdit *f : window->findChildren<QLineEdit *>())
+            if (usable(f, window) && !f->isReadOnly() && f->text().isEmpty())
+                empty << f;
+        if (!empty.isEmpty())
+            for (int weight = 0; weight < 4; ++weight)
+                actions << Action{title + ": fill in the empty fields", [this, empty] {
+                                      for (const QPointer<QLineEdit> &field : empty)
+                                          if (field && field->isEnabled() && field->text().isEmpty())
+                                              typeInto(field);
+                                  }};
         for (QComboBox *c : window->findChildren<QComboBox *>()) {
             if (!usable(c, window) || c->count() < 2)
                 continue;
@@ -532,7 +571,7 @@ private:
 
     void act()
     {
-        if (pick(30) == 0 && kills < 2)
+        if (pick(60) == 0 && kills < 2)
             return kill();
         QList<Action> actions = menuActions();
         const QList<QWidget *> open = openWindows();
@@ -541,7 +580,7 @@ private:
         QList<Action> ofWindows;
         for (QWidget *window : open)
             ofWindows += actionsOf(window);
-        if (!ofWindows.isEmpty() && pick(6) != 0)
+        if (!ofWindows.isEmpty() && pick(12) != 0)
             actions = ofWindows;
         const Action chosen = actions[pick(actions.size())];
         log << chosen.first;
@@ -584,11 +623,14 @@ private slots:
     void walksOverTheOpenWindowsLoseNothing()
     {
         QFETCH(quint32, first);
+        const quint32 only = qEnvironmentVariableIntValue("WALK_SEED"); // one seed, to look at
         for (quint32 seed = first; seed < first + 4; ++seed) {
+            if (only && seed != only)
+                continue;
             session.freshWorkingDirectory();
             QUITALL = 0;
             QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
-            ControlWalk walk(seed, 50, session.workPath());
+            ControlWalk walk(seed, 150, session.workPath());
             while (!walk.over()) {
                 walk.starting = true;
                 MainWindow w;
