@@ -502,6 +502,10 @@ bool HeDialog::writeAnalysis()
                               + analysesKeptAt(fileName));
         return false;
     }
+    // "No He Data" written: the copy of the analyses stored before is no
+    // part of the sample any more.
+    if (NHe == 0)
+        QFile::remove(workingFile("MCMCHESTORE.txt"));
     rewroteFile = rewroteFile || NHe >= 1;
     if (!RELOAD && NHe == MaxAnalyses)
         prompts().information(this, QStringLiteral("Corvane"),

@@ -875,8 +875,13 @@ private slots:
                                   prompts.answerSaveFile(built);
                                   button(settings, QDialogButtonBox::Ok)->click();
                               } else {
-                                  // The draft holds no values any more: nothing is asked.
+                                  // The draft holds no analysis any more, only the
+                                  // sample's name and place typed on the He sheet:
+                                  // they are what the question names.
+                                  prompts.answerQuestion(QMessageBox::Discard);
                                   button(settings, QDialogButtonBox::Cancel)->click();
+                                  const QString asked = prompts.lastMessage("question");
+                                  QVERIFY2(asked.contains("\"Sample\"") && !asked.contains(HeTitle), qPrintable(asked));
                               }
                           });
         QCOMPARE(before, QString("No. of Helium : 1"));
