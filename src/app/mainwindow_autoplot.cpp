@@ -9,7 +9,11 @@
 #include "user_prompts.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include "input_limits.h"
@@ -160,6 +164,45 @@ QStringList exportedSummaryPlotSuffixes()
     return suffixes;
 }
 
+namespace {
+
+// The data file part of a per-sample plot's name (after the run name and
+// "_", before the row's suffix), or an empty text when stem names none.
+QString sampleOfPlotStem(const QString &stem)
+{
+    static const QRegularExpression hierarchical(
+        QStringLiteral("^_(.+)_He(ErrorScale|_(ErrorScale_)?(eU_)?(Eb_)?Vary)$"));
+    const QRegularExpressionMatch m = hierarchical.match(stem);
+    if (m.hasMatch()) return m.captured(1);
+    for (const SampleRow &row : kSampleRows) {
+        if (!row.suffix) continue;
+        const QString rowStem = QString::fromLatin1(row.suffix).chopped(4); // without ".pdf"
+        if (stem.size() > rowStem.size() + 1 && stem.startsWith('_') && stem.endsWith(rowStem))
+            return stem.mid(1, stem.size() - rowStem.size() - 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+bool isExportedPlotName(const QString &fileName, const QString &runName, const QStringList &dataFileNames)
+{
+    if (!fileName.startsWith(runName)) return false;
+    const QString rest = fileName.mid(runName.size());
+    const int dot = rest.lastIndexOf('.');
+    const QString extension = rest.mid(dot + 1);
+    if (dot < 0 || (extension != QLatin1String("pdf") && extension != QLatin1String("svg") &&
+                    extension != QLatin1String("jpg")))
+        return false;
+    const QString stem = rest.left(dot);
+    for (const SummaryRow &row : kSummaryRows)
+        if (stem + QLatin1String(".pdf") == QLatin1String(row.suffix)) return true;
+    const QString sample = sampleOfPlotStem(stem);
+    static const QRegularExpression keptEarlier(QStringLiteral("^earlier\\d*_"));
+    return !sample.isEmpty() && !keptEarlier.match(sample).hasMatch() &&
+           (dataFileNames.contains(sample) || sample.contains('.'));
+}
+
 void MainWindow::Autoplot()
 {
     // The entry keeps its state when other data are opened, but the outputs
@@ -180,25 +223,74 @@ void MainWindow::Autoplot()
     HaveOSLData = 0;
 
     const QString base = outdirectory + '/' + currentRunName();
+    // The plots are made in the working folder first, and take their names
+    // beside the saved runs only once it is known what they would replace.
+    const QString made = MyDir + QStringLiteral("/ExportedPlots");
+    QDir(made).removeRecursively();
     QStringList problems;
-    exportSummaryPlots(base, keptLuminescence != 0, &problems);
-    exportSamplePlots(base, &problems);
+    if (!QDir().mkpath(made)) problems << tr("Cannot make the folder %1 for the plots.").arg(made);
+    exportSummaryPlots(made + QStringLiteral("/x"), keptLuminescence != 0, &problems);
+    exportSamplePlots(made + QStringLiteral("/x"), &problems);
     PlotSwitch = 0;
     plot43He = plotAr = plotOSL = false;
+    AUTOPLOT = MYAUTOPLOT = 0;
+    HaveOSLData = keptLuminescence;
+    // A plot not made is named as the user would find it.
+    for (QString &problem : problems) problem.replace(made + QStringLiteral("/x"), base);
+    const bool placed = placeExportedPlots(made, base, &problems);
+    QDir(made).removeRecursively();
 
     for (const QString &problem : problems) logLine(Qt::red, problem);
+    if (!placed) return;
     textEdit->setTextColor(Qt::green);
     textEdit->append(tr("\n Plots done : Stored in ") + outdirectory + '\n');
     textEdit->setTextColor(Qt::black);
     textEdit->ensureCursorVisible();
     textEdit->moveCursor(QTextCursor::End);
-    AUTOPLOT = MYAUTOPLOT = 0;
-    HaveOSLData = keptLuminescence;
     if (!problems.isEmpty())
         prompts().warning(this, tr("Generate all plots"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
                                   .arg(outdirectory) +
                               firstFailures(problems));
+}
+
+// The plots made in the folder `made` (each "x" and its suffix) take their
+// names under base. What is there under those names, and the set's other
+// plots, go only once the user agreed to the question naming them (the
+// same question as a run's save asks), unless they are this session's
+// plots of the same results; the set's plots not made again are kept under
+// names of their own, so that no name of the set holds two runs' plots.
+// False when the user said No: nothing was written under base.
+bool MainWindow::placeExportedPlots(const QString &made, const QString &base, QStringList *problems)
+{
+    QVector<OutputCopy> copies;
+    const QString folder = QFileInfo(made).fileName();
+    for (const QString &name : QDir(made).entryList(QDir::Files, QDir::Name))
+        copies.append({folder + '/' + name, name.mid(1)});
+    QVector<KeptAside> leftBeside;
+    if (!mayReplaceOutputs(base, copies, {}, &leftBeside, SetFiles::Plots)) {
+        logLine(Qt::red, tr("No plots were written under %1: the files there are kept.").arg(base));
+        return false;
+    }
+    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
+                                                QDateTime::currentDateTime());
+    for (const KeptAside &o : leftBeside) {
+        QString problem;
+        if (copyReplacing(o.path, o.keptAs, true, &problem))
+            logLine(Qt::red, tr("%1, a plot of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
+        else
+            *problems << problem;
+    }
+    for (const OutputCopy &c : copies) {
+        const QString target = QFileInfo(base + c.suffix).absoluteFilePath();
+        QString problem;
+        if (!copyReplacing(MyDir + '/' + c.source, target, false, &problem)) {
+            *problems << problem;
+            continue;
+        }
+        sessionOutputs.insert(target, {IdentifyFile(QFile::encodeName(target).toStdString()), resultsSerial, heldRun});
+    }
+    return true;
 }
 
 ZOVEZ_P *MainWindow::newestPlotWindow() const

@@ -72,6 +72,7 @@ void MainWindow::forgetRunsOfDataSet()
         }
     }
     heMonitors.clear();
+    endContinuation();
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     // What the engine keeps of a data set between its runs, and the
@@ -103,6 +104,7 @@ void MainWindow::forgetRunsOfDataSet()
 // from the run state of the program's first opening.
 MopenfilesDialog *MainWindow::startOpening(bool review)
 {
+    endContinuation();
     MopenfilesDialog::forgetEarlierOpening();
     MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
     return MyMopenfilesDialog;

@@ -740,9 +740,15 @@ void ReconcileDeposition(const RestartBlock& b, int s)
 void InstallConstraints(const RestartBlock& b)
 {
     if (ConstrainStratAge != 1) {
-        if (b.constrain == 1)
-            Put(stream, "Continued run: the samples have no deposition constraint now; the carried constraint values "
-                        "are dropped\n");
+        if (b.constrain == 1) {
+            // A line of the run's log as well as of its summary: the user
+            // reads the window.
+            const char* dropped = "Continued run: the samples have no deposition constraint now; the carried "
+                                  "constraint values are dropped";
+            continuedRunNotes += dropped;
+            continuedRunNotes += '\n';
+            Put(stream, "%s\n", dropped);
+        }
         return;
     }
     for (int s = 0; s < RunSets(); s++) {
