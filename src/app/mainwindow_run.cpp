@@ -1081,7 +1081,8 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
             continue;
         const QString holder = runHeldBy(target, base);
         if (!holders.contains(holder)) holders << holder;
-        held[holder] << file + changedAfterItsRun(target, base);
+        // Plots are made after their set's run file by their nature.
+        held[holder] << file + (plots ? QString() : changedAfterItsRun(target, base));
         asked.named << target.filePath();
     }
     // The earlier set's files the run does not make leave its names with it.

@@ -523,11 +523,13 @@ private:
     {
         oracle.look("this session", oracle.licence);
         const QByteArray results = digestOf(MyDir + "/CorvaneSummary.txt");
-        QHash<QString, QByteArray> allowed = oracle.licence;
+        QHash<QString, QByteArray> own;
         for (auto it = ownPlots.constBegin(); it != ownPlots.constEnd(); ++it)
-            if (!results.isEmpty() && it->second == results) allowed.insert(out() + '/' + it.key(), it->first);
+            if (!results.isEmpty() && it->second == results) own.insert(out() + '/' + it.key(), it->first);
         const QHash<QString, QByteArray> before = folderDigests(out());
         w->PlotAllAction->trigger();
+        QHash<QString, QByteArray> allowed = oracle.licence; // what a Yes let go
+        allowed.insert(own);
         oracle.look("Generate all plots", allowed);
         const QHash<QString, QByteArray> after = folderDigests(out());
         for (auto it = after.constBegin(); it != after.constEnd(); ++it)
@@ -641,11 +643,11 @@ QStringList walkSteps(unsigned seed, int count, bool plots = false)
     while (steps.size() < count) {
         if (plots) {
             const unsigned extra = rng() % 100;
-            if (extra < 22) {
+            if (extra < 28) {
                 steps << QString("plots %1").arg(answers());
                 continue;
             }
-            if (extra < 30) {
+            if (extra < 38) {
                 steps << QString("refuse %1 %2").arg(QStringList{"r", "s", "r1"}.at(int(rng() % 3)), answers());
                 continue;
             }
@@ -764,6 +766,9 @@ class CorvaneSavedSetsTest : public RunTestCase
             walk.perform(step);
             if (!walk.oracle.faults.isEmpty()) break;
         }
+        // What was asked, for the report of a failing walk.
+        if (!walk.oracle.faults.isEmpty())
+            for (const AskedQuestion &q : walk.prompts.asked) qDebug().noquote() << "asked:" << q.kind << q.text.left(600);
         walk.w.reset();
         QVERIFY2(walk.oracle.faults.isEmpty(),
                  qPrintable("after the steps\n  " + done.join("\n  ") + "\n" + walk.oracle.faults.join('\n')));
@@ -935,6 +940,12 @@ private slots:
         QTest::newRow("continued over this session's save over another's")
             << QStringList{"runB s Y", "reopen s -", "run s -"};
         QTest::newRow("an edited r.txt asked about by another session") << QStringList{"run r -", "edit r", "other r Y"};
+        QTest::newRow("plots of unsaved results over a saved run's, No then Yes")
+            << QStringList{"run r -", "plots -", "run r N", "plots N", "plots Y", "run r Y"};
+        QTest::newRow("a saved run's plots kept aside by the next save over it")
+            << QStringList{"run r -", "plots -", "run r Y", "plots -", "reopen r -", "plots N"};
+        QTest::newRow("a refused continuation, run afresh, then plotted")
+            << QStringList{"run r -", "plots -", "refuse r YN", "plots Y", "refuse r NY"};
     }
     void shrunkWalks()
     {
@@ -969,13 +980,13 @@ private slots:
     void aWalkWithPlotsAndRefusedContinuationsReplacesNothingUnasked_data()
     {
         QTest::addColumn<unsigned>("seed");
-        for (unsigned seed = 101; seed <= 112; ++seed) QTest::addRow("seed %u", seed) << seed;
+        for (unsigned seed = 101; seed <= 140; ++seed) QTest::addRow("seed %u", seed) << seed;
     }
     void aWalkWithPlotsAndRefusedContinuationsReplacesNothingUnasked()
     {
         QFETCH(unsigned, seed);
         SavedSetOracle seen;
-        walk(walkSteps(seed, 14, true), &seen);
+        walk(walkSteps(seed, 6, true), &seen);
     }
 
     // A saved set's plots belong to it: the question before a run's save
