@@ -188,6 +188,34 @@ private slots:
         }
     }
 
+    // A chain run with the sample's deposition box, continued after the box
+    // was taken out of the sample: the log, not only the run summary, says
+    // that the carried deposition values are dropped.
+    void aDroppedDepositionConstraintIsSaidInTheLog()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        const QString sample = session.workPath("data/apatite_ft_sample.txt");
+        QStringList lines = textLines(sample);
+        QCOMPARE(lines.value(9), QString("15 5 20.0 20.0")); // the deposition box, the one constraint line
+        lines[2].replace(0, 1, "0");
+        lines.removeAt(9);
+        QVERIFY(ScratchSession::writeFile(sample, lines.join('\n').toLocal8Bit()));
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        const QString dropped = "Continued run: the samples have no deposition constraint now; the carried "
+                                "constraint values are dropped";
+        QVERIFY2(ScratchSession::readFile(session.workPath("data/Corvane1.txt")).contains(dropped.toLatin1()),
+                 "the run summary says it");
+        QVERIFY2(!logLines(*w).filter(dropped).isEmpty(), qPrintable(logLines(*w).join('\n')));
+    }
+
     // The run file of a continued run records that it continued, and from
     // which run and model; it reopens as any run file does.
     void theRunFileSaysWhatItContinued_data()
