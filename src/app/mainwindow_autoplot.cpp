@@ -199,8 +199,8 @@ bool isExportedPlotName(const QString &fileName, const QString &runName, const Q
         if (stem + QLatin1String(".pdf") == QLatin1String(row.suffix)) return true;
     const QString sample = sampleOfPlotStem(stem);
     static const QRegularExpression keptEarlier(QStringLiteral("^earlier\\d*_"));
-    return !sample.isEmpty() && !keptEarlier.match(sample).hasMatch() &&
-           (dataFileNames.contains(sample) || sample.contains('.'));
+    if (sample.isEmpty() || keptEarlier.match(sample).hasMatch()) return false;
+    return dataFileNames.isEmpty() ? sample.contains('.') : dataFileNames.contains(sample);
 }
 
 void MainWindow::Autoplot()

@@ -521,7 +521,7 @@ void MainWindow::takeRunDataFromInput(MopenfilesDialog *input)
 // run can start. The drawing window puts its history in place itself.
 QString MainWindow::whyRunCannotStart(const RunSettings &s, int decodedThinning) const
 {
-    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
+    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : continuation.restart;
     if (ForwardRun || !runEvaluatesOneHistory(s, decodedThinning, restart)
         || !priorHoldsBoxes(MyDir + QStringLiteral("/MTdata.txt")))
         return QString();

@@ -80,9 +80,11 @@ QStringList exportedSummaryPlotSuffixes();
 
 // Whether fileName (no folder) is a plot "Generate all plots" writes for the
 // run runName: a plot of the whole run, or a per-sample plot of one of
-// dataFileNames or of a data file named with an extension (never one of the
-// "_earlier" names an earlier set's plot is kept under). PDF, SVG and the
-// monitors' JPEG pictures.
+// dataFileNames (when they are not known, of any data file named with an
+// extension), never one of the "_earlier" names an earlier set's plot is
+// kept under. PDF, SVG and the monitors' JPEG pictures. The data files
+// known keep another run's plots out whose name only begins with runName
+// and "_" (run "r_x"'s "r_x_S.txt_ModePred.pdf" is none of run r's).
 bool isExportedPlotName(const QString &fileName, const QString &runName, const QStringList &dataFileNames);
 
 // "run R, saved 2026-12-16 23:40:12, 100 burn-in and 300 post-burn-in
