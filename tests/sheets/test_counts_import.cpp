@@ -861,6 +861,14 @@ private slots:
         read("Cl (apfu)", "E", "UTF-8 LF", "Ns|Ni|Cl (apfu)", "12|30|0.2", "12 30 0.2", 1);
         read("Cl eff", "E", "UTF-8 LF", "Ns|Ni|Cl eff", "12|30|0.2", "12 30 0.2", 5);
         read("e-Cl", "E", "UTF-8 LF", "Ns|Ni|e-Cl", "12|30|0.2", "12 30 0.2", 5);
+        // Spellings that were passed over with a notice, the compositions lost.
+        read("%Cl", "E", "UTF-8 LF", "Ns|Ni|%Cl", "12|30|0.6", "12 30 0.6", 3);
+        read("Clwt", "E", "UTF-8 LF", "Ns|Ni|Clwt", "12|30|0.6", "12 30 0.6", 3);
+        read("Dp", "E", "UTF-8 LF", "Ns|Ni|Dp", "12|30|1.5", "12 30 1.5", 0);
+        read("Etch pit", "E", "UTF-8 LF", "Ns|Ni|Etch pit", "12|30|1.5", "12 30 1.5", 0);
+        read("Etch pit diameter", "E", "UTF-8 LF", "Ns|Ni|Etch pit diameter", "12|30|1.5", "12 30 1.5", 0);
+        read("blank-separated Etch pit diameter", "E", "UTF-8 LF", "Ns Ni Etch pit diameter", "12 30 1.5",
+             "12 30 1.5", 0);
         // Spellings of the counts.
         read("Ns (tracks)", "E", "UTF-8 LF", "Ns (tracks)|Ni (tracks)|Dpar", "12|30|1.5", "12 30 1.5", 0);
         read("#Ns", "E", "UTF-8 LF", "#Ns|#Ni|Dpar", "12|30|1.5", "12 30 1.5", 0);

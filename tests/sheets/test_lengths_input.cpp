@@ -600,6 +600,13 @@ private slots:
         read("Cl [wt%]", "UTF-8 LF", "Length|angle|Cl [wt%]", 3);
         read("wt% Cl", "UTF-8 LF", "Length|angle|wt% Cl", 3);
         read("e-Cl", "UTF-8 LF", "Length|angle|e-Cl", 5);
+        // Spellings that were passed over with a notice, the compositions lost.
+        read("%Cl", "UTF-8 LF", "Length|angle|%Cl", 3);
+        read("Clwt", "UTF-8 LF", "Length|angle|Clwt", 3);
+        read("Dp", "UTF-8 LF", "Length|angle|Dp", 0);
+        read("Etch pit", "UTF-8 LF", "Length|angle|Etch pit", 0);
+        read("Etch pit diameter", "UTF-8 LF", "Length|angle|Etch pit diameter", 0);
+        read("blank-separated Etch pit diameter", "UTF-8 LF", "Length angle Etch pit diameter", 0);
         refused("Lc", "Lc|angle|Dpar",
                 "line 2: the column \"Lc\" holds c-axis projected lengths, not the measured lengths read here");
         refused("angle in radians", "Length|angle (rad)|Dpar",
