@@ -141,12 +141,12 @@ QVector<Grain> grainsOf(const Model &m, QString *fault)
 // A laser-ablation grain's Ni equivalent: the age equation solved for Ni,
 // t = (1/lambda) ln(1 + lambda zeta rho_d Ns / (2 Ni)); a grain without
 // spontaneous tracks takes the Ni whose upper-limit age is its error.
-double niEquivalent(const Grain &g, double zeta = Zeta)
+double niEquivalent(const Grain &g, double zeta = Zeta, double rhoD = RhoD)
 {
     const double lambda = 1.55125e-10; // per year
     const double ni = g.nsValue >= 1
-                          ? lambda * zeta * RhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
-                          : CountsDialog::getNifromError(g.errorValue, zeta, RhoD);
+                          ? lambda * zeta * rhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
+                          : CountsDialog::getNifromError(g.errorValue, zeta, rhoD);
     return std::round(ni * 1000.0) / 1000.0;
 }
 
@@ -833,6 +833,89 @@ private slots:
         QCOMPARE(d.CentralAgelineEdit->text(), age);
         QCOMPARE(lines.value(6), age);
         QVERIFY(age != before || laser);
+    }
+
+    void calibrationTypedStaysThroughTheConversion_data()
+    {
+        QTest::addColumn<QString>("zeta"); // as typed; empty: left for the search
+        QTest::addColumn<QString>("rhoD");
+        QTest::addColumn<QString>("nd");
+        QTest::addColumn<QString>("hint"); // what holds the conversion and OK; empty: it converts
+        QTest::newRow("zeta with a decimal comma") << "350,5" << "1234000" << "5000" << "";
+        QTest::newRow("zeta above its bound") << "12000" << "1234000" << "5000" << "Zeta \"12000\" is above 10000";
+        QTest::newRow("zeta no number") << "3,50,5" << "1234000" << "5000" << "Zeta \"3,50,5\" is not a number";
+        QTest::newRow("rho-d with a decimal comma") << "350" << "1234000,5" << "5000" << "";
+        QTest::newRow("rho-d above its bound")
+            << "350" << "200000000" << "5000" << "Rho_d \"200000000\" is above 100000000";
+        QTest::newRow("Nd with a decimal comma")
+            << "350" << "1234000" << "5000,5" << "Nd \"5000,5\" is not a whole number: a count takes digits only";
+        QTest::newRow("Nd empty, zeta and rho-d typed to the last digit") << "350.125" << "1234567" << "" << "";
+        QTest::newRow("zeta empty") << "" << "1234000" << "2130" << "";
+        QTest::newRow("all empty") << "" << "" << "" << "";
+    }
+
+    // The conversion takes the calibration as typed and searches only for
+    // the values left empty, filling only their fields; a typed value the
+    // field refuses holds the conversion and OK, the hint naming it. Before,
+    // the search ran for every value not typed right and wrote over the
+    // typed ones (12000 became 595.98, 350.125 became 350.13), and a decimal
+    // comma was refused here while the cells beside read it.
+    void calibrationTypedStaysThroughTheConversion()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        QFETCH(QString, nd);
+        QFETCH(QString, hint);
+        CountsDialog d(nullptr, 0, false);
+        startSheet(d, true);
+        const QStringList grains[] = {{"20", "80.5", "8.1", "1.5"}, {"15", "60.2", "6.3", "1.7"}};
+        typeRow(d, 0, grains[0]);
+        typeRow(d, 1, grains[1]);
+        QLineEdit *fields[] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        const QString typed[] = {zeta, rhoD, nd};
+        for (int k = 0; k < 3; ++k) {
+            QApplication::setActiveWindow(&d);
+            fields[k]->setFocus();
+            fields[k]->selectAll();
+            if (typed[k].isEmpty())
+                QTest::keyClick(fields[k], Qt::Key_Delete);
+            else
+                QTest::keyClicks(fields[k], typed[k]);
+            QTest::keyClick(fields[k], Qt::Key_Tab);
+        }
+        clickConversion(d);
+        for (int k = 0; k < 3; ++k)
+            if (!typed[k].isEmpty())
+                QCOMPARE(fields[k]->text(), typed[k]);
+        if (!hint.isEmpty()) {
+            QVERIFY(!d.NiConverted);
+            QVERIFY(!d.ConvertAgecheckBox->isChecked());
+            QCOMPARE(d.okHint->text(), "To save the sheet: " + hint + ".");
+            QVERIFY(!ok(d)->isEnabled());
+            ScriptedPrompts user;
+            user.answerWarning();
+            QVERIFY(!write(d));
+            return;
+        }
+        QVERIFY(d.NiConverted);
+        // Every field holds a value now, the searched ones what the search found.
+        for (QLineEdit *field : fields)
+            QVERIFY2(field->hasAcceptableInput(), qPrintable(field->objectName() + " " + field->text()));
+        QVERIFY2(d.okHint->text().isEmpty(), qPrintable(d.okHint->text()));
+        QVERIFY(write(d));
+        const QStringList lines = savedLines();
+        const double zetaValue = QString(d.zetalineEdit->text()).replace(',', '.').toDouble();
+        const double rhoDValue = QString(d.Rho_dlineEdit->text()).replace(',', '.').toDouble();
+        QCOMPARE(lines.value(2).section(' ', 1, 1).toDouble(), zetaValue);
+        QCOMPARE(lines.value(2).section(' ', 2, 2).toDouble(), rhoDValue);
+        QCOMPARE(lines.value(2).section(' ', 3, 3).toDouble(), d.NdlineEdit->text().toDouble());
+        // The Ni equivalents are those of the calibration shown.
+        for (int r = 0; r < 2; ++r) {
+            Grain g;
+            g.nsValue = grains[r][0].toDouble();
+            g.secondValue = grains[r][1].toDouble();
+            QCOMPARE(lines.value(7 + r).section(' ', 1, 1), numberFieldText(niEquivalent(g, zetaValue, rhoDValue)));
+        }
     }
 
     void randomWalk_data()
