@@ -48,8 +48,23 @@ struct Model
 {
     bool laser = false;
     bool converted = false;
-    double zeta = Zeta; // as the field shows it
+    // The calibration fields as they show: zeta, rho_d, Nd; each value
+    // read, and whether its field takes it (empty: none yet).
+    QString fieldText[3] = {"350", "1234000", "5000"};
+    bool refused[3] = {false, false, false};
+    double zeta = Zeta, rhoD = RhoD, nd = 5000; // the values last taken
     QVector<Row> rows;
+
+    bool takes(int k) const { return !fieldText[k].isEmpty() && !refused[k]; }
+    // Why the calibration cannot be saved, or empty.
+    QString calibrationFault() const
+    {
+        const char *names[3] = {"zeta", "rho_d", "Nd"};
+        for (int k = 0; k < 3; ++k)
+            if (!takes(k))
+                return QString("%1 \"%2\" %3").arg(names[k], fieldText[k], refused[k] ? "refused" : "empty");
+        return QString();
+    }
 
     Row &row(int r)
     {
@@ -151,19 +166,19 @@ double niEquivalent(const Grain &g, double zeta = Zeta, double rhoD = RhoD)
 }
 
 // The grain line the working file should hold.
-QString savedLine(const Grain &g, bool laser, double zeta)
+QString savedLine(const Grain &g, bool laser, double zeta, double rhoD = RhoD)
 {
-    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta)) : g.second;
+    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta, rhoD)) : g.second;
     return (g.ns + " " + ni + " " + g.composition).trimmed();
 }
 
 // The central age of the grains as the sheet shows it ("age±error"), Nd 5000;
 // none when no grain has induced tracks.
-QString centralAgeText(const double *ns, const double *ni, int n, double zeta)
+QString centralAgeText(const double *ns, const double *ni, int n, double zeta, double rhoD = RhoD, double nd = 5000)
 {
     if (std::none_of(ni, ni + n, [](double v) { return v > 0; }))
         return QString();
-    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, 5000, zeta, RhoD);
+    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, nd, zeta, rhoD);
     return QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(float(c.stdErr), 'f', 2);
 }
 
@@ -342,14 +357,32 @@ private:
         const QVector<Grain> grains = grainsOf(m, &fault);
         if (d.N_crystals != grains.size() && fault.isEmpty())
             return QString("%1 grains counted, %2 shown").arg(d.N_crystals).arg(grains.size());
+        // The calibration fields show what was typed; only the search
+        // fills one, and only one left empty.
+        QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        for (int k = 0; k < 3; ++k)
+            if (fields[k]->text() != m.fieldText[k])
+                return QString("%1 shows \"%2\", where \"%3\" was typed")
+                    .arg(fields[k]->objectName(), fields[k]->text(), m.fieldText[k]);
         // Each converted grain shows the Ni equivalent of its record.
-        if (m.laser && m.converted)
+        if (m.laser && m.converted && m.takes(0) && m.takes(1))
             for (const Grain &g : grains)
-                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta)))
+                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta, m.rhoD)))
                     return QString("row %1 shows the Ni equivalent \"%2\", its record gives %3")
                         .arg(g.row + 1)
                         .arg(d.text(g.row, 4))
-                        .arg(numberFieldText(niEquivalent(g, m.zeta)));
+                        .arg(numberFieldText(niEquivalent(g, m.zeta, m.rhoD)));
+        // A refused calibration value (the first, in the fields' order) is
+        // named by the hint.
+        for (int k = 0; k < 3; ++k)
+            if (m.refused[k]) {
+                if (!d.okHint->text().contains("\"" + m.fieldText[k] + "\""))
+                    return QString("the hint \"%1\" does not name the refused \"%2\"")
+                        .arg(d.okHint->text(), m.fieldText[k]);
+                break;
+            }
+        if (fault.isEmpty() && !grains.isEmpty())
+            fault = m.calibrationFault();
         if (!fault.isEmpty() || grains.isEmpty()) {
             if (!fault.isEmpty() && d.okHint->text().isEmpty())
                 return "OK is offered, where " + fault;
@@ -372,9 +405,9 @@ private:
         QVector<double> ns, ni;
         std::vector<double> compositions;
         for (const Grain &g : grains) {
-            expected << savedLine(g, m.laser, m.zeta);
+            expected << savedLine(g, m.laser, m.zeta, m.rhoD);
             ns << g.nsValue;
-            ni << savedLine(g, m.laser, m.zeta).section(' ', 1, 1).toDouble();
+            ni << savedLine(g, m.laser, m.zeta, m.rhoD).section(' ', 1, 1).toDouble();
             if (!g.composition.isEmpty())
                 compositions.push_back(g.composition.toDouble());
         }
@@ -394,7 +427,7 @@ private:
         if (lines.value(3).section(' ', 0, 1) != kinetic)
             return QString("kinetic line \"%1\", the grains' compositions give \"%2\"").arg(lines.value(3), kinetic);
         // The central age is that of the grains saved.
-        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta);
+        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta, m.rhoD, m.nd);
         if (lines.value(6) != age || d.CentralAgelineEdit->text() != age)
             return QString("central age \"%1\" saved, \"%2\" shown; the grains give \"%3\"")
                 .arg(lines.value(6), d.CentralAgelineEdit->text(), age);
@@ -461,10 +494,24 @@ private:
             clickConversion(d);
             QString fault;
             const QVector<Grain> grains = grainsOf(m, &fault);
-            // Ticked, the grains convert once every row reads.
-            m.converted = !wasConverted && (fault.isEmpty() || fault.startsWith("the ages wait")) ? true : false;
+            // Ticked, the grains convert once every row reads and no
+            // calibration value typed is refused.
+            const bool calibrationRefused = m.refused[0] || m.refused[1] || m.refused[2];
+            if (calibrationRefused && fault.isEmpty())
+                fault = m.calibrationFault();
+            m.converted = !wasConverted && !calibrationRefused
+                          && (fault.isEmpty() || fault.startsWith("the ages wait"));
             if (!wasConverted && !m.converted)
                 return "conversion refused: " + fault;
+            // The search filled the fields left empty, and only those.
+            if (m.converted)
+                for (int k = 0; k < 3; ++k)
+                    if (m.fieldText[k].isEmpty()) {
+                        QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+                        if (!fields[k]->hasAcceptableInput())
+                            return QString("the search left %1 \"%2\"").arg(fields[k]->objectName(), fields[k]->text());
+                        takeCalibration(m, k, fields[k]->text(), false);
+                    }
             return m.converted ? "convert" : "untick the conversion";
         }
         case Sort: {
@@ -520,16 +567,34 @@ private:
             return QString("delete row %1").arg(r + 1);
         }
         case Zeta: {
-            // A new zeta typed over the field's: converted grains' Ni
-            // equivalents and the ages follow it.
-            const QString typed = random.bounded(2) ? "350" : QString::number(300 + random.bounded(100)) + ".5";
+            // A calibration value typed over the field's, or the field
+            // emptied: converted grains' Ni equivalents and the ages follow
+            // a value the field takes; one it refuses, or none, holds OK.
+            struct Typed
+            {
+                const char *text;
+                bool refused;
+            };
+            static const QVector<Typed> choices[3] = {
+                {{"350", false}, {"341.5", false}, {"350,5", false}, {"350.125", false}, {"12000", true},
+                 {"3,50,5", true}, {"", false}},
+                {{"1234000", false}, {"1234567", false}, {"1234000,5", false}, {"200000000", true}, {"", false}},
+                {{"5000", false}, {"2130", false}, {"5000,5", true}, {"", false}}};
+            const int k = random.bounded(10) < 6 ? 0 : 1 + random.bounded(2);
+            QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+            // Mostly a value that reads, the others now and then.
+            const QVector<Typed> &list = choices[k];
+            const Typed typed = random.bounded(3) ? list[random.bounded(2)] : list[random.bounded(list.size())];
             QApplication::setActiveWindow(&d);
-            d.zetalineEdit->setFocus();
-            d.zetalineEdit->selectAll();
-            QTest::keyClicks(d.zetalineEdit, typed);
-            QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
-            m.zeta = typed.toDouble();
-            return "zeta " + typed;
+            fields[k]->setFocus();
+            fields[k]->selectAll();
+            if (QString(typed.text).isEmpty())
+                QTest::keyClick(fields[k], Qt::Key_Delete);
+            else
+                QTest::keyClicks(fields[k], typed.text);
+            QTest::keyClick(fields[k], Qt::Key_Tab);
+            takeCalibration(m, k, typed.text, typed.refused);
+            return QString("%1 \"%2\"").arg(fields[k]->objectName(), typed.text);
         }
         case PasteLaserIntoCounts: {
             if (m.laser)
@@ -552,6 +617,18 @@ private:
         }
         }
         return QString();
+    }
+
+    // The model takes a calibration field's text: its value (a decimal
+    // comma read as the point) when the field takes it.
+    static void takeCalibration(Model &m, int k, const QString &text, bool refused)
+    {
+        m.fieldText[k] = text;
+        m.refused[k] = refused;
+        if (text.isEmpty() || refused)
+            return;
+        const double value = QString(text).replace(',', '.').toDouble();
+        (k == 0 ? m.zeta : k == 1 ? m.rhoD : m.nd) = value;
     }
 
     QString walk(quint32 seed, int steps, QStringList *trail)
