@@ -532,6 +532,19 @@ Header readHeader(const QString &headerLine, int lineNumber, const Format &forma
 }
 
 // A lone comma stands for the point; commas anywhere else make no number.
+QString nothingBroughtRefusal(Brought what, int count, BroughtFrom from)
+{
+    if (count > 0)
+        return QString();
+    const QString unit = what == Brought::Grains ? QObject::tr("grain") : QObject::tr("track");
+    switch (from) {
+    case BroughtFrom::NoTable: return QObject::tr("the file holds no %1: it has no %1 table").arg(unit);
+    case BroughtFrom::Bins: return QObject::tr("the file holds no %1: its bins count no %1").arg(unit);
+    case BroughtFrom::Table: break;
+    }
+    return QObject::tr("the file holds no %1: its %1 table has no rows").arg(unit);
+}
+
 bool decimalText(QString text, double *v)
 {
     if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
