@@ -19,6 +19,7 @@
 #include "../common/lab_encodings.h"
 
 #include <QClipboard>
+#include <QMessageBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1045,7 +1046,199 @@ private slots:
         QVERIFY(!d->lencompplot);
     }
 
+    // A file that brings no track, in any format the sheet imports or as a
+    // binned file, is refused naming file and why; the tracks typed stay,
+    // and OK saves them as before, their Dpar with them. Before, a HeFTy
+    // export cut after its header or EarthChem's length block without rows
+    // left "No. of lengths 0" and OK saved 0 0 0 0; an empty binned file or
+    // one with a blank first line kept the tracks shown, counted 0, and
+    // saved the sample with a Dpar they do not give.
+    void fileThatBringsNoTrackKeepsTheTracks_data()
+    {
+        QTest::addColumn<bool>("binned");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        const QString noRows = "the file holds no track: its track table has no rows";
+        const auto import = [&](const char *row, const char *name, const QByteArray &content, const QString &why) {
+            QTest::newRow(row) << false << name << content << why;
+        };
+        import("HeFTy export cut after its header", "S.txt", "Sample S\nLength\tangle\tDpar\n", noRows);
+        import("HeFTy header and blank lines", "S.txt", "Sample S\r\nLength\tangle\tDpar\r\n\r\n\r\n", noRows);
+        import("HeFTy blank-separated", "S.txt", "Sample S\nLength angle Dpar\n", noRows);
+        import("HeFTy without a line end", "S.txt", "Sample S\nLength\tangle\tDpar", noRows);
+        import("HeFTy Cf-irradiated", "S.txt", "Sample S\nCf-irradiated\nLength angle\n", noRows);
+        import("semicolons", "S.csv", "Sample S\nLength;angle;Dpar\n", noRows);
+        import("commas", "S.csv", "Sample S\nLength,angle,Dpar\n", noRows);
+        import("UTF-16LE", "S.txt", savedAs("Sample S\nLength (µm)\tC-axis angle (°)\n", "UTF-16LE", "CRLF"), noRows);
+        import("EarthChem length block without rows", "S-earthchem.txt",
+               "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n%Ro\n9 9\n", noRows);
+        import("EarthChem without a length block", "S-earthchem.txt",
+               "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\n\nRo% x\n",
+               "the file holds no track: it has no track table");
+        const QByteArray zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+        QTest::newRow("binned, empty") << true << "bins.txt" << QByteArray()
+                                       << "line 1: the file is empty: it gives no composition bin";
+        QTest::newRow("binned, blank first line")
+            << true << "bins.txt" << QByteArray("\n1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n")
+            << "line 1: a blank line where the first composition bin stands";
+        QTest::newRow("binned, blank first line of CR CR LF")
+            << true << "bins.txt" << QByteArray("\r\r\n1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\r\r\n")
+            << "line 1: a blank line where the first composition bin stands";
+        QTest::newRow("binned, bins counting no track")
+            << true << "bins.txt" << "1.0 1.5 14.2 1.1" + zeros + "\n1.5 2.0 13 1" + zeros + "\n"
+            << "the file holds no track: its bins count no track";
+    }
+
+    void fileThatBringsNoTrackKeepsTheTracks()
+    {
+        QFETCH(bool, binned);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        const QString path = dir.path() + "/" + name;
+        writeBytes(path, content);
+        auto d = newSheet(-1.0f, binned);
+        typeTwoTracks(*d);
+        const QByteArray before = savedSheet(*d);
+        QVERIFY(!before.isEmpty());
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerWarning();
+        binned ? d->ReadFile() : d->HeFTy();
+        QCOMPARE(prompts.count("warning"), 1);
+        QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n")
+                     && prompts.lastMessage().contains(why),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(d->NLengths, 2);
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths 2"));
+        QCOMPARE(shownTracks(*d, 3), (QStringList{"14.2 30 1.9", "13.1 40 1.7", "  "}));
+        QCOMPARE(savedSheet(*d), before);
+    }
+
+    void importOverTypedTracksAsks_data()
+    {
+        QTest::addColumn<bool>("binned");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("tracks"); // the file's
+        QTest::newRow("HeFTy file, cancel keeps them") << false << int(QMessageBox::Cancel) << 1;
+        QTest::newRow("HeFTy file, yes replaces them") << false << int(QMessageBox::Yes) << 1;
+        QTest::newRow("binned file, cancel keeps them") << true << int(QMessageBox::Cancel) << 4;
+        QTest::newRow("binned file, yes replaces them") << true << int(QMessageBox::Yes) << 4;
+    }
+
+    // A file read over tracks the sheet holds says they will be replaced
+    // before it does; replaced, none of them stays below the file's. Before,
+    // a length file replaced typed tracks without a word.
+    void importOverTypedTracksAsks()
+    {
+        QFETCH(bool, binned);
+        QFETCH(int, answer);
+        QFETCH(int, tracks);
+        const QString path = dir.path() + (binned ? "/bins.txt" : "/S.txt");
+        writeText(path, binned ? "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n"
+                               : "Sample S\nLength\tangle\tDpar\n12.5\t60\t2.2\n");
+        auto d = newSheet(-1.0f, binned);
+        typeTwoTracks(*d);
+        for (int r = 2; r < 6; ++r) // more typed rows than the file brings
+            typeTrack(*d, r, "11.0", "20", "1.8");
+        const QByteArray before = savedSheet(*d);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerQuestion(QMessageBox::StandardButton(answer));
+        binned ? d->ReadFile() : d->HeFTy();
+        QVERIFY2(prompts.lastMessage("question").contains("replaced by the " + QString::number(tracks) + " tracks of " + path),
+                 qPrintable(prompts.lastMessage("question")));
+        if (answer != QMessageBox::Yes) {
+            QCOMPARE(d->NLengths, 6);
+            QCOMPARE(savedSheet(*d), before);
+            return;
+        }
+        QCOMPARE(d->NLengths, tracks);
+        for (int r = tracks; r < 7; ++r)
+            QVERIFY2(d->formula(r, 0).trimmed().isEmpty(), qPrintable(QString("row %1 kept %2").arg(r + 1).arg(d->formula(r, 0))));
+    }
+
+    void binnedLineEndsReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+    }
+
+    // A binned file's lines end as the lab's program ended them; each ends
+    // one bin. Before, CR CR LF read as a blank line after the first bin,
+    // which ended the file there.
+    void binnedLineEndsReadAlike()
+    {
+        QFETCH(QByteArray, end);
+        const QString path = dir.path() + "/bins.txt";
+        writeBytes(path, "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0" + end
+                             + "1.5 2.0 14.2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0" + end);
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->ReadFile();
+        QCOMPARE(d->Nbins, 2);
+        QCOMPARE(d->NLengths, 5);
+        QCOMPARE(d->formula(4, 0), QString("14.20"));
+    }
+
 private:
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+
+    // A track typed into its cells, as the table's editor leaves them.
+    static void typeTrack(LengthsDialog &d, int row, const QString &length, const QString &angle, const QString &comp)
+    {
+        const QString cells[3] = {length, angle, comp};
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem *item = d.LengthTableWidget->item(row, c);
+            if (!item) {
+                item = new Cell;
+                d.LengthTableWidget->setItem(row, c, item);
+            }
+            item->setData(Qt::EditRole, cells[c]);
+        }
+    }
+
+    // The sheet: its header and two tracks with their Dpar.
+    static void typeTwoTracks(LengthsDialog &d)
+    {
+        d.SampleID->setText("Rock B");
+        d.Xlocation->setText("1");
+        d.Ylocation->setText("2");
+        d.Zlocation->setText("3");
+        typeTrack(d, 0, "14.2", "30", "1.9");
+        typeTrack(d, 1, "13.1", "40", "1.7");
+        d.textChanged();
+    }
+
+    static QStringList shownTracks(const LengthsDialog &d, int rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows; ++r)
+            out << d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2);
+        return out;
+    }
+
+    // What OK saves of the sheet now; empty when it does not save.
+    QByteArray savedSheet(LengthsDialog &d)
+    {
+        const QString path = dir.path() + "/MCMCLENGTHS.txt";
+        QFile::remove(path);
+        bool written = false;
+        QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, written));
+        QFile f(path);
+        if (!written || !f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return f.readAll();
+    }
+
     void fillHeaderAndWrite(LengthsDialog &d)
     {
         d.SampleID->setText("Rock B");
