@@ -439,7 +439,7 @@ private:
     QString step(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
     {
         enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Zeta,
-               Actions };
+               OpenCountData, Actions };
         const int action = random.bounded(int(Actions));
         switch (action) {
         case TypeRow:
@@ -595,6 +595,38 @@ private:
             QTest::keyClick(fields[k], Qt::Key_Tab);
             takeCalibration(m, k, typed.text, typed.refused);
             return QString("%1 \"%2\"").arg(fields[k]->objectName(), typed.text);
+        }
+        case OpenCountData: {
+            // "Open count data" with a lab's file whose grain table has its
+            // header and no row, in each format the sheet opens: refused,
+            // naming why, whatever the sheet holds, which stays as it was.
+            const QString calibration = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n"
+                                        "350.0 x 1234000 5000\n";
+            struct LabFile
+            {
+                const char *name;
+                QString text;
+            };
+            const LabFile files[] = {
+                {"none.txt", calibration + "Ns\tNi\tDpar\n"},
+                {"none-crlf.txt", QString(calibration + "Ns\tNi\tDpar\n\n").replace("\n", "\r\n")},
+                {"none-laser.txt", "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\nNs\tArea\tRatio\tsRatio\tDpar\n"},
+                {"none-se.txt", "LA sample\nZeta zeta s.e.\n\"15.5\" \"0.5\"\nNs Area P sP Dpar\n"},
+                {"none.csv", calibration + "Ns;Ni;Dpar\n"},
+                {"none-earthchem.txt", "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\n*** AFT Data ***\n"
+                                       "Etch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\nNs Ni Dpar\n"},
+                {"none.GRA", "0 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 350.5\na, b, c, 12.5\na, b, c, d, 4000\nheader\n"}};
+            const LabFile &file = files[random.bounded(int(std::size(files)))];
+            const QString path = dir.filePath(file.name);
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.text.toUtf8()) < 0)
+                return "cannot write the lab file";
+            out.close();
+            user.answerOpenFile(path).answerWarning();
+            d.HeFTy();
+            if (!user.lastMessage("warning").startsWith("Corvane|" + path + ", the file holds no grain"))
+                return "not refused as holding no grain: " + user.lastMessage("warning");
+            return QString("open %1: refused").arg(file.name);
         }
         case PasteLaserIntoCounts: {
             if (m.laser)
