@@ -20,6 +20,7 @@
 
 #include <QClipboard>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1184,7 +1185,178 @@ private slots:
         QCOMPARE(d->formula(4, 0), QString("14.20"));
     }
 
+    void importWalk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 24; ++seed)
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+
+    // A seeded walk over what brings tracks into the sheet: tracks typed,
+    // length files opened in every format (with tracks, or a header and no
+    // row), binned files (with tracks, empty, a blank first line, bins
+    // counting none), each question answered either way. After every step,
+    // checked against a model of its own: the tracks shown and counted are
+    // the model's, and OK saves them with the composition line they give.
+    void importWalk()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        auto d = newSheet(-1.0f, true);
+        typeTwoTracks(*d);
+        QVector<QStringList> model{{"14.2", "30", "1.9"}, {"13.1", "40", "1.7"}};
+        QStringList trail;
+        for (int step = 0; step < 14; ++step) {
+            ScriptedPrompts prompts;
+            trail << walkStep(*d, model, random, prompts);
+            const QString problem = walkCheck(*d, model);
+            QVERIFY2(problem.isEmpty() && !QTest::currentTestFailed(),
+                     qPrintable(problem + "\nsteps:\n" + trail.join('\n')));
+        }
+    }
+
 private:
+    // One step of the import walk; the model follows what the user did.
+    QString walkStep(LengthsDialog &d, QVector<QStringList> &model, QRandomGenerator &random, ScriptedPrompts &prompts)
+    {
+        const auto number = [&](double lo, double hi, int decimals) {
+            return QString::number(lo + (hi - lo) * random.generateDouble(), 'f', decimals);
+        };
+        const auto replaceAsked = [&](int incoming, const QString &path) {
+            if (model.isEmpty())
+                return true;
+            const bool yes = random.bounded(2);
+            prompts.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+            Q_UNUSED(incoming);
+            Q_UNUSED(path);
+            return yes;
+        };
+        const QByteArray zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+        switch (random.bounded(5)) {
+        case 0: { // a track typed below the others (where the table has a row), or over one
+            const int row = random.bounded(std::min(model.size() + 1, d.LengthTableWidget->rowCount()));
+            // The tracks of a binned file have no angle: one typed among
+            // them has none either, as the sheet reads angles for all or none.
+            bool angles = true;
+            for (const QStringList &t : model)
+                angles = angles && !t[1].trimmed().isEmpty();
+            const QStringList track{number(8, 17, 1), angles ? number(0, 90, 0) : QString(), number(1, 3, 2)};
+            typeTrack(d, row, track[0], track[1], track[2]);
+            if (row == model.size())
+                model << track;
+            else
+                model[row] = track;
+            return QString("type row %1: %2").arg(row + 1).arg(track.join(' '));
+        }
+        case 1: { // a length file with tracks
+            const int n = 1 + random.bounded(3);
+            QVector<QStringList> tracks;
+            QString text = "Sample W\nLength\tangle\tDpar\n";
+            for (int k = 0; k < n; ++k) {
+                tracks << QStringList{number(8, 17, 1), number(0, 90, 0), number(1, 3, 2)};
+                text += tracks.last().join('\t') + '\n';
+            }
+            const QString path = dir.path() + "/walk.txt";
+            writeText(path, text);
+            prompts.answerOpenFile(path);
+            const bool replaced = replaceAsked(n, path);
+            d.HeFTy();
+            if (replaced)
+                model = tracks;
+            return QString("open a length file of %1 tracks (%2)").arg(n).arg(replaced ? "taken" : "kept");
+        }
+        case 2: { // a length file whose track table has a header and no row
+            struct Empty
+            {
+                const char *name;
+                QByteArray bytes;
+            };
+            const Empty files[] = {
+                {"tabs.txt", "Sample W\nLength\tangle\tDpar\n"},
+                {"blanks.txt", "Sample W\r\nLength angle Dpar\r\n\r\n"},
+                {"semicolons.csv", "Sample W\nLength;angle;Dpar\n"},
+                {"commas.csv", "Sample W\nLength,angle,Dpar\n"},
+                {"utf16.txt", savedAs("Sample W\nLength\tangle\n", "UTF-16LE", "CRLF")},
+                {"W-earthchem.txt", "D\nSample Number: W1 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n%Ro\n"},
+                {"V-earthchem.txt", "D\nSample Number: W1 x\nEtch method: 5.5M HNO3\n\nRo% x\n"}};
+            const Empty &file = files[random.bounded(int(std::size(files)))];
+            const QString path = dir.path() + "/" + file.name;
+            writeBytes(path, file.bytes);
+            prompts.answerOpenFile(path).answerWarning();
+            d.HeFTy();
+            if (!prompts.lastMessage().contains("the file holds no track"))
+                return "not refused as holding no track: " + prompts.lastMessage();
+            return QString("open %1: refused").arg(file.name);
+        }
+        case 3: { // a binned file: one track a bin, each the bin's MTL
+            const int n = 1 + random.bounded(3);
+            QByteArray text;
+            QVector<QStringList> tracks;
+            for (int k = 0; k < n; ++k) {
+                const QString mtl = number(10, 15, 1);
+                QByteArray counts = zeros;
+                counts[2 * 14 + 1] = '1'; // one track in the class 14 to 15 um
+                text += QString("%1 %2 %3 0").arg(1.0 + k).arg(1.5 + k).arg(mtl).toUtf8() + counts + "\r\r\n";
+                tracks << QStringList{QString::number(mtl.toDouble(), 'f', 2), " ",
+                                      QString::number(0.5 * (1.0 + k + 1.5 + k), 'f', 3)};
+            }
+            const QString path = dir.path() + "/walk-bins.txt";
+            writeBytes(path, text);
+            prompts.answerOpenFile(path);
+            const bool replaced = replaceAsked(n, path);
+            d.ReadFile();
+            if (replaced)
+                model = tracks;
+            return QString("open a binned file of %1 tracks (%2)").arg(n).arg(replaced ? "taken" : "kept");
+        }
+        default: { // a binned file that gives no track
+            const QByteArray files[] = {QByteArray(), "\n1.0 1.5 14.2 0" + zeros + "\n", "1.0 1.5 14.2 0" + zeros + "\n"};
+            const int k = random.bounded(3);
+            const QString path = dir.path() + "/walk-bins.txt";
+            writeBytes(path, files[k]);
+            prompts.answerOpenFile(path).answerWarning();
+            d.ReadFile();
+            if (!prompts.lastMessage().startsWith("Corvane|Cannot read file " + path))
+                return "binned file not refused: " + prompts.lastMessage();
+            return QString("open binned file %1: refused").arg(k);
+        }
+        }
+    }
+
+    // The sheet against the model; empty when they agree.
+    QString walkCheck(LengthsDialog &d, const QVector<QStringList> &model)
+    {
+        const int n = model.size();
+        if (d.NLengths != n || d.NoLengths->text() != QString("No. of lengths %1").arg(n))
+            return QString("%1 tracks counted (\"%2\"), %3 shown").arg(d.NLengths).arg(d.NoLengths->text()).arg(n);
+        const QStringList shown = shownTracks(d, n + 1);
+        for (int r = 0; r < n; ++r)
+            if (shown[r] != model[r].join(' '))
+                return QString("row %1 shows \"%2\", the model \"%3\"").arg(r + 1).arg(shown[r], model[r].join(' '));
+        if (!shown[n].trimmed().isEmpty())
+            return QString("row %1 below the tracks shows \"%2\"").arg(n + 1).arg(shown[n]);
+        const QStringList saved = QString::fromUtf8(savedSheet(d)).split('\n', Qt::SkipEmptyParts);
+        if (saved.size() < 4 + n)
+            return "the sheet did not save its tracks: " + saved.join('|');
+        for (int r = 0; r < n; ++r) {
+            const QString line = saved[saved.size() - n + r];
+            if (line.section(' ', 0, 0).toDouble() != model[r][0].toDouble())
+                return QString("saved track %1 \"%2\", the model's length %3").arg(r + 1).arg(line, model[r][0]);
+        }
+        // The composition line is that of the tracks' compositions.
+        double mean = 0, sd = 0;
+        for (const QStringList &t : model)
+            mean += t[2].toDouble() / n;
+        for (const QStringList &t : model)
+            sd += (t[2].toDouble() - mean) * (t[2].toDouble() - mean);
+        sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0.0;
+        const QStringList kinetic = saved[3].split(' ');
+        if (std::fabs(kinetic.value(0).toDouble() - mean) > 1e-4
+            || std::fabs(std::fabs(kinetic.value(1).toDouble()) - sd) > 1e-4)
+            return QString("composition line \"%1\", the tracks give %2 %3").arg(saved[3]).arg(mean).arg(sd);
+        return QString();
+    }
+
     static void writeBytes(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
