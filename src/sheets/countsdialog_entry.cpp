@@ -698,7 +698,7 @@ void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn
         for (int j = 0; j < line.size(); ++j) {
             const int column = leftColumn + j;
             if (column < columns.size() && columns[column].kind != sheet::ColumnKind::Count)
-                line[j].replace(QLatin1Char(','), QLatin1Char('.'));
+                line[j] = decimalPointText(line[j]);
         }
 }
 

@@ -531,7 +531,6 @@ Header readHeader(const QString &headerLine, int lineNumber, const Format &forma
     return h;
 }
 
-// A lone comma stands for the point; commas anywhere else make no number.
 QString nothingBroughtRefusal(Brought what, int count, BroughtFrom from)
 {
     if (count > 0)
@@ -545,6 +544,7 @@ QString nothingBroughtRefusal(Brought what, int count, BroughtFrom from)
     return QObject::tr("the file holds no %1: its %1 table has no rows").arg(unit);
 }
 
+// A lone comma stands for the point; commas anywhere else make no number.
 bool decimalText(QString text, double *v)
 {
     if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
