@@ -100,6 +100,9 @@ void WriteKeptSampleCounts(void);
 int ReadRestartFile(int RERUN);
 // The lines of the last continuation, one per line ("" for any other run).
 const char* ContinuedRunNotes(void);
+// Adds a line "Continued run: <sample's file>, <item>: <what>" (s < 0: "the
+// prior" in place of the file) to the notes, the run summary and standard output.
+void NoteContinuedRun(int s, const char* item, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void ForgetContinuedRunNotes(void);
 // End of run: writes "MTReRun.txt" (the chain's last state, then the ML
 // model, installing the ML model as it goes), the ML lines of the

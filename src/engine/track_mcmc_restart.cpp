@@ -135,7 +135,9 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
         const float chainScale = MySampleHe[a][s] > 0 ? MHealpha_store[a][s] : MHealpha[a][s];
         const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : chainScale)
                                       : (ml ? MHeVaryeU_ML[s][a] : MHeVaryeU_C[s][a]);
-        Put(fp, "%d %f %f %d\n", a, MHe_obs_store[a][s], value, code);
+        // The ML block carries the model's own age in use, so that a
+        // restart from it starts every part at the model's values.
+        Put(fp, "%d %f %f %d\n", a, ml ? MHe_obs_ML[a][s] : MHe_obs_store[a][s], value, code);
         if (a == 0 && SampleHe43 == 1) {
             if (ml) MHe43alpha[s] = MHe43alpha_ML[s];
             Put(fp, "%d %f\n", MySampleHe43[s], ml ? MHe43alpha_ML[s] : MHe43alpha_store[s]);
@@ -159,7 +161,9 @@ void WriteZoningGroup(FILE* fp, int s, bool ml)
             const double u = ml ? ZoneValue(Z_USpatialML, s, k) : ZoneValue(Z_USpatial, s, k);
             const double th = ml ? ZoneValue(Z_ThSpatialML, s, k) : ZoneValue(Z_ThSpatial, s, k);
             const double sm = ml ? ZoneValue(Z_SmSpatialML, s, k) : ZoneValue(Z_SmSpatial, s, k);
-            Put(fp, "%12.9f %f %f %f\n", r, u, th, sm);
+            // Full precision: a radius rounded to the nanometre moves the
+            // zone and the continued run would not start from the chain's model.
+            Put(fp, "%.17g %.17g %.17g %.17g\n", r, u, th, sm);
             if (!ml) continue;
             SetZoneValue(Z_R_zoned, s, k, r);
             SetZoneValue(Z_USpatial, s, k, u);
@@ -503,16 +507,13 @@ private:
 
 std::string continuedRunNotes;
 
-void Note(int s, const char* item, const char* fmt, ...)
+void NoteLine(int s, const char* item, const char* what)
 {
-    char what[600];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(what, sizeof what, fmt, args);
-    va_end(args);
-    const char* file = DataSetFileName(s);
-    char line[900];
-    if (file[0])
+    const char* file = s >= 0 ? DataSetFileName(s) : "";
+    char line[1400];
+    if (s < 0)
+        std::snprintf(line, sizeof line, "Continued run: the prior, %s: %s", item, what);
+    else if (file[0])
         std::snprintf(line, sizeof line, "Continued run: %s, %s: %s", file, item, what);
     else
         std::snprintf(line, sizeof line, "Continued run: sample %d, %s: %s", s + 1, item, what);
@@ -520,6 +521,16 @@ void Note(int s, const char* item, const char* fmt, ...)
     continuedRunNotes += '\n';
     Put(stream, "%s\n", line);
     std::printf("%s\n", line);
+}
+
+void Note(int s, const char* item, const char* fmt, ...)
+{
+    char what[1000];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(what, sizeof what, fmt, args);
+    va_end(args);
+    NoteLine(s, item, what);
 }
 
 // Two values differ beyond the six decimals the restart file keeps.
@@ -704,49 +715,23 @@ void InstallPoints(const RestartBlock& b)
     }
 }
 
-// A set's deposition values within the box its sample gives now. The chain's
-// redraws never take a value from outside the box into it, so a carried
-// deposition time or temperature outside starts from the box's centre, where
-// a new run's start lies; a carried pre-depositional time younger than the
-// box's oldest end, or older than the oldest time the run allows, starts
-// from the nearest of the two. A set without a pre-depositional history of
-// its own starts it just before its deposition, as every iteration puts it.
-void ReconcileDeposition(const RestartBlock& b, int s)
-{
-    const double timeCentre = time_cen_fixed[s][0], timeError = std::fabs(time_err_fixed[s][0]);
-    const double tempCentre = temp_cen_fixed[s][0], tempError = std::fabs(temp_err_fixed[s][0]);
-    const Carried time{s, "deposition box", "deposition time", " Ma", 1.0};
-    const Carried temperature{s, "deposition box", "deposition temperature", " C", 1.0};
-    time_fixed[s][0] = static_cast<float>(CarryWithin(time, b.constraint[s][1], std::max(0.0, timeCentre - timeError),
-                                                      timeCentre + timeError, timeCentre));
-    temp_fixed[s][0] = static_cast<float>(
-        CarryWithin(temperature, b.constraint[s][0], tempCentre - tempError, tempCentre + tempError, tempCentre));
-    if (OnlyVR[s] || IGNORE_PREDEP[s]) {
-        pre_depn[s][0] = time_fixed[s][0] + 0.01f;
-        pre_depn[s][1] = temp_fixed[s][0];
-        return;
-    }
-    const double youngest = timeCentre + timeError;
-    const double oldest = std::max(youngest, static_cast<double>(std::max(PreDepUpperlimit, stimemax)));
-    const double carried = b.constraint[s][2];
-    const Carried predep{s, "deposition box", "pre-depositional time", " Ma", 1.0};
-    const double nearest = std::min(std::max(carried, youngest), oldest);
-    pre_depn[s][0] = static_cast<float>(CarryWithin(predep, carried, youngest, oldest, nearest));
-    pre_depn[s][1] = b.constraint[s][3];
-}
-
 // The deposition constraints the samples give now: carried values where the
 // chain had them; the samples' switch stays.
 void InstallConstraints(const RestartBlock& b)
 {
     if (ConstrainStratAge != 1) {
         if (b.constrain == 1)
-            Put(stream, "Continued run: the samples have no deposition constraint now; the carried constraint values "
-                        "are dropped\n");
+            Note(-1, "deposition constraints",
+                 "the samples have no deposition constraint now; the carried constraint values are dropped");
         return;
     }
+    // Installed as carried: the start-state check puts each value its box
+    // or the profile's order no longer allows where a new run starts it.
     for (int s = 0; s < RunSets(); s++) {
-        ReconcileDeposition(b, s);
+        temp_fixed[s][0] = b.constraint[s][0];
+        time_fixed[s][0] = b.constraint[s][1];
+        pre_depn[s][0] = b.constraint[s][2];
+        pre_depn[s][1] = b.constraint[s][3];
         temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
         time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
         pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
@@ -779,6 +764,16 @@ int RefuseRestart(void)
 }  // namespace
 
 const char* ContinuedRunNotes(void) { return continuedRunNotes.c_str(); }
+
+void NoteContinuedRun(int s, const char* item, const char* fmt, ...)
+{
+    char what[1000];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(what, sizeof what, fmt, args);
+    va_end(args);
+    NoteLine(s, item, what);
+}
 void ForgetContinuedRunNotes(void) { continuedRunNotes.clear(); }
 
 int ReadRestartFile(int RERUN)

@@ -278,13 +278,13 @@ TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
     EXPECT_FLOAT_EQ(MVR[0], 0.75f) << "set 0 varies its vitrinite's error scale, not its value";
     EXPECT_FLOAT_EQ(MVRalpha[0], 1.375f);
     EXPECT_NEAR(lengthred[0], 0.875, 1e-6);
-    // The ML block carries the He age in use at the end of the chain with
-    // the ML model's error scale; an analysis that varies its error scale
-    // keeps its age as the sample gives it.
+    // The ML block carries the ML model's own He age in use and error
+    // scale; an analysis that varies its error scale keeps its age as the
+    // sample gives it.
     EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 20.0f);
     EXPECT_FLOAT_EQ(MHealpha[0][0], 2.0f);
     EXPECT_NE(std::string(ContinuedRunNotes())
-                  .find("He analysis 1: the sample does not vary its age in use now: the carried 21.5 Ma gives way "
+                  .find("He analysis 1: the sample does not vary its age in use now: the carried 19.5 Ma gives way "
                         "to its 20 Ma"),
               std::string::npos)
         << ContinuedRunNotes();
@@ -354,12 +354,12 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
     EXPECT_EQ(lines[4], "0 0 0 0 0 1");
     EXPECT_EQ(lines[5], "0 1");
     EXPECT_EQ(lines[6], "-3");
-    EXPECT_EQ(lines[7], " 0.000020000 10.000000 5.000000 1.000000");
+    EXPECT_EQ(lines[7], "2.0000000000000002e-05 10 5 1") << "zones at full precision";
     EXPECT_EQ(lines[10], "1 0") << "set 1 does not sample its zoning";
     EXPECT_EQ(lines[11], "1") << "block 2 begins";
     // Block 2: two points, "0", set 0's zones from the ML store, set 1.
     ASSERT_EQ(lines.size(), 11u + 1 + 2 + 1 + 1 + 1 + 3 + 1);
-    EXPECT_EQ(lines[17], " 0.000025000 0.000000 0.000000 0.000000");
+    EXPECT_EQ(lines[17], "2.5000000000000001e-05 0 0 0");
 
     // Read back: the zones come back into the grain and the zoning stores.
     for (double* row : {r, u, th, sm}) std::fill(row, row + MAXZONES, 0.0);
