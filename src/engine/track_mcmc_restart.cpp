@@ -298,13 +298,16 @@ struct RestartFile {
 
 class RestartReader {
 public:
-    explicit RestartReader(TextFile* tf) : tf_(tf) {}
+    // sets: the data sets the file is read for. The run's own count reads
+    // each group against its set as it is now; another count (a chain of
+    // fewer or more samples than the run has) reads the layout alone.
+    RestartReader(TextFile* tf, int sets) : tf_(tf), sets_(sets), ownSets_(sets == RunSets()) {}
 
     int Block(RestartBlock* b, int* flags, bool readFlags)
     {
         if (Points(b) || Constraints(b)) return 1;
         if (readFlags && Flags(flags)) return 1;
-        for (int s = 0; s < RunSets(); s++)
+        for (int s = 0; s < sets_; s++)
             if (Group(&b->group[s], s, flags)) return 1;
         return 0;
     }
@@ -378,7 +381,7 @@ private:
     {
         if (Int(&b->constrain, 0, 1, "the stratigraphic-constraint switch")) return 1;
         if (b->constrain != 1) return 0;
-        for (int s = 0; s < RunSets(); s++) {
+        for (int s = 0; s < sets_; s++) {
             double v[4];
             if (Numbers(v, 4, "a stratigraphic-constraint line") ||
                 Temperature(v[0], "the deposition temperature (C)") || Time(v[1], "the deposition time (Ma)") ||
@@ -407,12 +410,12 @@ private:
         if (flags[0] == 1) {
             g->hasF = true;
             if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line") ||
-                Kinetic(v[1], s) || ErrorScale(v[2], "the fission-track error scale"))
+                (ownSets_ && Kinetic(v[1], s)) || ErrorScale(v[2], "the fission-track error scale"))
                 return 1;
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
         }
-        if ((flags[1] == 1 || flags[3] == 1) && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
+        if ((flags[1] == 1 || flags[3] == 1) && !(ownSets_ && Detrital[s]) && HeGroup(g, s, flags[3])) return 1;
         if (flags[2] == 1) {
             g->hasV = true;
             if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||
@@ -438,9 +441,11 @@ private:
         double v[4];
         g->hasH = true;
         if (SetLine(v, 2, s, "the He analysis count line")) return 1;
-        if (v[1] != MNHe[s])
-            return TextFail(tf_, "set %d has %g He analyses in the file but %d in the run", s, v[1], MNHe[s]);
-        g->nHe = ListedHeAnalyses(s);
+        // The file's own count of analyses lines follows; a sample with
+        // analyses added or removed since takes its He values as it gives them.
+        if (v[1] != std::floor(v[1]) || v[1] < 0 || v[1] > MAXHE)
+            return TextFail(tf_, "the He analysis count %g is outside 0 to %d", v[1], MAXHE);
+        g->nHe = static_cast<int>(v[1]);
         for (int a = 0; a < g->nHe; a++) {
             if (Int(&g->heFlag[a], -1, 2, "an He analysis sampling flag")) return 1;
             if (!(g->heFlag[a] > 0 || he43Flag == 1)) continue;
@@ -492,6 +497,8 @@ private:
     }
 
     TextFile* tf_;
+    int sets_;
+    bool ownSets_;
 };
 
 // ---- The continued run and the sample as it is now ---------------------------------------------------
@@ -614,6 +621,13 @@ void ReconcileHeAnalysis(const RestartGroup& g, int s, int a)
 
 void ReconcileHe(const RestartGroup& g, int s)
 {
+    if (g.nHe != ListedHeAnalyses(s)) {
+        Note(s, "He analyses",
+             "the chain to continue had %d He analyses, the sample has %d now: their values start as the sample "
+             "gives them",
+             g.nHe, ListedHeAnalyses(s));
+        return;
+    }
     for (int a = 0; a < g.nHe; a++)
         if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
     if (!g.hasH3) return;
@@ -747,6 +761,57 @@ void InstallBlock(const RestartBlock& b, int kind)
     for (int s = 0; s < RunSets(); s++) ReconcileGroup(b.group[s], s, kind);
 }
 
+// A chain of another number of samples: its history is the profile's and
+// carries over; its per-sample values belong to samples the run no longer
+// has as they were, so every sample starts its values as it gives them and
+// its deposition at its box's centre.
+void InstallBlockOfOtherSets(const RestartBlock& b, int fileSets)
+{
+    Note(-1, "samples",
+         "the chain to continue had %d samples, the run has %d now: the thermal history is carried; each sample's "
+         "data and deposition values start as the sample gives them",
+         fileSets, RunSets());
+    InstallPoints(b);
+    if (ConstrainStratAge != 1) return;
+    for (int s = 0; s < RunSets(); s++) {
+        time_fixed[s][0] = time_cen_fixed[s][0];
+        temp_fixed[s][0] = temp_cen_fixed[s][0];
+        pre_depn[s][0] = time_cen_fixed[s][0] + std::fabs(time_err_fixed[s][0]);
+        pre_depn[s][1] = temp_cen_fixed[s][0];
+        temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
+        time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
+        pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
+    }
+}
+
+// Reads the file for `sets` data sets: block 1, and block 2 when the run
+// starts from it or the whole file must fit (wholeFile: nothing may follow).
+int ParseRestart(const std::string& path, int sets, int RERUN, bool wholeFile, RestartFile* file, char* message,
+                 size_t messageSize)
+{
+    TextFile tf;
+    if (CompanionOpen(&tf, path.c_str(), message, messageSize)) return 1;
+    RestartReader reader(&tf, sets);
+    int failed = reader.Block(&file->block[0], file->flags, true);
+    if (!failed && (RERUN == 2 || wholeFile)) failed = reader.Block(&file->block[1], file->flags, false);
+    if (!failed && wholeFile) failed = CompanionExpectEnd(&tf);
+    TextClose(&tf);
+    return failed;
+}
+
+// The number of data sets the whole file is written for, when it is not
+// the run's: 0 when no other count fits it.
+int OtherSetsOfFile(const std::string& path, int RERUN)
+{
+    for (int sets = 1; sets <= MAXSETS; sets++) {
+        if (sets == RunSets()) continue;
+        auto trial = std::make_unique<RestartFile>();
+        char message[400];
+        if (ParseRestart(path, sets, RERUN, true, trial.get(), message, sizeof message) == 0) return sets;
+    }
+    return 0;
+}
+
 void PresentDayFromSample(void)
 {
     if (FixPresTemp != 0) return;
@@ -787,15 +852,16 @@ int ReadRestartFile(int RERUN)
                       path.c_str());
         return RefuseRestart();
     }
-    TextFile tf;
-    if (CompanionOpen(&tf, path.c_str(), RestartFileMessage, sizeof RestartFileMessage)) return RefuseRestart();
-
     auto file = std::make_unique<RestartFile>();
-    RestartReader reader(&tf);
-    int failed = reader.Block(&file->block[0], file->flags, true);
-    if (!failed && RERUN == 2) failed = reader.Block(&file->block[1], file->flags, false);
-    TextClose(&tf);
-    if (failed) return RefuseRestart();
+    int fileSets = RunSets();
+    // The whole file is read, so that a file of more samples than the run's
+    // is not taken for one of the run's samples.
+    if (ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage)) {
+        fileSets = OtherSetsOfFile(path, RERUN);
+        if (fileSets == 0) return RefuseRestart();
+        RestartFileMessage[0] = '\0';
+        ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage);
+    }
 
     const RestartBlock& from = file->block[RERUN - 1];
     if (ConstrainStratAge == 1 && from.constrain != 1) {
@@ -805,7 +871,8 @@ int ReadRestartFile(int RERUN)
                       path.c_str());
         return RefuseRestart();
     }
-    InstallBlock(from, RERUN);
+    if (fileSets == RunSets()) InstallBlock(from, RERUN);
+    else InstallBlockOfOtherSets(from, fileSets);
     SettleHeVariationSwitches();
     std::remove(path.c_str());
     PresentDayFromSample();

@@ -388,7 +388,7 @@ TEST_F(RestartFile, MissingOrMalformedFileIsRefusedAndNothingIsInstalled)
         {"more points than a history holds", 1, "75", 1},
         {"a fixed-point index past the table", 2, " 9 100 110 5", 2},
         {"the kinetic line of another set", 11, "1 1.75 1.5", 11},
-        {"He analyses that the run does not have", 12, "0 5", 12},
+        {"more He analyses than the file lists", 12, "0 5", 17},
         {"a sampling flag that is not 0 or 1", 9, "1 1 1 0 1 7", 9},
         {"a temperature of 1e30", 3, " 0 60.5 1e30 4.25", 3},
         {"a time before the Earth", 2, " -1 5000 110 5", 2},
