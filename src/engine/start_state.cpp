@@ -49,7 +49,7 @@ struct NewRunPoint {
     int fixed;
 };
 std::vector<NewRunPoint> newRunHistory;
-std::vector<double> newRunBoxTime, newRunBoxTimeRange, newRunBoxTemp, newRunBoxTempRange;
+std::vector<double> newRunBoxTemp, newRunBoxTempRange;  // the general box's, for the pre-depositional draw
 
 // The prior's line of point k of the history a new run starts from (line 1
 // holds the count, then one line per box, then the present day).
@@ -337,6 +337,7 @@ void InstallNewRunHistory()
         offset[k] = newRunHistory[k].off;
         ttfixed[k] = newRunHistory[k].fixed;
     }
+    OrderHistoryPoints();
     temp[N] = NewRunPresentTemperature();
     if (OffsetsSampled()) offset[N] = static_cast<float>(NewRunPresentOffset());
     if (NFIX != -1) NFIX = N;
@@ -510,8 +511,6 @@ void SetPriorShownName(const char* name)
 void KeepNewRunStart(void)
 {
     newRunHistory.clear();
-    newRunBoxTime.clear();
-    newRunBoxTimeRange.clear();
     newRunBoxTemp.clear();
     newRunBoxTempRange.clear();
     if (!timee || !temp || !offset || !ttfixed || N < 0) return;
@@ -519,8 +518,6 @@ void KeepNewRunStart(void)
     for (int k = 0; k <= N; k++) {
         newRunHistory.push_back({timee[k], temp[k], k < N ? off : static_cast<float>(0.5 * (poffmin + poffmax)),
                                  ttfixed[k]});
-        newRunBoxTime.push_back(timee[k]);
-        newRunBoxTimeRange.push_back(etime ? std::fabs(etime[k]) : 0.0);
         newRunBoxTemp.push_back(temp[k]);
         newRunBoxTempRange.push_back(etemp ? std::fabs(etemp[k]) : 0.0);
     }
@@ -541,6 +538,8 @@ int SettleStartState(int continued)
         if (!breach.empty()) std::printf("The run starts outside the prior: %s\n", breach.c_str());
         return 0;
     }
+    // In time order, as the chain puts the points before every iteration.
+    OrderHistoryPoints();
     SettlePresentDay();
     SettleOffsets();
     SettleHistory();

@@ -1,0 +1,301 @@
+// A continued run starts from a state the prior and samples as they are now
+// allow, as a new run does: every state of its chain lies inside them, its
+// first likelihood is a fresh score of its start, and its log names every
+// carried value that gave way. The oracle here reads the prior as the user
+// wrote it, not as the sampler derives its bounds.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>  // mkdtemp
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sampler_run_end.h"
+#include "set_up_fix.h"
+#include "start_state.h"
+#include "track.h"
+#include "track_mcmc_fix.h"
+#include "track_mcmc_moves.h"
+#include "track_mcmc_records.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSampleFile = std::string(TEST_DATA_DIR) + "/set_up/hefty_Corvane.txt";
+const std::string kDepositionLine = "15 5 20.0 20.0\n";
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// ---- The prior as the user writes it ----------------------------------------------------------------
+
+struct Box {
+    double t, et, T, eT;
+};
+
+struct Prior {
+    Box general{120, 20, 100, 50};
+    double rate = 100;
+    std::vector<Box> constraints;  // each a "Constrain" box: the history passes through it
+    double present = 10, presentRange = 5;
+    bool presentFixed = false;
+};
+
+std::string Number(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string PriorText(const Prior& p)
+{
+    std::string text = std::to_string(2 + p.constraints.size()) + "\n";
+    text += Number(p.general.t) + " " + Number(p.general.et) + " " + Number(p.general.T) + " " +
+            Number(p.general.eT) + " " + Number(p.rate) + " 0 0\n";
+    for (const Box& b : p.constraints)
+        text += Number(b.t) + " " + Number(b.et) + " " + Number(b.T) + " -" + Number(b.eT) + "\n";
+    text += Number(p.present) + " " + (p.presentFixed ? "-" : "") + Number(p.presentFixed ? 0 : p.presentRange) + "\n";
+    return text;
+}
+
+// The sample with its deposition box at t +- et Ma, T +- eT C.
+std::string SampleText(const Box& deposition)
+{
+    std::string text = ReadText(kSampleFile);
+    const size_t at = text.find(kDepositionLine);
+    if (at == std::string::npos) return text;
+    return text.replace(at, kDepositionLine.size(),
+                        Number(deposition.t) + " " + Number(deposition.et) + " " + Number(deposition.T) + " " +
+                            Number(deposition.eT) + "\n");
+}
+
+// ---- The chain's state, seen from the progress hook before each iteration ---------------------------
+
+struct State {
+    std::vector<double> t, T;
+    double depTime = 0, depTemp = 0, predepTime = 0, predepTemp = 0;
+};
+
+std::vector<State> seen;
+double firstLikelihood = 0, freshScore = 0;
+
+int Observe(int i)
+{
+    State st;
+    for (int k = 0; k <= N; k++) {
+        st.t.push_back(timee[k]);
+        st.T.push_back(temp[k]);
+    }
+    if (ConstrainStratAge == 1) {
+        st.depTime = time_fixed[0][0];
+        st.depTemp = temp_fixed[0][0];
+        st.predepTime = pre_depn[0][0];
+        st.predepTemp = pre_depn[0][1];
+    }
+    seen.push_back(st);
+    if (i == 1) {
+        firstLikelihood = lik;
+        tracks(&freshScore, 0, 0, ndata_sets, -1);
+    }
+    return 0;
+}
+
+bool Inside(double v, double lo, double hi) { return v >= lo - 1e-3 && v <= hi + 1e-3; }
+bool InBox(double t, double T, const Box& b)
+{
+    return Inside(t, b.t - b.et, b.t + b.et) && Inside(T, b.T - b.eT, b.T + b.eT);
+}
+
+// Why a state breaks the prior and the sample's deposition box ("" when it does not).
+std::string Breach(const State& st, const Prior& p, const Box& deposition)
+{
+    const size_t n = st.t.size();
+    if (n < 2) return "fewer than two points";
+    if (st.t[n - 1] != 0.0) return "the last point is not the present day";
+    for (size_t k = 0; k + 1 < n; k++) {
+        if (!(st.t[k] > st.t[k + 1])) return "times out of order";
+        const double rate = std::fabs(st.T[k] - st.T[k + 1]) / (st.t[k] - st.t[k + 1]);
+        if (rate > p.rate * 1.0001 + 1e-6) return "a rate of " + Number(rate) + " C/Ma";
+    }
+    std::vector<bool> inConstraint(n, false);
+    for (const Box& b : p.constraints) {
+        int through = 0;
+        for (size_t k = 0; k + 1 < n; k++)
+            if (InBox(st.t[k], st.T[k], b)) through++, inConstraint[k] = true;
+        if (through == 0) return "no point in the box at " + Number(b.t) + " Ma";
+    }
+    for (size_t k = 0; k + 1 < n; k++)
+        if (!inConstraint[k] && !InBox(st.t[k], st.T[k], p.general))
+            return "a point at " + Number(st.t[k]) + " Ma, " + Number(st.T[k]) + " C outside the general box";
+    const double presentRange = p.presentFixed ? 0 : p.presentRange;
+    if (!Inside(st.T[n - 1], p.present - presentRange, p.present + presentRange))
+        return "a present-day temperature of " + Number(st.T[n - 1]);
+    if (!Inside(st.depTime, deposition.t - deposition.et, deposition.t + deposition.et))
+        return "a deposition time of " + Number(st.depTime);
+    if (!Inside(st.depTemp, deposition.T - deposition.eT, deposition.T + deposition.eT))
+        return "a deposition temperature of " + Number(st.depTemp);
+    if (st.predepTime < deposition.t + deposition.et - 1e-3) return "a pre-depositional time of " + Number(st.predepTime);
+    double coolest = p.general.T - p.general.eT, warmest = p.general.T + p.general.eT;
+    for (const Box& b : p.constraints) {
+        coolest = std::min(coolest, b.T - b.eT);
+        warmest = std::max(warmest, b.T + b.eT);
+    }
+    warmest = std::max(warmest, deposition.T + deposition.eT);
+    if (!Inside(st.predepTemp, coolest, warmest)) return "a pre-depositional temperature of " + Number(st.predepTemp);
+    return "";
+}
+
+// The chain's last state as the restart file carries it (its first block:
+// history and deposition values).
+State CarriedState(const std::string& text)
+{
+    std::istringstream in(text);
+    State st;
+    int last = 0;
+    in >> last;
+    for (int k = 0; k <= last; k++) {
+        double fixed, t, T, off;
+        in >> fixed >> t >> T >> off;
+        st.t.push_back(t);
+        st.T.push_back(T);
+    }
+    int constrained = 0;
+    in >> constrained;
+    if (constrained) in >> st.depTemp >> st.depTime >> st.predepTime >> st.predepTemp;
+    return st;
+}
+
+class ContinuedRun : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void TearDown() override
+    {
+        Finish();
+        fDialog = nullptr;
+        SetPriorShownName(nullptr);
+    }
+
+    void Finish()
+    {
+        if (dir.empty()) return;
+        EndSamplerRun();
+        fs::remove_all(dir);
+        dir.clear();
+    }
+
+    void MakeDirectory()
+    {
+        char pattern[] = "/tmp/corvane_continued_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = std::string(pattern) + "/";
+    }
+
+    // Sets the run up on the sample `sample` under the prior `prior` and runs
+    // `burn` + `m` iterations of kind `rerun`, watching every state.
+    void Run(const std::string& prior, const std::string& sample, int rerun, int burn, int m)
+    {
+        std::ofstream(dir + "sample.txt") << sample;
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "sample.txt\n";
+        std::ofstream(dir + "MTdata.txt") << prior;
+        double timeMax = 0;
+        int hier = 0;
+        std::string d = dir;
+        ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+        seen.clear();
+        firstLikelihood = freshScore = 0;
+        fDialog = Observe;
+        ::testing::internal::CaptureStdout();
+        trackmcmc(0, rerun, burn, m, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        ::testing::internal::GetCapturedStdout();
+        fDialog = nullptr;
+    }
+
+    std::string Summary() const { return ReadText(dir + "CorvaneSummary.txt"); }
+};
+
+// ---- One case per change that the continued run used to ignore -------------------------------------
+
+struct PriorChange {
+    const char* name;
+    Prior before, after;
+    const char* noted;  // the item the log names
+};
+
+void PrintTo(const PriorChange& c, std::ostream* os) { *os << c.name; }
+
+class PriorChangeBetweenRuns : public ContinuedRun, public ::testing::WithParamInterface<PriorChange> {};
+
+TEST_P(PriorChangeBetweenRuns, EveryStateOfTheContinuationLiesInsideThePriorAsItIsNow)
+{
+    const PriorChange& c = GetParam();
+    const Box deposition{15, 5, 20, 20};
+    MakeDirectory();
+    Run(PriorText(c.before), SampleText(deposition), 0, 10, 40);
+    ASSERT_TRUE(fs::exists(dir + "MTReRun.txt"));
+    for (size_t i = 0; i < seen.size(); i++)
+        ASSERT_EQ(Breach(seen[i], c.before, deposition), "") << "a new run, before iteration " << i + 1;
+    const State carried = CarriedState(ReadText(dir + "MTReRun.txt"));
+    ASSERT_NE(Breach(carried, c.after, deposition), "") << "the change leaves the carried state inside";
+
+    Run(PriorText(c.after), SampleText(deposition), 1, 0, 40);
+    ASSERT_STREQ(RestartFileMessage, "");
+    ASSERT_EQ(seen.size(), 40u);
+    for (size_t i = 0; i < seen.size(); i++)
+        EXPECT_EQ(Breach(seen[i], c.after, deposition), "") << "before iteration " << i + 1;
+    EXPECT_EQ(firstLikelihood, freshScore);
+    EXPECT_GT(firstLikelihood, -1e29);
+    EXPECT_NE(std::string(ContinuedRunNotes()).find(c.noted), std::string::npos) << ContinuedRunNotes();
+    EXPECT_NE(Summary().find(c.noted), std::string::npos) << "the run summary says so too";
+}
+
+Prior With(std::vector<Box> constraints, double rate = 100, Box general = {120, 20, 100, 50})
+{
+    Prior p;
+    p.constraints = std::move(constraints);
+    p.rate = rate;
+    p.general = general;
+    return p;
+}
+
+Prior PresentDay(double T, double range, bool fixed)
+{
+    Prior p;
+    p.present = T;
+    p.presentRange = range;
+    p.presentFixed = fixed;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PriorChangeBetweenRuns,
+    ::testing::Values(
+        PriorChange{"BoxAdded", With({}), With({{60, 10, 30, 5}}), "the prior, thermal history: "},
+        PriorChange{"BoxRemoved", With({{60, 10, 30, 5}}), With({}), "the prior, thermal history: "},
+        PriorChange{"BoxMoved", With({{60, 10, 30, 5}}), With({{40, 5, 90, 5}}), "the prior, thermal history: "},
+        PriorChange{"GeneralBoxNarrowed", With({}), With({}, 100, {60, 5, 40, 10}), "the prior, thermal history: "},
+        PriorChange{"PresentDayFixed", PresentDay(40, 30, false), PresentDay(15, 0, true),
+                    "the prior, present-day temperature: "},
+        PriorChange{"PresentDayBoxed", PresentDay(40, 30, false), PresentDay(30, 2, false),
+                    "the prior, present-day temperature: "},
+        PriorChange{"RateLowered", With({}), With({}, 0.9), "above the largest rate 0.9 C/Ma"},
+        PriorChange{"PriorCooler", With({}), With({}, 100, {110, 10, 30, 30}),
+                    "deposition box: the carried pre-depositional temperature"}),
+    [](const ::testing::TestParamInfo<PriorChange>& info) { return std::string(info.param.name); });
+
+}  // namespace
