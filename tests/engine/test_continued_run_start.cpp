@@ -299,3 +299,179 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PriorChange>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- A seeded walk over what a user may change between a run and its continuation -------------------
+
+namespace {
+
+// The parts of a carried state that break the prior and deposition box,
+// each by the item the log names it under.
+std::vector<std::string> BrokenParts(const State& st, const Prior& p, const Box& deposition)
+{
+    std::vector<std::string> parts;
+    Prior anyPresent = p;
+    anyPresent.present = st.T.back();
+    anyPresent.presentFixed = true;
+    State noDeposition = st;
+    noDeposition.depTime = deposition.t;
+    noDeposition.depTemp = deposition.T;
+    noDeposition.predepTime = deposition.t + deposition.et;
+    noDeposition.predepTemp = p.general.T;
+    if (!Breach(noDeposition, anyPresent, deposition).empty()) parts.push_back("the prior, thermal history: ");
+    const double range = p.presentFixed ? 0 : p.presentRange;
+    if (!Inside(st.T.back(), p.present - range, p.present + range)) parts.push_back("present-day temperature: ");
+    State depositionOnly = st;
+    depositionOnly.t = {1, 0};
+    depositionOnly.T = {p.present, p.present};
+    Prior wide = p;
+    wide.general = {1, 1, p.present, 0};
+    wide.constraints.clear();
+    wide.rate = 1e30;
+    wide.presentFixed = true;
+    Box predepRange = p.general;
+    for (const Box& b : p.constraints) {
+        const double lo = std::min(predepRange.T - predepRange.eT, b.T - b.eT);
+        const double hi = std::max(predepRange.T + predepRange.eT, b.T + b.eT);
+        predepRange.T = 0.5 * (lo + hi);
+        predepRange.eT = 0.5 * (hi - lo);
+    }
+    wide.general.T = predepRange.T;
+    wide.general.eT = predepRange.eT;
+    depositionOnly.T = {predepRange.T, p.present};
+    wide.present = p.present;
+    if (!Breach(depositionOnly, wide, deposition).empty()) parts.push_back("deposition box: ");
+    return parts;
+}
+
+struct Walk {
+    std::mt19937 rng;
+    explicit Walk(unsigned seed) : rng(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    // A constraint box in the general box's time span, clear of the others in time.
+    bool AddBox(Prior& p)
+    {
+        for (int tries = 0; tries < 20; tries++) {
+            Box b{Uniform(20, p.general.t - 5), Uniform(2, 10), Uniform(20, 120), Uniform(0, 15)};
+            if (Pick(4) == 0) b.eT = 0;  // a fixed point
+            bool clear = b.t - b.et > 1;
+            for (const Box& o : p.constraints) clear = clear && std::fabs(o.t - b.t) > o.et + b.et + 2;
+            if (!clear) continue;
+            p.constraints.push_back(b);
+            return true;
+        }
+        return false;
+    }
+
+    Prior Start()
+    {
+        Prior p;
+        p.general = {Uniform(90, 140), Uniform(5, 20), Uniform(60, 120), Uniform(20, 60)};
+        p.rate = Pick(3) == 0 ? Uniform(3, 10) : 100;
+        const int boxes = Pick(3);
+        for (int b = 0; b < boxes; b++) AddBox(p);
+        p.present = Uniform(5, 30);
+        p.presentRange = Uniform(1, 10);
+        return p;
+    }
+
+    // One change a user may make in the prior dialog or the sample's deposition box.
+    std::string Change(Prior& p, Box& deposition)
+    {
+        switch (Pick(8)) {
+        case 0: return AddBox(p) ? "box added" : "nothing";
+        case 1:
+            if (p.constraints.empty()) return "nothing";
+            p.constraints.erase(p.constraints.begin() + Pick(static_cast<int>(p.constraints.size())));
+            return "box removed";
+        case 2: {
+            if (p.constraints.empty()) return "nothing";
+            const int k = Pick(static_cast<int>(p.constraints.size()));
+            const Box was = p.constraints[k];
+            p.constraints.erase(p.constraints.begin() + k);
+            if (!AddBox(p)) p.constraints.push_back(was);
+            return "box moved";
+        }
+        case 3:
+            p.general.eT *= Uniform(0.2, 0.8);
+            p.general.T = std::max(p.general.T - 20, p.general.eT + 1);
+            return "general box narrowed";
+        case 4:
+            p.present = Uniform(5, 40);
+            p.presentFixed = Pick(2) == 0;
+            p.presentRange = Uniform(0.5, 3);
+            return "present day boxed or fixed";
+        case 5: p.rate = Uniform(0.8, 3); return "rate lowered";
+        case 6:
+            deposition = {Uniform(8, 40), Uniform(1, 5), Uniform(5, 60), Uniform(2, 15)};
+            return "deposition box moved";
+        default: return "nothing";
+        }
+    }
+};
+
+// The history a new run starts from under prior p: the boxes' centres.
+State NewRunStart(const Prior& p, const Box& deposition)
+{
+    std::vector<std::pair<double, double>> points = {{p.general.t, p.general.T}};
+    for (const Box& b : p.constraints) points.push_back({b.t, b.T});
+    std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    State st;
+    for (auto& pt : points) st.t.push_back(pt.first), st.T.push_back(pt.second);
+    st.t.push_back(0);
+    st.T.push_back(p.present);
+    st.depTime = deposition.t;
+    st.depTemp = deposition.T;
+    st.predepTime = deposition.t + deposition.et;
+    st.predepTemp = p.general.T;
+    return st;
+}
+
+}  // namespace
+
+class ContinuationWalk : public ContinuedRun, public ::testing::WithParamInterface<std::pair<unsigned, unsigned>> {};
+
+TEST_P(ContinuationWalk, EveryStateInsideThePriorAndSampleAsTheyStandAtRun)
+{
+    for (unsigned seed = GetParam().first; seed < GetParam().second; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Walk walk(seed);
+        Prior before = walk.Start();
+        Box depositionBefore{15, 5, 20, 20};
+        if (!Breach(NewRunStart(before, depositionBefore), before, depositionBefore).empty()) continue;
+        MakeDirectory();
+        Run(PriorText(before), SampleText(depositionBefore), 0, 6, 16);
+        for (size_t i = 0; i < seen.size(); i++)
+            ASSERT_EQ(Breach(seen[i], before, depositionBefore), "") << "a new run, before iteration " << i + 1;
+        const std::string restart = ReadText(dir + "MTReRun.txt");
+        const State carried = CarriedState(restart);
+
+        Prior after = before;
+        Box deposition = depositionBefore;
+        std::string changes;
+        for (int k = 1 + walk.Pick(3); k > 0; k--) changes += walk.Change(after, deposition) + "; ";
+        SCOPED_TRACE("changes: " + changes + "\n" + PriorText(after));
+        Run(PriorText(after), SampleText(deposition), 1, 0, 16);
+
+        if (RestartFileMessage[0]) {
+            EXPECT_TRUE(seen.empty()) << "refused before its chain";
+            EXPECT_NE(Breach(NewRunStart(after, deposition), after, deposition), "")
+                << "refused where a new run's start is valid: " << RestartFileMessage;
+            Finish();
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 16u);
+        for (size_t i = 0; i < seen.size(); i++)
+            ASSERT_EQ(Breach(seen[i], after, deposition), "") << "before iteration " << i + 1;
+        EXPECT_EQ(firstLikelihood, freshScore);
+        const std::string notes = ContinuedRunNotes();
+        for (const std::string& part : BrokenParts(carried, after, deposition))
+            EXPECT_NE(notes.find(part), std::string::npos) << "no line for " << part << "\n" << notes;
+        Finish();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ContinuationWalk,
+                         ::testing::Values(std::make_pair(1u, 7u), std::make_pair(7u, 13u), std::make_pair(13u, 19u),
+                                           std::make_pair(19u, 25u)));
