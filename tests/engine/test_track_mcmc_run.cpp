@@ -1715,3 +1715,47 @@ TEST_F(TrackMcmcRun, AContinuedRunTakesThe4He3HeMarkAsItIsNow)
     EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << expected << "\nin\n"
                                                                                   << ContinuedRunNotes();
 }
+
+// ---- A kept record shows the chain's state after its iteration's decision -------------------------
+
+namespace {
+
+// The chain's He age in use of set 0's first analysis before each iteration.
+std::vector<double> chainAges;
+int watchChainAge(int)
+{
+    chainAges.push_back(MHe_obs[0][3][0]);
+    return 0;
+}
+
+}  // namespace
+
+// An iteration that proposes a new He age and rejects it keeps the chain's
+// age: its record's "age in use" is the age the chain holds after the
+// decision (the one the next iteration starts from), never the proposal's.
+TEST_F(TrackMcmcRun, AKeptRecordShowsTheHeAgeTheChainKept)
+{
+    chainAges.clear();
+    fDialog = watchChainAge;
+    runSampleText(heSample({{true, 2, 0}}), "", 20, 200);
+    fDialog = nullptr;
+    ASSERT_EQ(chainAges.size(), 220u);
+    int compared = 0, rejected = 0;
+    bool records = false;
+    for (const std::string& line : linesOf(text("Corvane_predictions.txt"))) {
+        if (line.rfind("N\tIter", 0) == 0) {
+            records = true;
+            continue;
+        }
+        if (!records) continue;
+        const std::vector<std::string> w = wordsOf(line);
+        const int i = std::atoi(w.at(0).c_str());
+        if (i >= 220) continue;  // the last decision has no next iteration to show it
+        const double recorded = std::atof(w.at(12 + 3).c_str());
+        EXPECT_NEAR(recorded, chainAges[i], 1e-5) << "record of iteration " << i;
+        compared++;
+        if (chainAges[i] == chainAges[i - 1] && std::fabs(recorded - chainAges[i]) < 1e-5) rejected++;
+    }
+    EXPECT_EQ(compared, 99);
+    EXPECT_GT(rejected, 0) << "some kept iteration kept its age";
+}
