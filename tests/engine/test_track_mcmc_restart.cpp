@@ -328,7 +328,7 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
 {
     // One point before the present, no constraints, only zoning resampled,
     // a grain with 4He/3He data of three zone points given as a gradient (-3).
-    double r[MAXZONES] = {20e-6, 40e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
+    double r[MAXZONES] = {20e-6, 41.2345678901e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
            sm[MAXZONES] = {1, 1, 1};
     double rML[MAXZONES] = {25e-6, 45e-6, 65e-6}, zero[MAXZONES] = {};
     Z_R_zoned[0] = r, Z_USpatial[0] = u, Z_ThSpatial[0] = th, Z_SmSpatial[0] = sm;
@@ -366,7 +366,7 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
     M_IsZoned[0] = 0;
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
     EXPECT_EQ(M_IsZoned[0], -3);
-    EXPECT_DOUBLE_EQ(r[1], 40e-6);
+    EXPECT_DOUBLE_EQ(r[1], 41.2345678901e-6) << "the zone radius comes back as the chain held it";
     EXPECT_DOUBLE_EQ(R_zonedS[0][2], 60e-6);
     EXPECT_DOUBLE_EQ(USpatialS[0][0], 10.0);
     EXPECT_EQ(MySampleHeZoning[0], 1);
@@ -514,6 +514,60 @@ TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)
     EXPECT_EQ(N, 2);
     EXPECT_FLOAT_EQ(static_cast<float>(rtime[1]), timemaxL[1]);
     EXPECT_NEAR(kinetic_par[0], 1.625, 1e-9);
+}
+
+// A restart from the maximum-likelihood model starts each part at the
+// model's value: the He age in use too, not the chain's last.
+TEST_F(RestartFile, KindTwoStartsTheHeAgeAtTheModelsOwn)
+{
+    MHe_obs_ML[0][0] = 19.75f;
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ASSERT_EQ(ReadRestartFile(2), 0) << RestartFileMessage;
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 19.75f) << "the model's age, not the chain's 21.5";
+}
+
+// A chain of another number of samples than the run has now: its history
+// carries over, each sample starts its values as it gives them, and the log
+// says so; a file that fits no number of samples is refused as before.
+TEST_F(RestartFile, AnotherNumberOfSamplesCarriesTheHistoryOnly)
+{
+    struct Case {
+        int sets;
+    };
+    for (const Case c : {Case{3}, Case{1}}) {
+        SCOPED_TRACE(c.sets);
+        ndata_sets = 2;
+        WriteRestartFile();
+        AsTheSamplesGiveIt();
+        ndata_sets = c.sets;
+        for (int s = 0; s < c.sets; s++) {
+            time_cen_fixed[s][0] = 50.0f, time_err_fixed[s][0] = 10.0f;
+            temp_cen_fixed[s][0] = 70.0f, temp_err_fixed[s][0] = 10.0f;
+        }
+        const std::vector<std::string> written = ReadLines(Path());
+        ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+        EXPECT_EQ(N, std::atoi(written.at(0).c_str())) << "the chain's history is carried";
+        std::istringstream point(written.at(2));
+        double fixed = 0, time = 0;
+        point >> fixed >> time;
+        EXPECT_NEAR(timee[1], time, 1e-6);
+        EXPECT_NEAR(kinetic_par[0], kinetic_par_prior[0], 1e-9) << "the sample's own value";
+        EXPECT_FLOAT_EQ(time_fixed[c.sets - 1][0], 50.0f) << "the deposition box's centre";
+        char expected[200];
+        std::snprintf(expected, sizeof expected,
+                      "Continued run: the prior, samples: the chain to continue had 2 samples, the run has %d now",
+                      c.sets);
+        EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << ContinuedRunNotes();
+    }
+    ndata_sets = 2;
+    WriteRestartFile();
+    std::vector<std::string> lines = ReadLines(Path());
+    lines.push_back("7");
+    WriteLines(Path(), lines);
+    ndata_sets = 3;
+    EXPECT_EQ(ReadRestartFile(1), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find(Path()), std::string::npos) << RestartFileMessage;
 }
 
 }  // namespace
