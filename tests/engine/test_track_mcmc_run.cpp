@@ -92,6 +92,14 @@ struct RunSettings {
     std::string oslDraws;  // an earlier run's kept luminescence draws, when given
 };
 
+// A zoned grain's sample as it is when its chain is continued.
+struct ZoningNow {
+    const char* zoning;  // the sample's zoning line now
+    const char* zones;   // its zone rows now
+    int radii;           // radius entries the sample allows now
+    double outerUm;
+};
+
 class TrackMcmcRun : public ::testing::Test {
 protected:
     std::string dir;
@@ -153,6 +161,8 @@ protected:
         trackmcmc(0, 1, 0, m, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
         ::testing::internal::GetCapturedStdout();
     }
+
+    void continueZonedGrain(const ZoningNow& c);
 
     void finishRun()
     {
@@ -1758,4 +1768,75 @@ TEST_F(TrackMcmcRun, AKeptRecordShowsTheHeAgeTheChainKept)
     }
     EXPECT_EQ(compared, 99);
     EXPECT_GT(rejected, 0) << "some kept iteration kept its age";
+}
+
+// ---- A continued zoned grain keeps to its sample's zones as they are now ---------------------------
+
+namespace {
+
+struct ZonesSeen {
+    int count;
+    double outer, largestU;
+};
+std::vector<ZonesSeen> zonesSeen;
+double continuationFirstLik = 0, continuationFreshScore = 0;
+
+int watchZones(int i)
+{
+    const int n = std::abs(M_IsZoned[0]);
+    ZonesSeen z{n, Z_R_zoned[0][n - 1], 0};
+    for (int k = 0; k < n; k++) z.largestU = std::max(z.largestU, Z_USpatial[0][k]);
+    zonesSeen.push_back(z);
+    if (i == 1) {
+        continuationFirstLik = lik;
+        tracks(&continuationFreshScore, 0, 0, ndata_sets, -1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A zoned grain's chain with 4He/3He data, continued on the sample as it is
+// now: every state's zones keep to the sample, the first likelihood is a
+// fresh score of the start, and the log names the zonation that gave way.
+void TrackMcmcRun::continueZonedGrain(const ZoningNow& c)
+{
+    char pattern[] = "/tmp/corvane_zoned_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    RunSettings chain;
+    chain.burn = 0;
+    chain.m = 2;
+    chain.sample = std::string(pattern) + "/zoned.txt";
+    writeZonedSample(chain.sample, kInputZones, true);
+    ::testing::internal::CaptureStdout();
+    run(chain);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exists("MTReRun.txt"));
+
+    const std::string he43 = readFile(chain.sample.substr(0, chain.sample.size() - 4) + "43.txt");
+    std::ofstream(dir + "now43.txt") << he43;
+    zonesSeen.clear();
+    fDialog = watchZones;
+    continueFromLastState(withHeldKinetics(zonedSample(c.zoning, c.zones, 1)), 2);
+    fDialog = nullptr;
+    fs::remove_all(pattern);
+    ASSERT_STREQ(RestartFileMessage, "");
+    ASSERT_EQ(zonesSeen.size(), 2u);
+    for (const ZonesSeen& z : zonesSeen) {
+        EXPECT_EQ(z.count, c.radii);
+        EXPECT_NEAR(z.outer, c.outerUm * 1e-6, 1e-12);
+    }
+    EXPECT_EQ(continuationFirstLik, continuationFreshScore);
+    EXPECT_NE(std::string(ContinuedRunNotes()).find("Continued run: now.txt, zoned He grain: "), std::string::npos)
+        << ContinuedRunNotes();
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainEndsWhereTheSamplesRowsNowEnd)
+{
+    continueZonedGrain({"0 3 3", "3\n0 10 20 0\n20 40 80 0\n40 40 80 0\n", 3, 40});
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainTakesTheSamplesFixedZoneCountNow)
+{
+    continueZonedGrain({"0 4 4", "4\n0 10 20 0\n20 40 80 0\n40 40 80 0\n60 40 80 0\n", 4, 60});
 }
