@@ -257,8 +257,19 @@ void ZoneCountRange(int s, int* least, int* most)
     }
 }
 
+// The zonation as the sample gives it, where a new run starts the grain.
+bool ZonationAsRead(int s)
+{
+    const int n = InputRadii(s);
+    if (M_IsZoned[s] != M_IsZonedInput[s]) return false;
+    for (int k = 0; k < n; k++)
+        if (Z_R_zoned[s][k] != Z_R_zonedInput[s][k] * 1e-6 || Z_USpatial[s][k] != Z_USpatialInput[s][k]) return false;
+    return true;
+}
+
 std::string ZonationBreach(int s)
 {
+    if (ZonationAsRead(s)) return "";
     const int n = std::abs(M_IsZoned[s]);
     const int zones = n - 1;
     int least = 0, most = 0;

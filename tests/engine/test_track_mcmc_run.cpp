@@ -98,6 +98,8 @@ struct ZoningNow {
     const char* zones;   // its zone rows now
     int radii;           // radius entries the sample allows now
     double outerUm;
+    double mostU = 1e9;            // the largest zone U the sample allows now (ppm)
+    const char* grain = nullptr;   // the start of the zoned grain's line now, when changed
 };
 
 class TrackMcmcRun : public ::testing::Test {
@@ -1817,7 +1819,9 @@ void TrackMcmcRun::continueZonedGrain(const ZoningNow& c)
     std::ofstream(dir + "now43.txt") << he43;
     zonesSeen.clear();
     fDialog = watchZones;
-    continueFromLastState(withHeldKinetics(zonedSample(c.zoning, c.zones, 1)), 2);
+    std::string now = withHeldKinetics(zonedSample(c.zoning, c.zones, 1));
+    if (c.grain) now.replace(now.find("5 -10 -20 -0 "), 13, c.grain);
+    continueFromLastState(now, 2);
     fDialog = nullptr;
     fs::remove_all(pattern);
     ASSERT_STREQ(RestartFileMessage, "");
@@ -1825,6 +1829,7 @@ void TrackMcmcRun::continueZonedGrain(const ZoningNow& c)
     for (const ZonesSeen& z : zonesSeen) {
         EXPECT_EQ(z.count, c.radii);
         EXPECT_NEAR(z.outer, c.outerUm * 1e-6, 1e-12);
+        EXPECT_LE(z.largestU, c.mostU);
     }
     EXPECT_EQ(continuationFirstLik, continuationFreshScore);
     EXPECT_NE(std::string(ContinuedRunNotes()).find("Continued run: now.txt, zoned He grain: "), std::string::npos)
@@ -1839,4 +1844,9 @@ TEST_F(TrackMcmcRun, AContinuedZonedGrainEndsWhereTheSamplesRowsNowEnd)
 TEST_F(TrackMcmcRun, AContinuedZonedGrainTakesTheSamplesFixedZoneCountNow)
 {
     continueZonedGrain({"0 4 4", "4\n0 10 20 0\n20 40 80 0\n40 40 80 0\n60 40 80 0\n", 4, 60});
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainKeepsItsZonesWithinTheSamplesBulkUNow)
+{
+    continueZonedGrain({"0 3 3", "3\n0 2 20 0\n30 4 80 0\n60 4 80 0\n", 3, 60, 20.0, "5 -2 -20 -0 "});
 }
