@@ -88,6 +88,7 @@ std::string SampleText(const Box& deposition)
 
 struct State {
     std::vector<double> t, T;
+    std::vector<double> depTimes;  // every set's
     double depTime = 0, depTemp = 0, predepTime = 0, predepTemp = 0;
 };
 
@@ -106,6 +107,7 @@ int Observe(int i)
         st.depTemp = temp_fixed[0][0];
         st.predepTime = pre_depn[0][0];
         st.predepTemp = pre_depn[0][1];
+        for (int s = 0; s < ndata_sets; s++) st.depTimes.push_back(time_fixed[s][0]);
     }
     seen.push_back(st);
     if (i == 1) {
@@ -210,13 +212,25 @@ protected:
     // `burn` + `m` iterations of kind `rerun`, watching every state.
     void Run(const std::string& prior, const std::string& sample, int rerun, int burn, int m)
     {
-        std::ofstream(dir + "sample.txt") << sample;
-        std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "sample.txt\n";
+        RunSamples(prior, {sample}, rerun, burn, m);
+    }
+
+    void RunSamples(const std::string& prior, const std::vector<std::string>& samples, int rerun, int burn, int m)
+    {
+        std::string list;
+        for (size_t k = 0; k < samples.size(); k++) {
+            const std::string name = dir + "sample" + std::to_string(k) + ".txt";
+            std::ofstream(name) << samples[k];
+            list += name + "\n";
+        }
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << list;
         std::ofstream(dir + "MTdata.txt") << prior;
         double timeMax = 0;
         int hier = 0;
         std::string d = dir;
-        ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+        ASSERT_GE(setup(static_cast<int>(samples.size()), &timeMax, &hier, static_cast<int>(d.size()), d.data()),
+                  0.0f)
+            << SetupMessage;
         seen.clear();
         firstLikelihood = freshScore = 0;
         fDialog = Observe;
@@ -475,3 +489,39 @@ TEST_P(ContinuationWalk, EveryStateInsideThePriorAndSampleAsTheyStandAtRun)
 INSTANTIATE_TEST_SUITE_P(Seeds, ContinuationWalk,
                          ::testing::Values(std::make_pair(1u, 7u), std::make_pair(7u, 13u), std::make_pair(13u, 19u),
                                            std::make_pair(19u, 25u)));
+
+// A profile whose upper sample's deposition box is moved older than the
+// lower sample's carried deposition time: the continuation starts the
+// lower sample's time within its box and after the upper one's, as every
+// redraw keeps them, and says so.
+TEST_F(ContinuedRun, AProfileKeepsItsDepositionOrder)
+{
+    const std::string prior = "3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n0 0 0 0 0\n0\n";
+    auto sampleAt = [](const char* elevation, const Box& deposition) {
+        std::string text = SampleText(deposition);
+        text.replace(text.find("0.0 0.0 0.0\n"), 12, std::string("0.0 0.0 ") + elevation + "\n");
+        return text;
+    };
+    MakeDirectory();
+    RunSamples(prior, {sampleAt("1000", {15, 5, 20, 20}), sampleAt("0", {15, 5, 20, 20})}, 0, 6, 16);
+    ASSERT_STREQ(PriorFileMessage, "");
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.back().depTimes.size(), 2u);
+    // Set 0 deposits first: its box moves wholly after set 1's carried time,
+    // which stays inside set 1's box.
+    const std::vector<double> carried = seen.back().depTimes;
+    ASSERT_LE(carried[0], carried[1]);
+    const std::vector<Box> boxes = {{carried[1] + 4, 2, 20, 20}, {carried[1] + 3, 4, 20, 20}};
+    RunSamples(prior, {sampleAt("1000", boxes[0]), sampleAt("0", boxes[1])}, 1, 0, 16);
+    ASSERT_STREQ(RestartFileMessage, "");
+    ASSERT_EQ(seen.size(), 16u);
+    for (size_t i = 0; i < seen.size(); i++) {
+        const std::vector<double>& t = seen[i].depTimes;
+        for (int s = 0; s < 2; s++)
+            EXPECT_TRUE(Inside(t[s], boxes[s].t - boxes[s].et, boxes[s].t + boxes[s].et)) << i << " set " << s;
+        EXPECT_LE(t[0], t[1] + 1e-4) << "before iteration " << i + 1 << ": the profile's order";
+    }
+    EXPECT_NE(std::string(ContinuedRunNotes()).find("deposition box: the carried deposition time"), std::string::npos)
+        << ContinuedRunNotes();
+    EXPECT_NE(std::string(ContinuedRunNotes()).find("Ma is younger than "), std::string::npos) << ContinuedRunNotes();
+}
