@@ -854,13 +854,21 @@ int ReadRestartFile(int RERUN)
     }
     auto file = std::make_unique<RestartFile>();
     int fileSets = RunSets();
-    // The whole file is read, so that a file of more samples than the run's
-    // is not taken for one of the run's samples.
-    if (ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage)) {
-        fileSets = OtherSetsOfFile(path, RERUN);
-        if (fileSets == 0) return RefuseRestart();
-        RestartFileMessage[0] = '\0';
-        ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage);
+    const bool failed =
+        ParseRestart(path, fileSets, RERUN, false, file.get(), RestartFileMessage, sizeof RestartFileMessage) != 0;
+    // A file that the run's samples fit only in part may be a chain of
+    // another number of samples: one that fits the whole file is taken so.
+    auto whole = std::make_unique<RestartFile>();
+    char unused[400];
+    const bool fitsWhole = !failed && ParseRestart(path, fileSets, RERUN, true, whole.get(), unused, sizeof unused) == 0;
+    if (!fitsWhole) {
+        const int other = OtherSetsOfFile(path, RERUN);
+        if (other == 0 && failed) return RefuseRestart();
+        if (other != 0) {
+            fileSets = other;
+            RestartFileMessage[0] = '\0';
+            ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage);
+        }
     }
 
     const RestartBlock& from = file->block[RERUN - 1];
