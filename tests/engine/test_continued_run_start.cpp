@@ -89,6 +89,7 @@ std::string SampleText(const Box& deposition)
 struct State {
     std::vector<double> t, T;
     std::vector<double> depTimes;  // every set's
+    std::vector<double> offsets;
     double depTime = 0, depTemp = 0, predepTime = 0, predepTemp = 0;
 };
 
@@ -101,6 +102,7 @@ int Observe(int i)
     for (int k = 0; k <= N; k++) {
         st.t.push_back(timee[k]);
         st.T.push_back(temp[k]);
+        st.offsets.push_back(offset[k]);
     }
     if (ConstrainStratAge == 1) {
         st.depTime = time_fixed[0][0];
@@ -524,4 +526,34 @@ TEST_F(ContinuedRun, AProfileKeepsItsDepositionOrder)
     EXPECT_NE(std::string(ContinuedRunNotes()).find("deposition box: the carried deposition time"), std::string::npos)
         << ContinuedRunNotes();
     EXPECT_NE(std::string(ContinuedRunNotes()).find("Ma is younger than "), std::string::npos) << ContinuedRunNotes();
+}
+
+// A profile's offset range moved between a run and its continuation: every
+// state's offsets lie in the range as it is now, from the first.
+TEST_F(ContinuedRun, AProfileTakesItsOffsetsFromThePriorAsItIsNow)
+{
+    auto prior = [](const char* offsets) {
+        return std::string("3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n") + offsets + "\n0\n";
+    };
+    auto sampleAt = [](const char* elevation) {
+        std::string text = SampleText({15, 5, 20, 20});
+        text.replace(text.find("0.0 0.0 0.0\n"), 12, std::string("0.0 0.0 ") + elevation + "\n");
+        return text;
+    };
+    MakeDirectory();
+    RunSamples(prior("0 5 5 5 5"), {sampleAt("1000"), sampleAt("0")}, 0, 6, 16);
+    ASSERT_FALSE(seen.empty());
+    RunSamples(prior("0 20 2 25 1"), {sampleAt("1000"), sampleAt("0")}, 1, 0, 16);
+    ASSERT_STREQ(RestartFileMessage, "");
+    ASSERT_EQ(seen.size(), 16u);
+    for (size_t i = 0; i < seen.size(); i++) {
+        const std::vector<double>& off = seen[i].offsets;
+        for (size_t k = 0; k + 1 < off.size(); k++)
+            EXPECT_TRUE(Inside(off[k], 18, 22)) << "before iteration " << i + 1 << ", point " << k << ": " << off[k];
+        EXPECT_TRUE(Inside(off.back(), 24, 26)) << "before iteration " << i + 1 << ": " << off.back();
+    }
+    EXPECT_NE(std::string(ContinuedRunNotes()).find("Continued run: the prior, offsets: the carried offsets"),
+              std::string::npos)
+        << ContinuedRunNotes();
+    EXPECT_EQ(firstLikelihood, freshScore);
 }
