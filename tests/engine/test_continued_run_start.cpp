@@ -557,3 +557,21 @@ TEST_F(ContinuedRun, AProfileTakesItsOffsetsFromThePriorAsItIsNow)
         << ContinuedRunNotes();
     EXPECT_EQ(firstLikelihood, freshScore);
 }
+
+// A prior that leaves no valid start, not even a new run's (its boxes'
+// centres break the rate limit): the continuation is refused before its
+// chain, naming the prior's line, and nothing is scored.
+TEST_F(ContinuedRun, APriorThatLeavesNoValidStartRefusesTheContinuation)
+{
+    const Box deposition{15, 5, 20, 20};
+    MakeDirectory();
+    Run(PriorText(With({})), SampleText(deposition), 0, 6, 16);
+    SetPriorShownName("Rift.run");
+    Run(PriorText(With({}, 0.1)), SampleText(deposition), 1, 0, 16);
+    EXPECT_TRUE(seen.empty()) << "refused before its chain";
+    const std::string message = RestartFileMessage;
+    EXPECT_EQ(message.rfind("The continued run cannot start inside the prior and samples as they are now: ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("above the largest rate 0.1 C/Ma (Rift.run, line 2)"), std::string::npos) << message;
+    EXPECT_NE(Summary().find(message), std::string::npos);
+}
