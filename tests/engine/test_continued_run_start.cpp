@@ -468,7 +468,9 @@ TEST_P(ContinuationWalk, EveryStateInsideThePriorAndSampleAsTheyStandAtRun)
         std::string changes;
         for (int k = 1 + walk.Pick(3); k > 0; k--) changes += walk.Change(after, deposition) + "; ";
         SCOPED_TRACE("changes: " + changes + "\n" + PriorText(after));
-        Run(PriorText(after), SampleText(deposition), 1, 0, 16);
+        // From the chain's last model or from its maximum-likelihood one.
+        const int kind = 1 + static_cast<int>(seed % 2);
+        Run(PriorText(after), SampleText(deposition), kind, 0, 16);
 
         if (RestartFileMessage[0]) {
             EXPECT_TRUE(seen.empty()) << "refused before its chain";
@@ -482,15 +484,16 @@ TEST_P(ContinuationWalk, EveryStateInsideThePriorAndSampleAsTheyStandAtRun)
             ASSERT_EQ(Breach(seen[i], after, deposition), "") << "before iteration " << i + 1;
         EXPECT_EQ(firstLikelihood, freshScore);
         const std::string notes = ContinuedRunNotes();
-        for (const std::string& part : BrokenParts(carried, after, deposition))
-            EXPECT_NE(notes.find(part), std::string::npos) << "no line for " << part << "\n" << notes;
+        if (kind == 1)
+            for (const std::string& part : BrokenParts(carried, after, deposition))
+                EXPECT_NE(notes.find(part), std::string::npos) << "no line for " << part << "\n" << notes;
         Finish();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ContinuationWalk,
-                         ::testing::Values(std::make_pair(1u, 7u), std::make_pair(7u, 13u), std::make_pair(13u, 19u),
-                                           std::make_pair(19u, 25u)));
+                         ::testing::Values(std::make_pair(1u, 21u), std::make_pair(21u, 41u), std::make_pair(41u, 61u),
+                                           std::make_pair(61u, 81u)));
 
 // A profile whose upper sample's deposition box is moved older than the
 // lower sample's carried deposition time: the continuation starts the
