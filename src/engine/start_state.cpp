@@ -26,12 +26,16 @@ constexpr double SLACK = 1e-4;
 
 bool Within(double v, double lo, double hi) { return v >= lo - SLACK && v <= hi + SLACK; }
 
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...)
 {
-    char text[700];
-    va_list args;
+    va_list args, again;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, fmt, args);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, again);
+    va_end(again);
     va_end(args);
     return text;
 }
@@ -361,7 +365,12 @@ void SettlePresentDay()
     if (breach.empty()) return;
     const double carried = temp[N];
     temp[N] = NewRunPresentTemperature();
-    if (FixPresTemp != 0)
+    if (FixPresTemp == 0) return;
+    if (ptempminpresent == ptempmaxpresent)
+        Note(-1, "present-day temperature",
+             Format("the carried %g C is not the fixed %g C; the run starts it at %g C", carried, ptempminpresent,
+                    temp[N]));
+    else
         Note(-1, "present-day temperature",
              Format("the carried %g C lies outside the present %g to %g C; the run starts it at %g C", carried,
                     ptempminpresent, ptempmaxpresent, temp[N]));
@@ -414,7 +423,7 @@ void Carry(int s, const char* quantity, const char* unit, float* value, double l
     if (Within(*value, lo, hi)) return;
     Note(s, "deposition box",
          Format("the carried %s %g%s lies outside the sample's present %g to %g%s; the run starts it at %g%s", quantity,
-                *value, unit, lo, unit, hi, unit, start, unit));
+                *value, unit, lo, hi, unit, start, unit));
     *value = static_cast<float>(start);
 }
 

@@ -517,27 +517,36 @@ std::string continuedRunNotes;
 void NoteLine(int s, const char* item, const char* what)
 {
     const char* file = s >= 0 ? DataSetFileName(s) : "";
-    char line[1400];
-    if (s < 0)
-        std::snprintf(line, sizeof line, "Continued run: the prior, %s: %s", item, what);
-    else if (file[0])
-        std::snprintf(line, sizeof line, "Continued run: %s, %s: %s", file, item, what);
-    else
-        std::snprintf(line, sizeof line, "Continued run: sample %d, %s: %s", s + 1, item, what);
+    std::string line = "Continued run: ";
+    if (s < 0) line += "the prior";
+    else if (file[0]) line += file;
+    else line += "sample " + std::to_string(s + 1);
+    line = line + ", " + item + ": " + what;
     continuedRunNotes += line;
     continuedRunNotes += '\n';
-    Put(stream, "%s\n", line);
-    std::printf("%s\n", line);
+    Put(stream, "%s\n", line.c_str());
+    std::printf("%s\n", line.c_str());
+}
+
+// The text of a printf format, however long.
+std::string Formatted(const char* fmt, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, fmt, args);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, again);
+    va_end(again);
+    return text;
 }
 
 void Note(int s, const char* item, const char* fmt, ...)
 {
-    char what[1000];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(what, sizeof what, fmt, args);
+    const std::string what = Formatted(fmt, args);
     va_end(args);
-    NoteLine(s, item, what);
+    NoteLine(s, item, what.c_str());
 }
 
 // Two values differ beyond the six decimals the restart file keeps.
@@ -832,12 +841,11 @@ const char* ContinuedRunNotes(void) { return continuedRunNotes.c_str(); }
 
 void NoteContinuedRun(int s, const char* item, const char* fmt, ...)
 {
-    char what[1000];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(what, sizeof what, fmt, args);
+    const std::string what = Formatted(fmt, args);
     va_end(args);
-    NoteLine(s, item, what);
+    NoteLine(s, item, what.c_str());
 }
 void ForgetContinuedRunNotes(void) { continuedRunNotes.clear(); }
 
