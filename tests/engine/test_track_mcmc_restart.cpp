@@ -491,6 +491,11 @@ TEST_F(RestartFile, TheSamplesConstraintsAsTheyAreNowDecide)
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
     EXPECT_EQ(ConstrainStratAge, 0);
     EXPECT_FLOAT_EQ(time_fixed[0][0], -1.0f) << "the carried deposition time is not used";
+    EXPECT_NE(std::string(ContinuedRunNotes())
+                  .find("Continued run: the prior, deposition constraints: the samples have no deposition constraint "
+                        "now; the carried constraint values are dropped"),
+              std::string::npos)
+        << "the run's log says so, not the summary alone: " << ContinuedRunNotes();
 
     ConstrainStratAge = 0;
     WriteRestartFile();
