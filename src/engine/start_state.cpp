@@ -367,11 +367,11 @@ void SettlePresentDay()
     temp[N] = NewRunPresentTemperature();
     if (FixPresTemp == 0) return;
     if (ptempminpresent == ptempmaxpresent)
-        Note(-1, "present-day temperature",
+        Note(CONTINUED_RUN_PRIOR, "present-day temperature",
              Format("the carried %g C is not the fixed %g C; the run starts it at %g C", carried, ptempminpresent,
                     temp[N]));
     else
-        Note(-1, "present-day temperature",
+        Note(CONTINUED_RUN_PRIOR, "present-day temperature",
              Format("the carried %g C lies outside the present %g to %g C; the run starts it at %g C", carried,
                     ptempminpresent, ptempmaxpresent, temp[N]));
 }
@@ -388,13 +388,13 @@ void SettleOffsets()
         offset[k] = start;
     }
     if (!carried.empty())
-        Note(-1, "offsets",
+        Note(CONTINUED_RUN_PRIOR, "offsets",
              Format("the carried offsets %s C lie outside the present %g to %g C; the run starts them at %g C",
                     carried.c_str(), offmin, offmax, start));
     if (PresentOffsetFromSamples() || Within(offset[N], poffmin, poffmax)) return;
     const double was = offset[N];
     offset[N] = static_cast<float>(NewRunPresentOffset());
-    Note(-1, "present-day offset",
+    Note(CONTINUED_RUN_PRIOR, "present-day offset",
          Format("the carried %g C lies outside the present %g to %g C; the run starts it at %g C", was, poffmin,
                 poffmax, offset[N]));
 }
@@ -405,7 +405,7 @@ void SettleHistory()
     if (breach.empty() || newRunHistory.empty()) return;
     const std::string carried = HistoryText();
     InstallNewRunHistory();
-    Note(-1, "thermal history",
+    Note(CONTINUED_RUN_PRIOR, "thermal history",
          Format("%s: the carried history (%s) gives way to the one a new run starts from (%s)", breach.c_str(),
                 carried.c_str(), HistoryText().c_str()));
 }

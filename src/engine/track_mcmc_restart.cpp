@@ -518,7 +518,8 @@ void NoteLine(int s, const char* item, const char* what)
 {
     const char* file = s >= 0 ? DataSetFileName(s) : "";
     std::string line = "Continued run: ";
-    if (s < 0) line += "the prior";
+    if (s == CONTINUED_RUN_SAMPLES) line += "the samples";
+    else if (s < 0) line += "the prior";
     else if (file[0]) line += file;
     else line += "sample " + std::to_string(s + 1);
     line = line + ", " + item + ": " + what;
@@ -744,7 +745,7 @@ void InstallConstraints(const RestartBlock& b)
 {
     if (ConstrainStratAge != 1) {
         if (b.constrain == 1)
-            Note(-1, "deposition constraints",
+            Note(CONTINUED_RUN_SAMPLES, "deposition constraints",
                  "the samples have no deposition constraint now; the carried constraint values are dropped");
         return;
     }
@@ -776,7 +777,7 @@ void InstallBlock(const RestartBlock& b, int kind)
 // its deposition at its box's centre.
 void InstallBlockOfOtherSets(const RestartBlock& b, int fileSets)
 {
-    Note(-1, "samples",
+    Note(CONTINUED_RUN_SAMPLES, "count",
          "the chain to continue had %d samples, the run has %d now: the thermal history is carried; each sample's "
          "data and deposition values start as the sample gives them",
          fileSets, RunSets());

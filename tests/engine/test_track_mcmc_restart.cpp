@@ -492,7 +492,7 @@ TEST_F(RestartFile, TheSamplesConstraintsAsTheyAreNowDecide)
     EXPECT_EQ(ConstrainStratAge, 0);
     EXPECT_FLOAT_EQ(time_fixed[0][0], -1.0f) << "the carried deposition time is not used";
     EXPECT_NE(std::string(ContinuedRunNotes())
-                  .find("Continued run: the prior, deposition constraints: the samples have no deposition constraint "
+                  .find("Continued run: the samples, deposition constraints: the samples have no deposition constraint "
                         "now; the carried constraint values are dropped"),
               std::string::npos)
         << "the run's log says so, not the summary alone: " << ContinuedRunNotes();
@@ -561,7 +561,7 @@ TEST_F(RestartFile, AnotherNumberOfSamplesCarriesTheHistoryOnly)
         EXPECT_FLOAT_EQ(time_fixed[c.sets - 1][0], 50.0f) << "the deposition box's centre";
         char expected[200];
         std::snprintf(expected, sizeof expected,
-                      "Continued run: the prior, samples: the chain to continue had 2 samples, the run has %d now",
+                      "Continued run: the samples, count: the chain to continue had 2 samples, the run has %d now",
                       c.sets);
         EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << ContinuedRunNotes();
     }
