@@ -484,9 +484,11 @@ TEST_P(ContinuationWalk, EveryStateInsideThePriorAndSampleAsTheyStandAtRun)
             ASSERT_EQ(Breach(seen[i], after, deposition), "") << "before iteration " << i + 1;
         EXPECT_EQ(firstLikelihood, freshScore);
         const std::string notes = ContinuedRunNotes();
-        if (kind == 1)
-            for (const std::string& part : BrokenParts(carried, after, deposition))
-                EXPECT_NE(notes.find(part), std::string::npos) << "no line for " << part << "\n" << notes;
+        // The carried state the file's first block holds is the last model's.
+        const std::vector<std::string> broken =
+            kind == 1 ? BrokenParts(carried, after, deposition) : std::vector<std::string>{};
+        for (const std::string& part : broken)
+            EXPECT_NE(notes.find(part), std::string::npos) << "no line for " << part << "\n" << notes;
         Finish();
     }
 }
