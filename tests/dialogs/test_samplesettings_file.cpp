@@ -268,6 +268,7 @@ void TestSampleSettingsFile::sampleAndAgeGroupsAreWrittenTogetherOrNotAtAll()
     a.SD = -1;
     auto d = a.make();
     ScriptedPrompts user;
+    user.answerQuestion(QMessageBox::Yes);  // replace Rock1.txt
     user.answerWarning();
     WriteFaults broken;
     broken.failOpen = true;
