@@ -737,18 +737,7 @@ bool ThermalHistorySDialog::writeSampleFiles(const std::vector<FileText>& files,
                         : tr("Save %1?").arg(MyfileName);
         return p;
     };
-    QStringList problems;
-    switch (writeFileSet(this, "Corvane", plan, &problems, {agreed})) {
-    case FileSetOutcome::Written:
-        return true;
-    case FileSetOutcome::Declined:
-        return false;
-    case FileSetOutcome::Refused:
-    case FileSetOutcome::Failed:
-        break;
-    }
-    prompts().warning(this, "Corvane", problems.join("\n\n"));
-    return false;
+    return writeFileSetOrWarn(this, "Corvane", plan, {agreed});
 }
 
 bool ThermalHistorySDialog::saveAs()

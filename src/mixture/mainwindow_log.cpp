@@ -113,16 +113,6 @@ void MainWindow::saveLog(const QString &agreed)
         p.closing = tr("Save the log as %1?").arg(WindowFileName);
         return p;
     };
-    QStringList problems;
-    switch (writeFileSet(this, tr("Tessalyn"), plan, &problems, {agreed})) {
-    case FileSetOutcome::Written:
+    if (writeFileSetOrWarn(this, tr("Tessalyn"), plan, {agreed}))
         textEdit->document()->setModified(false);
-        return;
-    case FileSetOutcome::Declined:
-        return;
-    case FileSetOutcome::Refused:
-    case FileSetOutcome::Failed:
-        break;
-    }
-    prompts().warning(this, tr("Tessalyn"), problems.join("\n\n"));
 }

@@ -3,6 +3,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <vector>
+
+struct FileText;
+
 class AxisDialog;
 class MyAgeCompPlot;
 class MyplotRadial;
@@ -194,6 +198,7 @@ private:
     QAction* newAction(const QString& text, const QString& icon);
     bool hasReadout() const;
     QString writeMonitorDocument(QWidget* grid, const QString& pdfName);
+    std::vector<FileText> exportedFiles(const QString& name);
     void writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch);
     void applyScales(double values[4][3], const double shownTop[3]);
     bool sampledBandShown() const;

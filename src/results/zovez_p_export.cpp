@@ -20,6 +20,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include "checked_save_file.h"
+#include "file_set_save.h"
+#include <QBuffer>
 #include <QSvgGenerator>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
@@ -144,20 +146,23 @@ QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFor
 }
 
 // One page per plot of the monitor's grid, in the grid's order.
+static void renderMonitorDocument(QWidget* grid, QIODevice* device)
+{
+    QPdfWriter writer(device);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QwtPlotRenderer renderer;
+    setExportDiscards(renderer);
+    renderGridPages(grid, writer, QRectF(0, 0, writer.width(), writer.height()), renderer);
+}
+
 QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
 {
     CheckedSaveFile file(pdfName);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(pdfName, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QwtPlotRenderer renderer;
-        setExportDiscards(renderer);
-        renderGridPages(grid, writer, QRectF(0, 0, writer.width(), writer.height()), renderer);
-    }
+    renderMonitorDocument(grid, &file);
     if (!file.commit())
         return cannotWrite(pdfName, file.errorString());
     return QString();
@@ -308,6 +313,43 @@ void ZOVEZ_P::print()
     renderer.renderTo(plot, printer);
 }
 
+// What the export writes, rendered in memory: the document under the name
+// chosen (or with ".pdf" after it where it is always a PDF) and, for a
+// monitor, its snapshot beside it.
+std::vector<FileText> ZOVEZ_P::exportedFiles(const QString& name)
+{
+    std::vector<FileText> files;
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    if (QWidget* grid = shownMonitor()) {
+        const bool svg = GraphicsFormat != 0;
+        const QString pdfName = pdfDocumentName(svg ? withSuffix(name, "svg", "pdf") : name);
+        renderMonitorDocument(grid, &document);
+        files.push_back({pdfName, document.data()});
+        const QString imageName = withSuffix(pdfName, "pdf", "jpg");
+        if (imageName != pdfName) {
+            QBuffer image;
+            image.open(QIODevice::WriteOnly);
+            monitorSnapshot(grid).save(&image, "JPG");
+            files.push_back({imageName, image.data()});
+        }
+        return files;
+    }
+    QwtPlot* plot = shownPlot();
+    if (!plot)
+        return files;
+    // The thermal-history ensemble is always written as PDF.
+    const bool ensemble = PlotiD == 2;
+    const QString target = ensemble ? pdfDocumentName(name) : name;
+    const QString format = ensemble ? QString("pdf") : QFileInfo(name).suffix().toLower();
+    if (!isKnownFormat(format))
+        return files; // an unknown suffix writes nothing
+    plot->replot();
+    renderDocument(plot, &document, format);
+    files.push_back({target, document.data()});
+    return files;
+}
+
 void ZOVEZ_P::exportSVG()
 {
     const bool svg = GraphicsFormat != 0;
@@ -317,20 +359,22 @@ void ZOVEZ_P::exportSVG()
         tr(svg ? "Pdf File Format (*.svg)" : "Pdf File Format (*.pdf)"));
     if (name.isEmpty())
         return;
-    QString error;
-    if (QWidget* grid = shownMonitor()) {
-        const QString pdfName = pdfDocumentName(svg ? withSuffix(name, "svg", "pdf") : name);
-        error = writeMonitorDocument(grid, pdfName);
-        writeMonitorSnapshot(grid, pdfName, false);
-    } else {
-        // The thermal-history ensemble is always written as PDF.
-        const bool ensemble = PlotiD == 2;
-        error = writeShownPlot(ensemble ? pdfDocumentName(name) : name, ensemble ? QString("pdf") : QString());
-        if (QwtPlot* plot = shownPlot())
-            plot->replot();
-    }
-    if (!error.isEmpty())
-        prompts().warning(this, "Corvane", error);
+    const std::vector<FileText> files = exportedFiles(name);
+    if (QwtPlot* plot = shownPlot())
+        plot->replot();
+    if (files.empty())
+        return;
+    // The chooser asked about the name chosen only: a file under a name the
+    // export gave it (".pdf" added, the snapshot beside) is named in the
+    // question before it is replaced.
+    const auto plan = [&files] {
+        FileSetPlan p;
+        p.files = files;
+        p.closing = files.size() > 1 ? tr("Export the plots to these %1 files?").arg(files.size())
+                                     : tr("Export the plot to %1?").arg(files.front().name);
+        return p;
+    };
+    writeFileSetOrWarn(this, "Corvane", plan, {name});
 }
 
 void ZOVEZ_P::AutoexportSVG(QString fileName1)

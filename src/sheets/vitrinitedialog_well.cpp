@@ -335,20 +335,8 @@ bool writeWellFiles(QWidget *parent, const QString &wellName, const std::vector<
         p.closing = QObject::tr("Create the %1 VR only data files?").arg(files.size());
         return p;
     };
-    QStringList failed;
-    switch (writeFileSet(parent, QStringLiteral("Corvane"), plan, &failed)) {
-    case FileSetOutcome::Written:
-        return true;
-    case FileSetOutcome::Declined:
-        return false;
-    case FileSetOutcome::Refused:
-    case FileSetOutcome::Failed:
-        break;
-    }
-    prompts().warning(parent, QStringLiteral("Corvane"),
-                      failed.join(QStringLiteral("\n\n"))
-                          + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
-    return false;
+    return writeFileSetOrWarn(parent, QStringLiteral("Corvane"), plan, {},
+                              QObject::tr("No VR only data file was written; earlier ones stay as they were."));
 }
 
 } // namespace

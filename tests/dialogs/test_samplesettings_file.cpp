@@ -770,7 +770,7 @@ void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter()
     QCOMPARE(d->saveAs(), written);
     QCOMPARE(user.count("question"), existing ? 1 : 0);
     if (existing)
-        QVERIFY2(user.lastMessage("question").contains(path + " already exists."),
+        QVERIFY2(user.lastMessage("question").contains("These files exist and will be replaced:\n  " + path + "\n"),
                  qPrintable(user.lastMessage("question")));
     if (written) {
         QCOMPARE(d->MyfileName, path);

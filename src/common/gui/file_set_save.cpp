@@ -107,3 +107,15 @@ FileSetOutcome writeFileSet(QWidget *parent, const QString &title, const std::fu
     if (refusedForSharedNames(planned, problems)) return FileSetOutcome::Refused;
     return writeAllOrNone(planned.files, problems) ? FileSetOutcome::Written : FileSetOutcome::Failed;
 }
+
+bool writeFileSetOrWarn(QWidget *parent, const QString &title, const std::function<FileSetPlan()> &plan,
+                        const QStringList &agreed, const QString &afterFailure)
+{
+    QStringList problems;
+    const FileSetOutcome outcome = writeFileSet(parent, title, plan, &problems, agreed);
+    if (outcome == FileSetOutcome::Written) return true;
+    if (outcome == FileSetOutcome::Declined) return false;
+    if (!afterFailure.isEmpty()) problems << afterFailure;
+    prompts().warning(parent, title, problems.join(QStringLiteral("\n\n")));
+    return false;
+}

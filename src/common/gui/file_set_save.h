@@ -47,3 +47,9 @@ QString replaceQuestionText(const QStringList &existing, const FileSetPlan &plan
 // of the writes that failed; the caller says them.
 FileSetOutcome writeFileSet(QWidget *parent, const QString &title, const std::function<FileSetPlan()> &plan,
                             QStringList *problems, const QStringList &agreed = {});
+
+// writeFileSet for a caller that says a refusal or a failure in a warning
+// (its texts, then `afterFailure` when given): true when the set was
+// written, false after a No or the warning.
+bool writeFileSetOrWarn(QWidget *parent, const QString &title, const std::function<FileSetPlan()> &plan,
+                        const QStringList &agreed = {}, const QString &afterFailure = QString());
