@@ -37,7 +37,8 @@ QStringList inTheWay(const FileSetPlan &plan, const QStringList &agreed)
     QStringList existing;
     for (const FileText &f : plan.files) {
         const QFileInfo info(f.name);
-        if (!info.exists() || agreed.contains(absolute(f.name))) continue;
+        // A folder under the name is not replaced: its write fails and is said.
+        if (!info.exists() || info.isDir() || agreed.contains(absolute(f.name))) continue;
         if (info.isFile() && holdsAlready(f.name, f.text)) continue;
         existing << f.name;
     }
@@ -105,7 +106,17 @@ FileSetOutcome writeFileSet(QWidget *parent, const QString &title, const std::fu
     };
     if (!agreeToReplace(planAgain, ask)) return FileSetOutcome::Declined;
     if (refusedForSharedNames(planned, problems)) return FileSetOutcome::Refused;
-    return writeAllOrNone(planned.files, problems) ? FileSetOutcome::Written : FileSetOutcome::Failed;
+    if (!planned.eachOnItsOwn)
+        return writeAllOrNone(planned.files, problems) ? FileSetOutcome::Written : FileSetOutcome::Failed;
+    bool all = true;
+    for (const FileText &f : planned.files) {
+        QString problem;
+        if (!writeFileReplacing(f.name, f.text, &problem)) {
+            *problems << problem;
+            all = false;
+        }
+    }
+    return all ? FileSetOutcome::Written : FileSetOutcome::Failed;
 }
 
 bool writeFileSetOrWarn(QWidget *parent, const QString &title, const std::function<FileSetPlan()> &plan,

@@ -23,6 +23,9 @@ struct FileSetPlan
     QString aside;               // a paragraph of its own before the closing line, may be empty
     QStringList asideFiles;      // files aside names (left as they are): one present is asked about too
     QString closing;             // the question's last line ("Create the 3 VR only data files?")
+    // Files that stand each on its own (plots of a run): each is written
+    // whole or not at all, and one that fails leaves the others written.
+    bool eachOnItsOwn = false;
 };
 
 enum class FileSetOutcome
@@ -30,7 +33,8 @@ enum class FileSetOutcome
     Written,  // every file holds its new content
     Declined, // the user said No: nothing was written
     Refused,  // two files of the set share a name: nothing was written (*problems says which)
-    Failed    // a write failed: every earlier file is as it was (*problems names each)
+    Failed    // a write failed: every earlier file is as it was (*problems names each), but with
+              // eachOnItsOwn only the files that failed are
 };
 
 // The text of the question for the files named (existing ones, a
