@@ -594,9 +594,10 @@ private:
     ZOVEZ_P *newestPlotWindow() const;
     void clearPlotList();
     bool exportNewestWindow(ZOVEZ_P *before, const QString &fileName, QStringList *problems);
+    bool writeRenderedPlots(const QString &base, QStringList *problems);
+    QVector<QPair<QString, QByteArray>> renderedPlots; // the export of all plots, rendered, not yet written
     void exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems);
     void exportSamplePlots(const QString &base, QStringList *problems);
-    bool placeExportedPlots(const QString &made, const QString &base, QStringList *problems);
 
     // Plot launching (mainwindow_plots.cpp).
     QString currentRunName() const;

@@ -10,12 +10,14 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include "checked_save_file.h"
+#include "file_set_save.h"
 #include "input_limits.h"
 #include "run_outputs.h"
 #include "shell_globals.h"
@@ -223,74 +225,29 @@ void MainWindow::Autoplot()
     HaveOSLData = 0;
 
     const QString base = outdirectory + '/' + currentRunName();
-    // The plots are made in the working folder first, and take their names
-    // beside the saved runs only once it is known what they would replace.
-    const QString made = MyDir + QStringLiteral("/ExportedPlots");
-    QDir(made).removeRecursively();
     QStringList problems;
-    if (!QDir().mkpath(made)) problems << tr("Cannot make the folder %1 for the plots.").arg(made);
-    exportSummaryPlots(made + QStringLiteral("/x"), keptLuminescence != 0, &problems);
-    exportSamplePlots(made + QStringLiteral("/x"), &problems);
+    renderedPlots.clear();
+    exportSummaryPlots(base, keptLuminescence != 0, &problems);
+    exportSamplePlots(base, &problems);
     PlotSwitch = 0;
     plot43He = plotAr = plotOSL = false;
-    AUTOPLOT = MYAUTOPLOT = 0;
-    HaveOSLData = keptLuminescence;
-    // A plot not made is named as the user would find it.
-    for (QString &problem : problems) problem.replace(made + QStringLiteral("/x"), base);
-    const bool placed = placeExportedPlots(made, base, &problems);
-    QDir(made).removeRecursively();
+    const bool written = writeRenderedPlots(base, &problems);
 
     for (const QString &problem : problems) logLine(Qt::red, problem);
-    if (!placed) return;
     textEdit->setTextColor(Qt::green);
-    textEdit->append(tr("\n Plots done : Stored in ") + outdirectory + '\n');
+    textEdit->append(written ? tr("\n Plots done : Stored in ") + outdirectory + '\n'
+                             : tr("\n No plot was written: at your choice the files in %1 stay as they were.\n")
+                                   .arg(outdirectory));
     textEdit->setTextColor(Qt::black);
     textEdit->ensureCursorVisible();
     textEdit->moveCursor(QTextCursor::End);
+    AUTOPLOT = MYAUTOPLOT = 0;
+    HaveOSLData = keptLuminescence;
     if (!problems.isEmpty())
         prompts().warning(this, tr("Generate all plots"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
                                   .arg(outdirectory) +
                               firstFailures(problems));
-}
-
-// The plots made in the folder `made` (each "x" and its suffix) take their
-// names under base. What is there under those names, and the set's other
-// plots, go only once the user agreed to the question naming them (the
-// same question as a run's save asks), unless they are this session's
-// plots of the same results; the set's plots not made again are kept under
-// names of their own, so that no name of the set holds two runs' plots.
-// False when the user said No: nothing was written under base.
-bool MainWindow::placeExportedPlots(const QString &made, const QString &base, QStringList *problems)
-{
-    QVector<OutputCopy> copies;
-    const QString folder = QFileInfo(made).fileName();
-    for (const QString &name : QDir(made).entryList(QDir::Files, QDir::Name))
-        copies.append({folder + '/' + name, name.mid(1)});
-    QVector<KeptAside> leftBeside;
-    if (!mayReplaceOutputs(base, copies, {}, &leftBeside, SetFiles::Plots)) {
-        logLine(Qt::red, tr("No plots were written under %1: the files there are kept.").arg(base));
-        return false;
-    }
-    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
-                                                QDateTime::currentDateTime());
-    for (const KeptAside &o : leftBeside) {
-        QString problem;
-        if (copyReplacing(o.path, o.keptAs, true, &problem))
-            logLine(Qt::red, tr("%1, a plot of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
-        else
-            *problems << problem;
-    }
-    for (const OutputCopy &c : copies) {
-        const QString target = QFileInfo(base + c.suffix).absoluteFilePath();
-        QString problem;
-        if (!copyReplacing(MyDir + '/' + c.source, target, false, &problem)) {
-            *problems << problem;
-            continue;
-        }
-        sessionOutputs.insert(target, {IdentifyFile(QFile::encodeName(target).toStdString()), resultsSerial, heldRun});
-    }
-    return true;
 }
 
 ZOVEZ_P *MainWindow::newestPlotWindow() const
@@ -324,12 +281,66 @@ static ZOVEZ_P *launchHidden(MainWindow *w, void (MainWindow::*launcher)(), ZOVE
     return made;
 }
 
+// The window's files are rendered now, while it exists, and written with
+// the others once the user agreed to what they replace.
 bool MainWindow::exportNewestWindow(ZOVEZ_P *window, const QString &fileName, QStringList *problems)
 {
     if (!window) return false;
-    const QString problem = window->exportForBatch(fileName);
+    std::vector<FileText> files;
+    const QString problem = window->renderForBatch(fileName, &files);
     if (!problem.isEmpty()) *problems << problem;
+    for (const FileText &f : files) renderedPlots.append({f.name, f.text});
     return problem.isEmpty();
+}
+
+// The plots rendered, written under base after the question a run's save
+// asks (the same plan): it names every file of the user's they replace and
+// the saved set's other plots, each under the run it holds, unless they are
+// this session's plots of the same results. The set's plots not made again
+// are kept under names of their own, so that no name of the set holds two
+// runs' plots. Each plot is written on its own, so one that fails leaves
+// the others written. False after a No: nothing was written.
+bool MainWindow::writeRenderedPlots(const QString &base, QStringList *problems)
+{
+    if (renderedPlots.isEmpty()) return true;
+    QVector<OutputCopy> copies;
+    QStringList names;
+    for (const auto &plot : renderedPlots) {
+        copies.append({QString(), plot.first.mid(base.size())});
+        names << plot.first;
+    }
+    QVector<KeptAside> leftBeside;
+    if (!mayReplaceOutputs(base, copies, {}, &leftBeside, SetFiles::Plots)) {
+        renderedPlots.clear();
+        return false;
+    }
+    for (const KeptAside &o : leftBeside) {
+        QString problem;
+        if (copyReplacing(o.path, o.keptAs, true, &problem))
+            logLine(Qt::red, tr("%1, a plot of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
+        else
+            *problems << problem;
+    }
+    const auto plan = [this] {
+        FileSetPlan p;
+        for (const auto &plot : renderedPlots) p.files.push_back({plot.first, plot.second});
+        p.closing = tr("Write the %1 plot files into %2?").arg(renderedPlots.size()).arg(outdirectory);
+        p.eachOnItsOwn = true;
+        return p;
+    };
+    // The question above was the user's word on every one of them.
+    const FileSetOutcome outcome = writeFileSet(this, tr("Generate all plots"), plan, problems, names);
+    // Written as rendered: this session's plots of these results.
+    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
+                                                QDateTime::currentDateTime());
+    for (const auto &plot : renderedPlots) {
+        const QString path = QFileInfo(plot.first).absoluteFilePath();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == plot.second)
+            sessionOutputs.insert(path, {IdentifyFile(QFile::encodeName(path).toStdString()), resultsSerial, heldRun});
+    }
+    renderedPlots.clear();
+    return outcome != FileSetOutcome::Declined;
 }
 
 // The summary plots; the luminescence views only for a run with

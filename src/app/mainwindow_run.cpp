@@ -1050,9 +1050,10 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         question = replaceQuestion(base, copies, left, files);
         return question.named;
     };
+    const QString title = files == SetFiles::Plots ? tr("Generate all plots") : tr("Corvane");
     return agreeToReplace(plan, [&] {
-        return prompts().question(this, tr("Corvane"), question.text, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) == QMessageBox::Yes;
+        return prompts().question(this, title, question.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     });
 }
 

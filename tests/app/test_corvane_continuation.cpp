@@ -209,8 +209,8 @@ private slots:
         QVERIFY(ScratchSession::writeFile(sample, lines.join('\n').toLocal8Bit()));
         prompts->answerDialog({"OK"});
         w->RunAction->trigger();
-        const QString dropped = "Continued run: the samples have no deposition constraint now; the carried "
-                                "constraint values are dropped";
+        const QString dropped = "the samples have no deposition constraint now; the carried constraint values "
+                                "are dropped";
         QVERIFY2(ScratchSession::readFile(session.workPath("data/Corvane1.txt")).contains(dropped.toLatin1()),
                  "the run summary says it");
         QVERIFY2(!logLines(*w).filter(dropped).isEmpty(), qPrintable(logLines(*w).join('\n')));

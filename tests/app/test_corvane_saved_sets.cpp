@@ -1067,12 +1067,12 @@ private slots:
         QVERIFY2(question.contains("Replace them with these results' plots?"), qPrintable(question));
         const QHash<QString, QByteArray> after = folderDigests(out());
         if (yes) {
-            QVERIFY(logLines(w).filter("No plots were written").isEmpty());
+            QVERIFY(logLines(w).filter("No plot was written").isEmpty());
             QCOMPARE(logLines(w).filter("Plots done : Stored in " + out()).size(), 2);
             for (const char *name : {"r.txt", "r_pred.txt", "r.run"}) QCOMPARE(after.value(name), before.value(name));
         } else {
             QCOMPARE(after, before);
-            QVERIFY(!logLines(w).filter("No plots were written under " + out() + "/r").isEmpty());
+            QVERIFY(!logLines(w).filter("No plot was written: at your choice the files in " + out()).isEmpty());
         }
     }
 
