@@ -824,7 +824,7 @@ private slots:
     void shownValuesFollowTheInputsOnShow_data()
     {
         QTest::addColumn<unsigned>("first");
-        const unsigned seeds = 120, perRow = 10;
+        const unsigned seeds = 150, perRow = 10;
         for (unsigned first = 1; first <= seeds; first += perRow)
             QTest::addRow("seeds %u-%u", first, first + perRow - 1) << first;
     }
