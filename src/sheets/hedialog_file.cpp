@@ -304,7 +304,7 @@ QString HeDialog::ageBeyondTheEarth() const
         return QString();
     const QString source = ageFromContents ? tr("computed from the He, U, Th and Sm entered")
                                    : tr("as entered");
-    return tr("He analysis %1, age (Ma): %2 Ma, %3, is older than the Earth (%4 Ma).")
+    return tr("He analysis %1: He age \"%2\" Ma, %3, is older than the Earth (%4 Ma).")
         .arg(NHe + 1)
         .arg(age, source)
         .arg(OLDEST_TIME_MA);

@@ -303,8 +303,8 @@ private slots:
             return;
         }
         const QString said = heldBackHint(ok(*d));
-        QVERIFY2(said.contains("He analysis 1, age (Ma)") && said.contains("older than the Earth (4600 Ma)")
-                     && said.contains(d->HeAgelineEdit->text()),
+        QVERIFY2(said.contains("He analysis 1: He age") && said.contains("older than the Earth (4600 Ma)")
+                     && said.contains("\"" + d->HeAgelineEdit->text() + "\""),
                  qPrintable(said));
         QVERIFY(!d->OKed);
         QCOMPARE(d->NHe, 0);
