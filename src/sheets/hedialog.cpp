@@ -666,12 +666,16 @@ void HeDialog::textChanged()
                          && ok(DolineEdit) && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
     const bool damageParentsOk = Alpha == 0 || ok(UlineEdit) || ok(ThlineEdit);
     // A grain whose Ft no length gives waits for the user, named.
-    const bool complete = grainOk && ageHeld.isEmpty() && damageParentsOk && unsolvedFt().isEmpty();
+    const QString unconvertible = unconvertibleAmounts();
+    const bool complete = grainOk && ageHeld.isEmpty() && damageParentsOk && unsolvedFt().isEmpty()
+                          && unconvertible.isEmpty();
     okButton()->setEnabled(complete);
     if (!complete && refused.isEmpty()) {
         QString why = stillToFill();
         if (grainOk && !ageHeld.isEmpty())
             why = ageHeld;
+        else if (grainOk && !unconvertible.isEmpty())
+            why = unconvertible;
         else if (grainOk && !damageParentsOk)
             why = tr("To save the analysis: the damage model needs the grain's U or Th.");
         showHeldBackHint(okButton(), why);

@@ -380,7 +380,7 @@ private slots:
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("thickness");
         QTest::addColumn<QString>("ft");
-        QTest::addColumn<QString>("changed"); // "width", "thickness", "ejection" or "geometry"
+        QTest::addColumn<QString>("changed"); // "width", "thickness", "ejection", "geometry" or "mineral"
         QTest::addColumn<QString>("value");   // typed, or the geometry's entry
         QTest::addColumn<bool>("reachable");
         QTest::newRow("prism 80 x 60, width then 100") << "80" << "60" << "0.578" << "width" << "100" << true;
@@ -391,6 +391,8 @@ private slots:
             << "60" << "50" << "0.62" << "ejection" << "21.5" << false;
         QTest::newRow("prism 80 x 60, then an infinite cylinder") << "80" << "60" << "0.578" << "geometry" << "1" << true;
         QTest::newRow("prism 80 x 60, then an infinite slab") << "80" << "60" << "0.578" << "geometry" << "2" << true;
+        QTest::newRow("prism 80 x 60, distance offered, then zircon") << "80" << "60" << "0.578" << "mineral" << "Zircon"
+                                                                     << true;
         QTest::newRow("prism 80 x 60, width then 30: no length gives it") << "80" << "60" << "0.578" << "width" << "30"
                                                                           << false;
     }
@@ -404,8 +406,10 @@ private slots:
         ScriptedPrompts user;
         auto d = shownSheet();
         QVERIFY(d);
-        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"},
-                    {d->HeEjectlineEdit, "20"}});
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"}});
+        // A distance typed, or the one the contents offer for the mineral changed.
+        if (changed != "mineral")
+            typeByKeys({{d->HeEjectlineEdit, "20"}});
         if (!width.isEmpty())
             typeByKeys({{d->HeWidthlineEdit, width}});
         if (!thickness.isEmpty())
@@ -421,8 +425,13 @@ private slots:
             typeKeyByKey(fields[which], value, [&] {
                 QCOMPARE(d->HeLengthlineEdit->text(), solved);
             });
-        else
+        else if (changed == "geometry")
             pickEntry(d->SpherecomboBox, value.toInt(), true);
+        else
+            d->apatiteRadioButton_2->click();
+        if (changed == "mineral")
+            QVERIFY2(near(d->HeEjectlineEdit->text().toDouble(), ejection(10, 20, 0, 2), 1e-3),
+                     qPrintable(d->HeEjectlineEdit->text()));
         if (!reachable) {
             QCOMPARE(d->HeLengthlineEdit->text(), ft);
             QVERIFY(!ok(*d)->isEnabled());
