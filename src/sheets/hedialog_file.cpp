@@ -747,13 +747,14 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         if (mineral > 0) {
             MyMineral = mineral;
             setMineralButton(mineral);
-            label_18->setText(ejectionLabel(mineral));
         }
         DolineEdit->setText(values[2]);
         ActEnlineEdit->setText(values[3]);
         HeEjectlineEdit->setText(values[1]);
         showEUVariation(values.value(6), code);
     }
+    // The title says what the field now holds (a K-Ar/Ar grain's J-factor).
+    label_18->setText(ejectionLabel(MyMineral));
     alpha_eject = HeEjectlineEdit->text().toFloat();
     if (Alpha > 1) {
         DolineEdit->setEnabled(false);

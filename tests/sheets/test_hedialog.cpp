@@ -406,6 +406,21 @@ private slots:
         QCOMPARE(d->label_18->text(), QString("He ejection (microns)"));
     }
 
+    // A stored K-Ar/Ar analysis shows its own J-factor under a title that
+    // says it, and the apatite before it its ejection distance.
+    void storedPotassiumGrainShowsItsJFactorInTheTitle()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "Rock He\n100 200 1500\n0\n"
+                                 "5000 10 20 0 40 3.2 60 0.0 0.0\nA 20 0.005 138000 0 2 0\n"
+                                 "5000 10 20 0 40 3.2 60 0.0 0.0\nK 12 4.0e-6 217568 0 1 0\n");
+        auto d = std::make_unique<HeDialog>(nullptr, 0, 2, 0, 1, true);
+        QCOMPARE(d->label_18->text(), QString("He ejection (microns)"));
+        d->SavepushButton->click();
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("12"));
+        QCOMPARE(d->label_18->text(), QString("J-Factor 12 for K_Ar"));
+    }
+
     // "Add another age" leaves "Calculate Age" on. The next grain is typed as
     // a user types it, field by field into empty fields (which changes no
     // selection) in the tab order, after choosing zircon: its age, Ft, radius
