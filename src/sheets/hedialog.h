@@ -175,7 +175,7 @@ private:
     void clearComputedAge();
     QString unsolvedFt() const;
     double radiusForFt() const;
-    QString massOfNoVolume() const;
+    QString massOfNoVolume(bool brief) const;
     bool waitForG2015();
     bool waitForZoning();
     bool waitForAnswer(QDialog *form, const std::function<bool()> &answered);

@@ -179,7 +179,7 @@ QStringList HeDialog::ageCalculationLacks() const
     if (!sized || (a.hasVolume && !a.convertible()))
         lacking << tr("the grain's size");
     else if (!a.convertible())
-        lacking << massOfNoVolume();
+        lacking << massOfNoVolume(true);
     return lacking;
 }
 
@@ -246,7 +246,7 @@ QString HeDialog::unconvertibleAmounts() const
     if (a.convertible())
         return QString();
     if (!a.hasVolume)
-        return tr("To save the analysis: %1.").arg(massOfNoVolume());
+        return tr("To save the analysis: %1.").arg(massOfNoVolume(false));
     const QString unit = he_grain::parentUnitNeedsMass(a.parentUnit) ? UcomboBox->currentText()
                                                                       : HecomboBox->currentText();
     return tr("To save the analysis: amounts in %1 need the grain's size (length, width, thickness) to be saved "
@@ -450,20 +450,22 @@ void HeDialog::clearComputedAge()
 }
 
 // A grain given by its radius alone has no volume: its amounts of the
-// whole grain cannot become contents.
-QString HeDialog::massOfNoVolume() const
+// whole grain cannot become contents. As OK says it, or (brief) as what
+// the age calculation lacks.
+QString HeDialog::massOfNoVolume(bool brief) const
 {
-    const QString grain = MyMineral == he_grain::PotassiumBearing ? tr("a K-Ar/Ar grain (a cylinder given by its radius)")
-                                                                   : tr("an %1 given by its %2")
-                                                                         .arg(SpherecomboBox->currentText().toLower(),
-                                                                              SpherecomboBox->currentIndex() == 1
-                                                                                  ? tr("radius")
-                                                                                  : tr("thickness"));
+    const QString grain = MyMineral == he_grain::PotassiumBearing
+                              ? tr("a K-Ar/Ar grain (a cylinder given by its radius)")
+                              : tr("an %1 given by its %2")
+                                    .arg(SpherecomboBox->currentText().toLower(),
+                                         SpherecomboBox->currentIndex() == 1 ? tr("radius") : tr("thickness"));
+    const QString unit = he_grain::heUnitNeedsMass(HecomboBox->currentIndex()) ? HecomboBox->currentText()
+                                                                               : UcomboBox->currentText();
+    if (brief)
+        return tr("amounts per gram (ppm, ncc/gm or nmol/gm: %1 has no mass for amounts in %2)").arg(grain, unit);
     return tr("amounts of the whole grain (%1) need the grain's mass, and %2 has none; enter them per gram "
               "(U, Th, Sm in ppm, He in ncc/gm or nmol/gm), or pick the grain's geometry with its dimensions")
-        .arg(he_grain::heUnitNeedsMass(HecomboBox->currentIndex()) ? HecomboBox->currentText()
-                                                                   : UcomboBox->currentText(),
-             grain);
+        .arg(unit, grain);
 }
 
 // ---- Mineral and damage model --------------------------------------------------------------------

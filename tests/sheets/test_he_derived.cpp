@@ -474,12 +474,15 @@ private slots:
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("thickness");
         QTest::addColumn<double>("cubicMicrons"); // 0: no mass
-        QTest::newRow("sphere 40") << 0 << "40" << "" << "" << 4.0 / 3.0 * M_PI * 40 * 40 * 40;
-        QTest::newRow("prism 100 x 60 x 50") << 0 << "100" << "60" << "50" << 100.0 * 60 * 50;
-        QTest::newRow("1T fragment 100 x 60 x 50") << 3 << "100" << "60" << "50" << 100.0 * 60 * 50;
-        QTest::newRow("infinite cylinder of radius 40") << 1 << "40" << "" << "" << 0.0;
-        QTest::newRow("infinite cylinder, width and thickness greyed") << 1 << "40" << "60" << "50" << 0.0;
-        QTest::newRow("infinite slab of thickness 40") << 2 << "40" << "" << "" << 0.0;
+        QTest::addColumn<QString>("age");          // empty: worked out by the sheet
+        QTest::newRow("sphere 40") << 0 << "40" << "" << "" << 4.0 / 3.0 * M_PI * 40 * 40 * 40 << "30";
+        QTest::newRow("prism 100 x 60 x 50") << 0 << "100" << "60" << "50" << 100.0 * 60 * 50 << "30";
+        QTest::newRow("prism, age worked out") << 0 << "100" << "60" << "50" << 100.0 * 60 * 50 << "";
+        QTest::newRow("1T fragment 100 x 60 x 50") << 3 << "100" << "60" << "50" << 100.0 * 60 * 50 << "30";
+        QTest::newRow("infinite cylinder of radius 40") << 1 << "40" << "" << "" << 0.0 << "30";
+        QTest::newRow("infinite cylinder, age to work out") << 1 << "40" << "" << "" << 0.0 << "";
+        QTest::newRow("infinite cylinder, width and thickness greyed") << 1 << "40" << "60" << "50" << 0.0 << "30";
+        QTest::newRow("infinite slab of thickness 40") << 2 << "40" << "" << "" << 0.0 << "30";
     }
     void heliumOfTheGrainIsPerGramOfItsOwnMass()
     {
@@ -491,8 +494,11 @@ private slots:
         auto d = shownSheet();
         QVERIFY(d);
         pickEntry(d->HecomboBox, 1, true); // ncc
+        const QString typedAge = fetched<QString>("age");
         typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "0.5"},
-                    {d->HeAgelineEdit, "30"}, {d->HeAgeErrorlineEdit, "2"}, {d->HeLengthlineEdit, fetched<QString>("length")}});
+                    {d->HeLengthlineEdit, fetched<QString>("length")}});
+        if (!typedAge.isEmpty())
+            typeByKeys({{d->HeAgelineEdit, typedAge}, {d->HeAgeErrorlineEdit, "2"}});
         for (QLineEdit *field : {d->HeWidthlineEdit, d->HeThicknesslineEdit}) {
             const QString text = fetched<QString>(field == d->HeWidthlineEdit ? "width" : "thickness");
             if (!text.isEmpty())
@@ -503,13 +509,17 @@ private slots:
         if (volume == 0) {
             QVERIFY(!d->OKed);
             const QString said = user.messages().join('\n') + okHintOf(ok(*d))->text();
-            QVERIFY2(said.contains("ncc") && said.contains("has none"), qPrintable(said));
+            QVERIFY2(said.contains("ncc") && (said.contains("has none") || said.contains("has no mass")),
+                     qPrintable(said));
             QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
             return;
         }
         QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
         const double expected = 0.5 / grams(volume, 1);
-        QVERIFY2(near(savedLine(work, 3).value(0).toDouble(), expected), qPrintable(savedLine(work, 3).join(' ')));
+        const QStringList data = savedLine(work, 3);
+        QVERIFY2(near(data.value(0).toDouble(), expected), qPrintable(data.join(' ')));
+        if (typedAge.isEmpty())
+            QVERIFY2(near(data.value(4).toDouble(), age(expected, 10, 20, 0)), qPrintable(data.join(' ')));
     }
 
     // An age worked out from the contents goes at the first key into an
