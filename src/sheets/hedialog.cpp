@@ -289,18 +289,14 @@ void HeDialog::makeLastConnections()
     // A field's new value takes part in the age once the selection moves
     // on; a field being typed in does not start it (typing over a selection
     // changes the selection at the first key).
-    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit})
+    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeLengthlineEdit, HeWidthlineEdit,
+                             HeThicknesslineEdit})
         connect(field, &QLineEdit::selectionChanged, this, [this, field] {
             if (!halfTyped.contains(field))
                 GetHeAge();
         });
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
-    for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
-        connect(field, &QLineEdit::selectionChanged, this, [this, field] {
-            if (!halfTyped.contains(field))
-                GetHeAge();
-        });
     // What follows from a field (the age, a length solved from an Ft) is
     // worked out from the value the user leaves in it: the keys on the way
     // ("21" of "21.5") start nothing, and an age worked out from the field's
@@ -425,9 +421,9 @@ void HeDialog::UsetUnits(int)
 {
     const int unit = UcomboBox->currentIndex();
     if (unit == he_grain::ParentNmol || unit == he_grain::ParentAtoms)
-        moveHeliumUnit(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms);
+        moveHeliumUnit(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms, false);
     else if (heUnitBeforeLink >= 0)
-        moveHeliumUnit(heUnitBeforeLink);
+        moveHeliumUnit(heUnitBeforeLink, true);
     textChanged();
 }
 
@@ -435,14 +431,14 @@ void HeDialog::UsetUnits(int)
 // amount already there is read in the unit shown beside it, as it was
 // typed or read: its unit stays the one the user picked, so that no pick of
 // another list changes what that number means.
-void HeDialog::moveHeliumUnit(int heUnit)
+// `back`: the unit goes back to the one the user had before.
+void HeDialog::moveHeliumUnit(int heUnit, bool back)
 {
+    if (back)
+        heUnitBeforeLink = -1;
     if (HecomboBox->currentIndex() == heUnit || !HeNcclineEdit->text().isEmpty())
         return;
-    const bool linked = heUnit == he_grain::HeNmol || heUnit == he_grain::HeAtoms;
-    if (!linked)
-        heUnitBeforeLink = -1;
-    else if (heUnitBeforeLink < 0)
+    if (!back && heUnitBeforeLink < 0)
         heUnitBeforeLink = HecomboBox->currentIndex();
     {
         const QSignalBlocker quiet(HecomboBox);

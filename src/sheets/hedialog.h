@@ -120,7 +120,7 @@ private:
     void lengthForFt(bool asked);
     he_grain::Amounts amounts() const;
     void setUnits(int parentUnit, int heUnit, bool rework = true);
-    void moveHeliumUnit(int heUnit);
+    void moveHeliumUnit(int heUnit, bool back);
     void showGeometry();
     bool sectionUsed() const;
     void greyUnusedSection();
