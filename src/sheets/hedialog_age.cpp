@@ -401,8 +401,8 @@ double HeDialog::radiusForFt() const
 // the length field holds a solved length (or no Ft was taken).
 QString HeDialog::unsolvedFt() const
 {
-    const double length = HeLengthlineEdit->text().toDouble();
-    if (!(Ft_store > 0) || !(length > 0.0 && length < 2.0))
+    // The solve puts the Ft back in the length field where no length gives it.
+    if (!(Ft_store > 0) || HeLengthlineEdit->text() != ftText)
         return QString();
     const double radius = radiusForFt();
     if (sectionUsed() && widthShown() != 0.0)
