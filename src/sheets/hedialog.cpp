@@ -645,12 +645,8 @@ void HeDialog::textChanged()
     }
     if (ok(UlineEdit) && lengthOk)
         RadDamcomboBox->setEnabled(true);
-    bool allEmpty = true;
     // Any value typed makes an analysis that OK saves or holds, never drops.
-    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
-                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
-        allEmpty = allEmpty && field->text().isEmpty();
-    if (allEmpty)
+    if (!analysisBegun())
         return;
     uncheckRadio(NoDataradioButton);
     NoDataradioButton->setCheckable(false);
@@ -690,6 +686,17 @@ void HeDialog::textChanged()
     const bool zonable = geometry == 0 && NHe == 0;
     ZonedcheckBox->setEnabled(zonable);
     ZonedcheckBox->setCheckable(zonable);
+}
+
+// A value of the analysis on show is typed (the distance, offered with
+// every analysis, does not count).
+bool HeDialog::analysisBegun() const
+{
+    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
+                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        if (!field->text().isEmpty())
+            return true;
+    return false;
 }
 
 void HeDialog::GetTitle()

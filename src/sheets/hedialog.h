@@ -174,6 +174,7 @@ private:
     void followSolve();
     void clearComputedAge();
     QString unsolvedFt() const;
+    bool analysisBegun() const;
     double radiusForFt() const;
     QString massOfNoVolume(bool brief) const;
     bool waitForG2015();

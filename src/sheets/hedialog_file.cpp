@@ -520,6 +520,20 @@ bool HeDialog::writeParams()
         bringAwaitedFormForward();
         return false;
     }
+    // A value typed into an empty field and not left yet moved no
+    // selection, so the sheet has not counted it: it counts it now, and an
+    // analysis begun that way is saved or held, never dropped.
+    if (!OKtoWrite && !RELOAD && !NoDataradioButton->isChecked()) {
+        textChanged();
+        if (!OKtoWrite && analysisBegun()) {
+            QString why = refusedField();
+            for (const QString &next : {ageHeldBack(), unconvertibleAmounts(), stillToFill()})
+                if (why.isEmpty())
+                    why = next;
+            prompts().warning(this, QStringLiteral("Corvane"), why);
+            return false;
+        }
+    }
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
         // Every value derived from the analysis is worked out once more from

@@ -807,6 +807,9 @@ private slots:
         QTest::newRow("He typed key by key, then OK") << QStringList{
             "type U \"20\"", "type Th \"5\"", "type He \"5000\"", "type length \"50\"", "click \"Calculate Age\"",
             "keys He \"77361.8\"", "OK"};
+        QTest::newRow("an error typed key by key into the next analysis, then OK") << QStringList{
+            "type U \"20\"", "type Th \"5\"", "type He \"77361.8\"", "type length \"50\"", "type age \"30\"",
+            "type error \"2.4\"", "Add another age", "keys error \"0.5\"", "OK"};
         QTest::newRow("an Ft left in the length field") << QStringList{
             "type error \"2.4\"", "type U \"1.2e-3\"", "pick U unit \"atoms\" by keys", "type length \"0.75\"",
             "type age \"5.5\"", "type width \"80\"", "OK"};
