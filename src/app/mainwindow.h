@@ -576,6 +576,8 @@ private:
     ZOVEZ_P *newestPlotWindow() const;
     void clearPlotList();
     bool exportNewestWindow(ZOVEZ_P *before, const QString &fileName, QStringList *problems);
+    bool writeRenderedPlots(QStringList *problems);
+    QVector<QPair<QString, QByteArray>> renderedPlots; // the export of all plots, rendered, not yet written
     void exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems);
     void exportSamplePlots(const QString &base, QStringList *problems);
 

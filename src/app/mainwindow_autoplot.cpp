@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "checked_save_file.h"
+#include "file_set_save.h"
 #include "input_limits.h"
 #include "run_outputs.h"
 #include "shell_globals.h"
@@ -181,14 +183,18 @@ void MainWindow::Autoplot()
 
     const QString base = outdirectory + '/' + currentRunName();
     QStringList problems;
+    renderedPlots.clear();
     exportSummaryPlots(base, keptLuminescence != 0, &problems);
     exportSamplePlots(base, &problems);
     PlotSwitch = 0;
     plot43He = plotAr = plotOSL = false;
+    const bool written = writeRenderedPlots(&problems);
 
     for (const QString &problem : problems) logLine(Qt::red, problem);
     textEdit->setTextColor(Qt::green);
-    textEdit->append(tr("\n Plots done : Stored in ") + outdirectory + '\n');
+    textEdit->append(written ? tr("\n Plots done : Stored in ") + outdirectory + '\n'
+                             : tr("\n No plot was written: at your choice the files in %1 stay as they were.\n")
+                                   .arg(outdirectory));
     textEdit->setTextColor(Qt::black);
     textEdit->ensureCursorVisible();
     textEdit->moveCursor(QTextCursor::End);
@@ -232,12 +238,34 @@ static ZOVEZ_P *launchHidden(MainWindow *w, void (MainWindow::*launcher)(), ZOVE
     return made;
 }
 
+// The window's files are rendered now, while it exists, and written with
+// the others once the user agreed to what they replace.
 bool MainWindow::exportNewestWindow(ZOVEZ_P *window, const QString &fileName, QStringList *problems)
 {
     if (!window) return false;
-    const QString problem = window->exportForBatch(fileName);
+    std::vector<FileText> files;
+    const QString problem = window->renderForBatch(fileName, &files);
     if (!problem.isEmpty()) *problems << problem;
+    for (const FileText &f : files) renderedPlots.append({f.name, f.text});
     return problem.isEmpty();
+}
+
+// The plots rendered, written into the output directory after one question
+// naming each file of the user's they replace; each plot is written on its
+// own, so one that fails leaves the others written. False after a No.
+bool MainWindow::writeRenderedPlots(QStringList *problems)
+{
+    if (renderedPlots.isEmpty()) return true;
+    const auto plan = [this] {
+        FileSetPlan p;
+        for (const auto &plot : renderedPlots) p.files.push_back({plot.first, plot.second});
+        p.closing = tr("Write the %1 plot files into %2?").arg(renderedPlots.size()).arg(outdirectory);
+        p.eachOnItsOwn = true;
+        return p;
+    };
+    const FileSetOutcome outcome = writeFileSet(this, tr("Generate all plots"), plan, problems);
+    renderedPlots.clear();
+    return outcome != FileSetOutcome::Declined;
 }
 
 // The summary plots; the luminescence views only for a run with

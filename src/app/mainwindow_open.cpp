@@ -17,6 +17,7 @@
 
 #include "countsdialog.h"
 #include "detrital_dialogs.h"
+#include "file_set_save.h"
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
 #include "input_limits.h"
@@ -531,12 +532,38 @@ int SetUpDummyFiles(int i, float zmin, float zmax)
 {
     return placeholderAsker ? placeholderAsker->GetNElevation(i, zmin, zmax) : 0;
 }
+
+// The placeholder files go beside the user's sample, where files of the same
+// names may be the user's own: they are written as any save's set is.
+int WritePlaceholderFiles(const std::vector<PlaceholderFile> &placeholders, std::string *problem)
+{
+    const auto plan = [&placeholders] {
+        FileSetPlan p;
+        for (const PlaceholderFile &f : placeholders)
+            p.files.push_back({QString::fromLocal8Bit(f.path.c_str()), QByteArray::fromStdString(f.text)});
+        p.closing = MainWindow::tr("Write the %1 placeholder sample files?").arg(placeholders.size());
+        return p;
+    };
+    QStringList problems;
+    switch (writeFileSet(placeholderAsker, QStringLiteral("Corvane"), plan, &problems)) {
+    case FileSetOutcome::Written:
+        return PLACEHOLDERS_WRITTEN;
+    case FileSetOutcome::Declined:
+        return PLACEHOLDERS_DECLINED;
+    case FileSetOutcome::Refused:
+    case FileSetOutcome::Failed:
+        break;
+    }
+    *problem = problems.join(QLatin1Char(' ')).toLocal8Bit().toStdString();
+    return PLACEHOLDERS_FAILED;
+}
 } // namespace
 
 void installPlaceholderQuestion(MainWindow *window)
 {
     placeholderAsker = window;
     SetUpDummyFilesHook = window ? &SetUpDummyFiles : nullptr;
+    WritePlaceholderFilesHook = window ? &WritePlaceholderFiles : nullptr;
 }
 
 void removePlaceholderQuestion(MainWindow *window)

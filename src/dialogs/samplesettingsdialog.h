@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "run_state.h"
+#include "checked_save_file.h"
 
 
 namespace Ui {
@@ -161,6 +163,7 @@ private:
     // box or present-day temperature is not filled in; empty otherwise.
     QString vitriniteConstraintsMissing() const;
     bool mayWriteUntitled(const QString& name);
+    bool writeSampleFiles(const std::vector<FileText>& files, const QString& agreed);
     QString withTextSuffix(const QString& chosen);
     void showMixedDamageModels();
     QPushButton* okButton() const;
