@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include "checked_save_file.h"
+#include "file_set_save.h"
+#include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -474,22 +477,24 @@ QString sampleDataText(const QString &name, HeftySample &s, int kineticType)
 // file before when no column header names one. Columns not read are added
 // to *notices. False with *error.
 bool convertTabbedExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
-                         QString *error);
+                         FileText *output, QString *error);
 
 // A spreadsheet's CSV of an export is read as the tab-separated export it
-// was saved from; a refusal names its separator.
+// was saved from; a refusal names its separator. *output is the sample file
+// the export gives, not yet written.
 bool convertExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
-                   QString *error)
+                   FileText *output, QString *error)
 {
     const import_columns::Separator separator = import_columns::separatorOf(lines);
-    if (convertTabbedExport(path, import_columns::tabSeparated(lines, separator), kineticType, notices, error))
+    if (convertTabbedExport(path, import_columns::tabSeparated(lines, separator), kineticType, notices, output,
+                            error))
         return true;
     *error += import_columns::separatorNote(separator);
     return false;
 }
 
 bool convertTabbedExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
-                         QString *error)
+                         FileText *output, QString *error)
 {
     // An export saved with other separators ("|", ";", blanks) would lose
     // every value: HeFTy separates its fields by tabs.
@@ -515,6 +520,13 @@ bool convertTabbedExport(const QString &path, const QStringList &lines, int *kin
     if (!readGrains(in, s, grains, error) || !readLengths(in, s, grains, &type, &said, error)
         || !countsDateWithinTheEarth(s, error))
         return false;
+    // A sample file without data would take the place of a sample and give
+    // a run nothing to fit.
+    if (s.ns.empty() && s.length.empty()) {
+        *error = QObject::tr("its grain table and its length table hold no row: the export gives no grain and no "
+                             "track, so no sample file is written");
+        return false;
+    }
     *kineticType = type;
     const QString stem = stemOf(path);
     const QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1) + s.suffix;
@@ -528,11 +540,7 @@ bool convertTabbedExport(const QString &path, const QStringList &lines, int *kin
                      .arg(QString::fromStdString(refusal));
         return false;
     }
-    CheckedSaveFile out(outName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        *error = QObject::tr("cannot write %1: %2").arg(outName, out.errorString());
-        return false;
-    }
+    *output = {outName, bytes};
     for (const QString &notice : said)
         *notices << QObject::tr("%1, %2").arg(path, notice);
     return true;
@@ -573,24 +581,90 @@ void MainWindow::GetNi(int N_crystals, double *Ns, double *age, double *ageError
     *Nd = best.Nd;
 }
 
+namespace {
+
+// An export converted, waiting to be written.
+struct ConvertedExport
+{
+    QString source;
+    FileText output;
+    QStringList notices;
+};
+
+// Two exports of one name (Rock.txt and Rock.csv) give the same sample file:
+// neither is written, and both are named. The others are left in *converted.
+void refuseSharedOutputs(std::vector<ConvertedExport> *converted, QStringList *refused)
+{
+    QHash<QString, QStringList> sources;
+    for (const ConvertedExport &c : *converted)
+        sources[QFileInfo(c.output.name).absoluteFilePath()] << c.source;
+    std::vector<ConvertedExport> kept;
+    for (ConvertedExport &c : *converted) {
+        const QStringList &same = sources[QFileInfo(c.output.name).absoluteFilePath()];
+        if (same.size() == 1) {
+            kept.push_back(std::move(c));
+        } else if (same.first() == c.source) {
+            *refused << QObject::tr("%1: these exports would all be converted to %2, each over the other; none is "
+                                    "converted (give all but one another name)")
+                            .arg(same.join(QStringLiteral(", ")), c.output.name);
+        }
+    }
+    *converted = std::move(kept);
+}
+
+} // namespace
+
 void MainWindow::ConvertHeFTy()
 {
     const QStringList names = prompts().openFileNames(this, tr("Select one or more Corvane files to open"),
                                                       QDir::currentPath(), tr("Data file (*)"));
     int kineticType = 0;
-    QStringList refused, notices;
+    QStringList refused;
+    std::vector<ConvertedExport> converted;
     for (const QString &name : names) {
         if (name.isEmpty())
             continue;
         QByteArray bytes;
         QString error;
+        // A file that cannot be read ends the conversion; those read before
+        // it are still written.
         if (!readOutsideTextBytes(name, &bytes, &error)) {
             prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
-            return;
+            break;
         }
         QStringList lines;
-        if (!decodeOutsideText(bytes, &lines, &error) || !convertExport(name, lines, &kineticType, &notices, &error))
+        ConvertedExport c{name, {}, {}};
+        if (decodeOutsideText(bytes, &lines, &error)
+            && convertExport(name, lines, &kineticType, &c.notices, &c.output, &error))
+            converted.push_back(std::move(c));
+        else
             refused << tr("%1: %2").arg(name, error);
+    }
+    refuseSharedOutputs(&converted, &refused);
+    QStringList notices;
+    if (!converted.empty()) {
+        const auto plan = [&converted] {
+            FileSetPlan p;
+            for (const ConvertedExport &c : converted)
+                p.files.push_back(c.output);
+            p.closing = converted.size() == 1
+                            ? tr("Write the converted sample file?")
+                            : tr("Write the %1 converted sample files?").arg(converted.size());
+            return p;
+        };
+        QStringList problems;
+        switch (writeFileSet(this, QStringLiteral("Corvane"), plan, &problems)) {
+        case FileSetOutcome::Written:
+            for (const ConvertedExport &c : converted)
+                notices << c.notices;
+            break;
+        case FileSetOutcome::Declined:
+            break;
+        case FileSetOutcome::Refused:
+        case FileSetOutcome::Failed:
+            refused << problems;
+            break;
+        }
     }
     // Columns of a converted export that no sample file keeps are named once.
     if (!notices.isEmpty())

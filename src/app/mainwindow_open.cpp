@@ -17,6 +17,7 @@
 
 #include "countsdialog.h"
 #include "detrital_dialogs.h"
+#include "file_set_save.h"
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
 #include "input_limits.h"
@@ -72,6 +73,7 @@ void MainWindow::forgetRunsOfDataSet()
         }
     }
     heMonitors.clear();
+    endContinuation();
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     // What the engine keeps of a data set between its runs, and the
@@ -103,6 +105,7 @@ void MainWindow::forgetRunsOfDataSet()
 // from the run state of the program's first opening.
 MopenfilesDialog *MainWindow::startOpening(bool review)
 {
+    endContinuation();
     MopenfilesDialog::forgetEarlierOpening();
     MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
     // The working files then hold what a data file holds: nothing of them is unsaved.
@@ -534,12 +537,38 @@ int SetUpDummyFiles(int i, float zmin, float zmax)
 {
     return placeholderAsker ? placeholderAsker->GetNElevation(i, zmin, zmax) : 0;
 }
+
+// The placeholder files go beside the user's sample, where files of the same
+// names may be the user's own: they are written as any save's set is.
+int WritePlaceholderFiles(const std::vector<PlaceholderFile> &placeholders, std::string *problem)
+{
+    const auto plan = [&placeholders] {
+        FileSetPlan p;
+        for (const PlaceholderFile &f : placeholders)
+            p.files.push_back({QString::fromLocal8Bit(f.path.c_str()), QByteArray::fromStdString(f.text)});
+        p.closing = MainWindow::tr("Write the %1 placeholder sample files?").arg(placeholders.size());
+        return p;
+    };
+    QStringList problems;
+    switch (writeFileSet(placeholderAsker, QStringLiteral("Corvane"), plan, &problems)) {
+    case FileSetOutcome::Written:
+        return PLACEHOLDERS_WRITTEN;
+    case FileSetOutcome::Declined:
+        return PLACEHOLDERS_DECLINED;
+    case FileSetOutcome::Refused:
+    case FileSetOutcome::Failed:
+        break;
+    }
+    *problem = problems.join(QLatin1Char(' ')).toLocal8Bit().toStdString();
+    return PLACEHOLDERS_FAILED;
+}
 } // namespace
 
 void installPlaceholderQuestion(MainWindow *window)
 {
     placeholderAsker = window;
     SetUpDummyFilesHook = window ? &SetUpDummyFiles : nullptr;
+    WritePlaceholderFilesHook = window ? &WritePlaceholderFiles : nullptr;
 }
 
 void removePlaceholderQuestion(MainWindow *window)

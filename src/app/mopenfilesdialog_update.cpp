@@ -298,10 +298,13 @@ bool MopenfilesDialog::endAfterPlaceholderProfile()
 {
     const QString message = QString::fromLocal8Bit(SetupMessage);
     if (PlaceholderProfileWritten) {
-        report(message);
+        QStringList written;
+        for (const std::string &path : PlaceholderProfileFiles()) written << QString::fromLocal8Bit(path.c_str());
+        const QString named = message + "\n\n" + tr("Written:\n  %1").arg(written.join("\n  "));
+        report(named);
         prompts().information(this, tr("Corvane"),
-                              message + "\n\n" + tr("Corvane now quits: open the placeholder files together with the "
-                                                    "detrital sample."));
+                              named + "\n\n" + tr("Corvane now quits: open the placeholder files together with the "
+                                                  "detrital sample."));
         if (MyParent) MyParent->window()->close();
         else QUITALL = 1;
         return false;

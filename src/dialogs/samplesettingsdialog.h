@@ -11,9 +11,11 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "ok_hint.h"
 #include "run_state.h"
+#include "checked_save_file.h"
 
 
 namespace Ui {
@@ -165,6 +167,7 @@ private:
     // box or present-day temperature is not filled in; empty otherwise.
     QString vitriniteConstraintsMissing() const;
     bool mayWriteUntitled(const QString& name);
+    bool writeSampleFiles(const std::vector<FileText>& files, const QString& agreed);
     QString withTextSuffix(const QString& chosen);
     void showMixedDamageModels();
     QPushButton* okButton() const;

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include "checked_save_file.h"
+#include "file_set_save.h"
 #include "text_file_bytes.h"
 #include <QRegularExpression>
 #include <QVector>
@@ -714,31 +715,42 @@ void ThermalHistorySDialog::showMixedDamageModels()
 }
 
 // The chooser offers text files only: a name chosen without ".txt" gets it.
-// The chooser asked about replacing the name typed, not this one, so a file
-// of this name is replaced only once the user says so; an empty name after a
-// No, as after a cancel.
+// The chooser asked about replacing the name typed, not this one: the save's
+// question names a file of this name.
 QString ThermalHistorySDialog::withTextSuffix(const QString& chosen)
 {
     if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) return chosen;
-    const QString name = chosen + QLatin1String(".txt");
-    if (!QFileInfo::exists(name)) return name;
-    const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(name);
-    return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-                   QMessageBox::Yes
-               ? name
-               : QString();
+    return chosen + QLatin1String(".txt");
+}
+
+// The sample and its age-group files are written together after one
+// question naming every file of the set that exists, but the name `agreed`,
+// whose replacement the save chooser (or the question before a save under
+// the name opened) asked about already. After a No nothing is written.
+bool ThermalHistorySDialog::writeSampleFiles(const std::vector<FileText>& files, const QString& agreed)
+{
+    const auto plan = [&files, this] {
+        FileSetPlan p;
+        p.files = files;
+        p.closing = files.size() > 1
+                        ? tr("Save %1 and its %2 age-group files?").arg(MyfileName).arg(files.size() - 1)
+                        : tr("Save %1?").arg(MyfileName);
+        return p;
+    };
+    return writeFileSetOrWarn(this, "Corvane", plan, {agreed});
 }
 
 bool ThermalHistorySDialog::saveAs()
 {
     FileSaved = false;
+    QString agreed;  // the name the user already agreed to replace
     if (MYSAVE) {
-        const QString name = withTextSuffix(prompts().saveFileName(this, tr("Save Data in Corvane format"),
-                                                                   MyFile, tr("text file only (*.txt)")));
-        if (name.isEmpty()) return false;
-        MyfileName = name;
-    } else if (MyfileName.isEmpty()) {
-        MyfileName = MyFile;
+        agreed = prompts().saveFileName(this, tr("Save Data in Corvane format"), MyFile, tr("text file only (*.txt)"));
+        if (agreed.isEmpty()) return false;
+        MyfileName = withTextSuffix(agreed);
+    } else {
+        if (MyfileName.isEmpty()) MyfileName = MyFile;
+        agreed = MyfileName;
     }
     if (MyfileName.isEmpty()) return false;
 
@@ -763,11 +775,7 @@ bool ThermalHistorySDialog::saveAs()
         if (!acceptedByTheRun(f.text, f.name, &f == &files.front() ? sheetOfLine : std::function<QString(int)>()))
             return false;
     if (!mayWriteUntitled(assembly.out.value(0))) return false;
-    QStringList failed;
-    if (!writeAllOrNone(files, &failed)) {
-        prompts().warning(this, "Corvane", failed.join("\n\n"));
-        return false;
-    }
+    if (!writeSampleFiles(files, agreed)) return false;
     holdBack(okButton(), QString());
     FileSaved = true;
     if (sampleSaved) sampleSaved();

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -1460,10 +1461,30 @@ std::string placeholderStem(const char* path)
     return stem;
 }
 
+// Appends printf-formatted text to out.
+void appendFormat(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char line[512];
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof line) {
+        out.append(line, static_cast<size_t>(n));
+        return;
+    }
+    std::vector<char> longer(static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(longer.data(), longer.size(), format, args);
+    va_end(args);
+    out.append(longer.data(), static_cast<size_t>(n));
+}
+
 // One He analysis per grain-size class of the mineral, with the class
 // radius, the ejection and diffusion values of the detrital sample's first
 // grain of that mineral, and no damage model.
-void writePlaceholderHe(std::FILE* f, int s, int mineral)
+void appendPlaceholderHe(std::string& out, int s, int mineral)
 {
     const std::vector<int> grains = analysesByRadius(s, mineral);
     if (grains.empty()) return;
@@ -1472,8 +1493,8 @@ void writePlaceholderHe(std::FILE* f, int s, int mineral)
     const SizeClasses c = sizeClassesOf(radius.data(), static_cast<int>(radius.size()));
     const int a = grains.front();
     for (int k = 0; k < c.count; k++) {
-        std::fprintf(f, "0 1 1 0 1.0 0.1 %.10g 0 0\n", c.smallest + k * c.step);
-        std::fprintf(f, "%c %.7g %.7g %.7g 0 %d\n", mineral == 0 ? 'A' : 'Z', MHe_eject[a][s] * 1e6, MDo[a][s],
+        appendFormat(out, "0 1 1 0 1.0 0.1 %.10g 0 0\n", c.smallest + k * c.step);
+        appendFormat(out, "%c %.7g %.7g %.7g 0 %d\n", mineral == 0 ? 'A' : 'Z', MHe_eject[a][s] * 1e6, MDo[a][s],
                      MEa[a][s], HeMineralP[a][s]);
     }
 }
@@ -1489,41 +1510,78 @@ int placeholderHeCount(int s, int mineral)
 // A placeholder sample at elevation z in the layout of a sample data file:
 // the detrital sample's place, counting constants and fission-track model,
 // no data of its own.
-int writePlaceholderFile(const std::string& name, int s, float z)
+PlaceholderFile placeholderFile(const std::string& name, int s, float z)
 {
-    FileCloser out(OpenOutputFile(name.c_str(), "w"));
-    if (!out.f) return report(name.c_str(), 0, "Cannot open file %s", name.c_str());
-    std::FILE* f = out.f;
-    std::fprintf(f, "dummy sample at %g m\n%.7g %.7g %g\n", z, X[s], Y[s], z);
-    std::fprintf(f, "0 0 0 %.10g %.10g %.10g\n%d\n", Mzeta[s], Mrho_d[s], Mtotco[s], annealmodel[s]);
-    std::fprintf(f, "%d %.10g 0\n%d %.10g\n%d\n%d\n%d\n", kinpar[s], kinetic_par[s], setinitiallength[s],
+    PlaceholderFile file{name, std::string()};
+    std::string& out = file.text;
+    appendFormat(out, "dummy sample at %g m\n%.7g %.7g %g\n", z, X[s], Y[s], z);
+    appendFormat(out, "0 0 0 %.10g %.10g %.10g\n%d\n", Mzeta[s], Mrho_d[s], Mtotco[s], annealmodel[s]);
+    appendFormat(out, "%d %.10g 0\n%d %.10g\n%d\n%d\n%d\n", kinpar[s], kinetic_par[s], setinitiallength[s],
                  std::fabs(initiallength[s]), Projected[s], Cftracks[s], UCL[s]);
-    std::fprintf(f, "0 0\n0 0\n0 0\n");
+    out += "0 0\n0 0\n0 0\n";
     const int he = placeholderHeCount(s, 0) + placeholderHeCount(s, 1);
-    if (he == 0) return 0;
-    std::fprintf(f, "%d\n0\n", he);
-    writePlaceholderHe(f, s, 0);
-    writePlaceholderHe(f, s, 1);
-    return 0;
+    if (he == 0) return file;
+    appendFormat(out, "%d\n0\n", he);
+    appendPlaceholderHe(out, s, 0);
+    appendPlaceholderHe(out, s, 1);
+    return file;
 }
 
 // Elevations zmin + k (zmax - zmin) / (n - 1), whole metres, k = 0..n-1, and
-// a base and a top sample beyond the two ends. Returns 0, or 1 when a file
-// cannot be written (SetupMessage names it).
-int writePlaceholderProfile(const char* path, int s, int n)
+// a base and a top sample beyond the two ends, base first.
+std::vector<PlaceholderFile> placeholderProfile(const char* path, int s, int n)
 {
     const std::string stem = placeholderStem(path);
     const float zmin = static_cast<float>(HypsoElev[0]), zmax = static_cast<float>(HypsoElev[NHypsometry - 1]);
     const float spacing = (zmax - zmin) / static_cast<float>(n - 1);
+    std::vector<PlaceholderFile> files;
     for (int k = 0; k < n; k++) {
         const int z = static_cast<int>(zmin + static_cast<float>(k) * spacing);
         const std::string elevation = std::to_string(z);
-        if (writePlaceholderFile(stem + "Dummy" + elevation + ".txt", s, static_cast<float>(z))) return 1;
-        if (k == 0 && writePlaceholderFile(stem + elevation + "_BASE.txt", s, z - PROFILE_END_MARGIN)) return 1;
-        if (k == n - 1 && writePlaceholderFile(stem + elevation + "_TOP.txt", s, z + PROFILE_END_MARGIN)) return 1;
+        if (k == 0) files.push_back(placeholderFile(stem + elevation + "_BASE.txt", s, z - PROFILE_END_MARGIN));
+        files.push_back(placeholderFile(stem + "Dummy" + elevation + ".txt", s, static_cast<float>(z)));
+        if (k == n - 1) files.push_back(placeholderFile(stem + elevation + "_TOP.txt", s, z + PROFILE_END_MARGIN));
     }
-    return 0;
+    return files;
 }
+
+// Two placeholders a whole metre apart or less share a name: the later
+// would silently take the earlier's place.
+bool placeholderNamesShared(const std::vector<PlaceholderFile>& files)
+{
+    for (size_t i = 0; i < files.size(); i++)
+        for (size_t j = i + 1; j < files.size(); j++)
+            if (files[i].path == files[j].path) return true;
+    return false;
+}
+
+// Without the shell (a set-up run alone) nobody can be asked: the files are
+// written together only when none of their names is taken.
+int writePlaceholdersUnasked(const std::vector<PlaceholderFile>& files, std::string* problem)
+{
+    for (const PlaceholderFile& f : files)
+        if (IdentifyFile(f.path).exists) {
+            *problem = f.path + " exists and is not replaced";
+            return PLACEHOLDERS_FAILED;
+        }
+    std::vector<std::unique_ptr<ReplacementFile>> pending;
+    std::vector<ReplacementFile*> set;
+    for (const PlaceholderFile& f : files) {
+        pending.push_back(std::make_unique<ReplacementFile>());
+        ReplacementFile& out = *pending.back();
+        set.push_back(&out);
+        if (!out.open(f.path) || !out.write(f.text) || !out.finishWriting()) {
+            *problem = f.path + ": " + out.error();
+            return PLACEHOLDERS_FAILED;
+        }
+    }
+    if (CommitTogether(set)) return PLACEHOLDERS_WRITTEN;
+    for (const ReplacementFile* out : set)
+        if (out->failed()) *problem = out->target() + ": " + out->error();
+    return PLACEHOLDERS_FAILED;
+}
+
+std::vector<std::string> placeholderFilesWritten;
 
 // The only data file of a run is a detrital sample: with the shell's
 // question installed, writes the placeholder profile the user asks for and
@@ -1538,7 +1596,21 @@ int makePlaceholderProfile(const char* path, const char* hyName, int s)
     PlaceholderProfileAsked = n;
     if (n < 2)
         return report(path, 0, "%d placeholder samples asked for: at least 2 span the catchment; none written", n);
-    if (writePlaceholderProfile(path, s, n)) return 1;
+    const std::vector<PlaceholderFile> files = placeholderProfile(path, s, n);
+    if (placeholderNamesShared(files))
+        return report(path, 0,
+                      "%d placeholder samples asked for, but the catchment spans %g m: samples less than a whole "
+                      "metre apart would share a name; none written (ask for fewer)",
+                      n, HypsoElev[NHypsometry - 1] - HypsoElev[0]);
+    std::string problem;
+    const int outcome = WritePlaceholderFilesHook ? WritePlaceholderFilesHook(files, &problem)
+                                                  : writePlaceholdersUnasked(files, &problem);
+    if (outcome == PLACEHOLDERS_DECLINED)
+        return report(path, 0, "%d placeholder samples asked for; at your choice the files of their names stay as "
+                               "they were: none written", n);
+    if (outcome != PLACEHOLDERS_WRITTEN)
+        return report(path, 0, "the placeholder samples cannot be written (%s); none written", problem.c_str());
+    for (const PlaceholderFile& f : files) placeholderFilesWritten.push_back(f.path);
     PlaceholderProfileWritten = 1;
     return report(path, 0, "%d placeholder samples written beside it; open them together with it", n);
 }
@@ -1775,9 +1847,15 @@ void DeriveProfileReferences(int N)
 // ---- Public operations ------------------------------------------------------------------------
 
 int (*SetUpDummyFilesHook)(int i, float zmin, float zmax) = nullptr;
+int (*WritePlaceholderFilesHook)(const std::vector<PlaceholderFile>& files, std::string* problem) = nullptr;
 int SetupRefusedFile = -1;
 int PlaceholderProfileAsked = -1;
 int PlaceholderProfileWritten = 0;
+
+const std::vector<std::string>& PlaceholderProfileFiles()
+{
+    return placeholderFilesWritten;
+}
 
 int companionFileName(const char* path, const char* infix, char* out, int size)
 {
@@ -1965,6 +2043,7 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     SetupRefusedFile = -1;
     PlaceholderProfileAsked = -1;
     PlaceholderProfileWritten = 0;
+    placeholderFilesWritten.clear();
     if (dirlength < 0 || !directory) return report("setup", 0, "no working directory given"), -1.0f;
     std::free(myfoo);
     myfoo = static_cast<char*>(std::malloc(static_cast<size_t>(dirlength) + 1));

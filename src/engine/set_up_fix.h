@@ -12,6 +12,7 @@
 #include "run_state.h"
 
 #include <string>
+#include <vector>
 
 // Reads the N data files listed in directory + "TRACKMCMCFILES.txt" (one path
 // per line) into data sets 0..N-1. directory ends with "/" and dirlength is its
@@ -67,6 +68,20 @@ HeAnalysisRefusal HeAnalysisTextRefusal(const std::string& text, int analysis, i
 // the user opens them together with the sample; a count below 2 writes
 // nothing. Without it such a run is refused with a notice.
 extern int (*SetUpDummyFilesHook)(int i, float zmin, float zmax);
+
+// A placeholder sample file and its whole content.
+struct PlaceholderFile {
+    std::string path;
+    std::string text;
+};
+enum { PLACEHOLDERS_WRITTEN = 0, PLACEHOLDERS_DECLINED = 1, PLACEHOLDERS_FAILED = 2 };
+// The shell's writer of the placeholder files: asks before any file of the
+// user's is replaced and writes all of them or none; returns one of the
+// PLACEHOLDERS_ codes, with *problem saying why a write failed. Without it
+// the reader writes them only when none of their names is taken.
+extern int (*WritePlaceholderFilesHook)(const std::vector<PlaceholderFile>& files, std::string* problem);
+// The placeholder files the last set-up wrote, base first.
+const std::vector<std::string>& PlaceholderProfileFiles();
 
 // The file name (without its folder) of data set s as the last set-up read
 // it; "" for a set it did not read.

@@ -1,6 +1,7 @@
 // The sampler's shared globals (declared in track_mcmc_fix.h) and the run's
 // output files. Every value here is set again at the start of each run.
 #include "track_mcmc_fix.h"
+#include "start_state.h"
 #include "osl_draws_file.h"
 #include "out_of_memory.h"
 
@@ -389,6 +390,7 @@ void KeepRunArguments(int fixTt, int rerun, float sigoffsetIn, float tscale, flo
 int StartingHistoryOrRestart(void)
 {
     if (RERUN == 1 || RERUN == 2) {
+        KeepNewRunStart();
         if (ReadRestartFile(RERUN) != 0) {
             WriteSummary("%s\n", RestartFileMessage);
             return 1;
@@ -553,6 +555,10 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     GridsAndStratigraphicStart();
     if (ForwardOnlyRun) {
         RunForwardOnly();
+        return;
+    }
+    if (SettleStartState(RERUN == 1 || RERUN == 2) != 0) {
+        EndFailedRun();
         return;
     }
     ScoreStartingHistory();

@@ -450,14 +450,18 @@ void RecordHeAnalysis(int s, int a)
     RecordDouble(stream3, "%lf\t", MHe_obs_prior[a][s]);
     RecordDouble(stream3, "%lf\t", MHe_obs[a][4][s]);
     RecordDouble(stream3, "%lf\t", MeanHeAPred_C[a][s]);
-    RecordDouble(stream3, "%f\t", sampled ? MeanHeAObs_P[a][s] : MHe_obs[a][3][s]);
-
-    UpdateRunningMoment(MeanHeAPred_C[a][s], Niter, &MeanHeAPred[a][0][s], &MeanHeAPred[a][1][s]);
+    // The age in use is the chain's after this iteration's decision: the
+    // proposal's (MeanHeAObs_P) is only the chain's when it was accepted.
     if (sampled) {
         if (HeVariationOf(s, a) == HE_VARIES_SCALE)
             MeanHeAObs_C[a][s] = MHe_obs_prior[a][s];
         else if (!ChainFollowsHeAge(s, a))
             MeanHeAObs_C[a][s] = MHe_obs[a][3][s];
+    }
+    RecordDouble(stream3, "%f\t", sampled ? MeanHeAObs_C[a][s] : MHe_obs[a][3][s]);
+
+    UpdateRunningMoment(MeanHeAPred_C[a][s], Niter, &MeanHeAPred[a][0][s], &MeanHeAPred[a][1][s]);
+    if (sampled) {
         UpdateRunningMoment(HeVariedValue(s, a), Niter, &MeanHealpha[a][0][s], &MeanHealpha[a][1][s]);
         UpdateRunningMoment(MeanHeAObs_C[a][s], Niter, &MeanHeAObs[a][0][s], &MeanHeAObs[a][1][s]);
     }

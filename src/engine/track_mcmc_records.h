@@ -100,6 +100,12 @@ void WriteKeptSampleCounts(void);
 int ReadRestartFile(int RERUN);
 // The lines of the last continuation, one per line ("" for any other run).
 const char* ContinuedRunNotes(void);
+// Adds a line "Continued run: <sample's file>, <item>: <what>" (s =
+// CONTINUED_RUN_PRIOR: "the prior", CONTINUED_RUN_SAMPLES: "the samples" in
+// place of the file) to the notes, the run summary and standard output.
+constexpr int CONTINUED_RUN_PRIOR = -1;
+constexpr int CONTINUED_RUN_SAMPLES = -2;
+void NoteContinuedRun(int s, const char* item, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void ForgetContinuedRunNotes(void);
 // End of run: writes "MTReRun.txt" (the chain's last state, then the ML
 // model, installing the ML model as it goes), the ML lines of the

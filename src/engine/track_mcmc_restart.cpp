@@ -135,7 +135,9 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
         const float chainScale = MySampleHe[a][s] > 0 ? MHealpha_store[a][s] : MHealpha[a][s];
         const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : chainScale)
                                       : (ml ? MHeVaryeU_ML[s][a] : MHeVaryeU_C[s][a]);
-        Put(fp, "%d %f %f %d\n", a, MHe_obs_store[a][s], value, code);
+        // The ML block carries the model's own age in use, so that a
+        // restart from it starts every part at the model's values.
+        Put(fp, "%d %f %f %d\n", a, ml ? MHe_obs_ML[a][s] : MHe_obs_store[a][s], value, code);
         if (a == 0 && SampleHe43 == 1) {
             if (ml) MHe43alpha[s] = MHe43alpha_ML[s];
             Put(fp, "%d %f\n", MySampleHe43[s], ml ? MHe43alpha_ML[s] : MHe43alpha_store[s]);
@@ -159,7 +161,9 @@ void WriteZoningGroup(FILE* fp, int s, bool ml)
             const double u = ml ? ZoneValue(Z_USpatialML, s, k) : ZoneValue(Z_USpatial, s, k);
             const double th = ml ? ZoneValue(Z_ThSpatialML, s, k) : ZoneValue(Z_ThSpatial, s, k);
             const double sm = ml ? ZoneValue(Z_SmSpatialML, s, k) : ZoneValue(Z_SmSpatial, s, k);
-            Put(fp, "%12.9f %f %f %f\n", r, u, th, sm);
+            // Full precision: a radius rounded to the nanometre moves the
+            // zone and the continued run would not start from the chain's model.
+            Put(fp, "%.17g %.17g %.17g %.17g\n", r, u, th, sm);
             if (!ml) continue;
             SetZoneValue(Z_R_zoned, s, k, r);
             SetZoneValue(Z_USpatial, s, k, u);
@@ -294,13 +298,16 @@ struct RestartFile {
 
 class RestartReader {
 public:
-    explicit RestartReader(TextFile* tf) : tf_(tf) {}
+    // sets: the data sets the file is read for. The run's own count reads
+    // each group against its set as it is now; another count (a chain of
+    // fewer or more samples than the run has) reads the layout alone.
+    RestartReader(TextFile* tf, int sets) : tf_(tf), sets_(sets), ownSets_(sets == RunSets()) {}
 
     int Block(RestartBlock* b, int* flags, bool readFlags)
     {
         if (Points(b) || Constraints(b)) return 1;
         if (readFlags && Flags(flags)) return 1;
-        for (int s = 0; s < RunSets(); s++)
+        for (int s = 0; s < sets_; s++)
             if (Group(&b->group[s], s, flags)) return 1;
         return 0;
     }
@@ -374,7 +381,7 @@ private:
     {
         if (Int(&b->constrain, 0, 1, "the stratigraphic-constraint switch")) return 1;
         if (b->constrain != 1) return 0;
-        for (int s = 0; s < RunSets(); s++) {
+        for (int s = 0; s < sets_; s++) {
             double v[4];
             if (Numbers(v, 4, "a stratigraphic-constraint line") ||
                 Temperature(v[0], "the deposition temperature (C)") || Time(v[1], "the deposition time (Ma)") ||
@@ -403,12 +410,12 @@ private:
         if (flags[0] == 1) {
             g->hasF = true;
             if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line") ||
-                Kinetic(v[1], s) || ErrorScale(v[2], "the fission-track error scale"))
+                (ownSets_ && Kinetic(v[1], s)) || ErrorScale(v[2], "the fission-track error scale"))
                 return 1;
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
         }
-        if ((flags[1] == 1 || flags[3] == 1) && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
+        if ((flags[1] == 1 || flags[3] == 1) && !(ownSets_ && Detrital[s]) && HeGroup(g, s, flags[3])) return 1;
         if (flags[2] == 1) {
             g->hasV = true;
             if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||
@@ -434,9 +441,11 @@ private:
         double v[4];
         g->hasH = true;
         if (SetLine(v, 2, s, "the He analysis count line")) return 1;
-        if (v[1] != MNHe[s])
-            return TextFail(tf_, "set %d has %g He analyses in the file but %d in the run", s, v[1], MNHe[s]);
-        g->nHe = ListedHeAnalyses(s);
+        // The file's own count of analyses lines follows; a sample with
+        // analyses added or removed since takes its He values as it gives them.
+        if (v[1] != std::floor(v[1]) || v[1] < 0 || v[1] > MAXHE)
+            return TextFail(tf_, "the He analysis count %g is outside 0 to %d", v[1], MAXHE);
+        g->nHe = static_cast<int>(v[1]);
         for (int a = 0; a < g->nHe; a++) {
             if (Int(&g->heFlag[a], -1, 2, "an He analysis sampling flag")) return 1;
             if (!(g->heFlag[a] > 0 || he43Flag == 1)) continue;
@@ -488,6 +497,8 @@ private:
     }
 
     TextFile* tf_;
+    int sets_;
+    bool ownSets_;
 };
 
 // ---- The continued run and the sample as it is now ---------------------------------------------------
@@ -503,23 +514,40 @@ private:
 
 std::string continuedRunNotes;
 
-void Note(int s, const char* item, const char* fmt, ...)
+void NoteLine(int s, const char* item, const char* what)
 {
-    char what[600];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(what, sizeof what, fmt, args);
-    va_end(args);
-    const char* file = DataSetFileName(s);
-    char line[900];
-    if (file[0])
-        std::snprintf(line, sizeof line, "Continued run: %s, %s: %s", file, item, what);
-    else
-        std::snprintf(line, sizeof line, "Continued run: sample %d, %s: %s", s + 1, item, what);
+    const char* file = s >= 0 ? DataSetFileName(s) : "";
+    std::string line = "Continued run: ";
+    if (s == CONTINUED_RUN_SAMPLES) line += "the samples";
+    else if (s < 0) line += "the prior";
+    else if (file[0]) line += file;
+    else line += "sample " + std::to_string(s + 1);
+    line = line + ", " + item + ": " + what;
     continuedRunNotes += line;
     continuedRunNotes += '\n';
-    Put(stream, "%s\n", line);
-    std::printf("%s\n", line);
+    Put(stream, "%s\n", line.c_str());
+    std::printf("%s\n", line.c_str());
+}
+
+// The text of a printf format, however long.
+std::string Formatted(const char* fmt, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, fmt, args);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(&text[0], text.size() + 1, fmt, again);
+    va_end(again);
+    return text;
+}
+
+void Note(int s, const char* item, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    const std::string what = Formatted(fmt, args);
+    va_end(args);
+    NoteLine(s, item, what.c_str());
 }
 
 // Two values differ beyond the six decimals the restart file keeps.
@@ -603,6 +631,13 @@ void ReconcileHeAnalysis(const RestartGroup& g, int s, int a)
 
 void ReconcileHe(const RestartGroup& g, int s)
 {
+    if (g.nHe != ListedHeAnalyses(s)) {
+        Note(s, "He analyses",
+             "the chain to continue had %d He analyses, the sample has %d now: their values start as the sample "
+             "gives them",
+             g.nHe, ListedHeAnalyses(s));
+        return;
+    }
     for (int a = 0; a < g.nHe; a++)
         if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
     if (!g.hasH3) return;
@@ -704,49 +739,23 @@ void InstallPoints(const RestartBlock& b)
     }
 }
 
-// A set's deposition values within the box its sample gives now. The chain's
-// redraws never take a value from outside the box into it, so a carried
-// deposition time or temperature outside starts from the box's centre, where
-// a new run's start lies; a carried pre-depositional time younger than the
-// box's oldest end, or older than the oldest time the run allows, starts
-// from the nearest of the two. A set without a pre-depositional history of
-// its own starts it just before its deposition, as every iteration puts it.
-void ReconcileDeposition(const RestartBlock& b, int s)
-{
-    const double timeCentre = time_cen_fixed[s][0], timeError = std::fabs(time_err_fixed[s][0]);
-    const double tempCentre = temp_cen_fixed[s][0], tempError = std::fabs(temp_err_fixed[s][0]);
-    const Carried time{s, "deposition box", "deposition time", " Ma", 1.0};
-    const Carried temperature{s, "deposition box", "deposition temperature", " C", 1.0};
-    time_fixed[s][0] = static_cast<float>(CarryWithin(time, b.constraint[s][1], std::max(0.0, timeCentre - timeError),
-                                                      timeCentre + timeError, timeCentre));
-    temp_fixed[s][0] = static_cast<float>(
-        CarryWithin(temperature, b.constraint[s][0], tempCentre - tempError, tempCentre + tempError, tempCentre));
-    if (OnlyVR[s] || IGNORE_PREDEP[s]) {
-        pre_depn[s][0] = time_fixed[s][0] + 0.01f;
-        pre_depn[s][1] = temp_fixed[s][0];
-        return;
-    }
-    const double youngest = timeCentre + timeError;
-    const double oldest = std::max(youngest, static_cast<double>(std::max(PreDepUpperlimit, stimemax)));
-    const double carried = b.constraint[s][2];
-    const Carried predep{s, "deposition box", "pre-depositional time", " Ma", 1.0};
-    const double nearest = std::min(std::max(carried, youngest), oldest);
-    pre_depn[s][0] = static_cast<float>(CarryWithin(predep, carried, youngest, oldest, nearest));
-    pre_depn[s][1] = b.constraint[s][3];
-}
-
 // The deposition constraints the samples give now: carried values where the
 // chain had them; the samples' switch stays.
 void InstallConstraints(const RestartBlock& b)
 {
     if (ConstrainStratAge != 1) {
         if (b.constrain == 1)
-            Put(stream, "Continued run: the samples have no deposition constraint now; the carried constraint values "
-                        "are dropped\n");
+            Note(CONTINUED_RUN_SAMPLES, "deposition constraints",
+                 "the samples have no deposition constraint now; the carried constraint values are dropped");
         return;
     }
+    // Installed as carried: the start-state check puts each value its box
+    // or the profile's order no longer allows where a new run starts it.
     for (int s = 0; s < RunSets(); s++) {
-        ReconcileDeposition(b, s);
+        temp_fixed[s][0] = b.constraint[s][0];
+        time_fixed[s][0] = b.constraint[s][1];
+        pre_depn[s][0] = b.constraint[s][2];
+        pre_depn[s][1] = b.constraint[s][3];
         temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
         time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
         pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
@@ -760,6 +769,57 @@ void InstallBlock(const RestartBlock& b, int kind)
     InstallPoints(b);
     InstallConstraints(b);
     for (int s = 0; s < RunSets(); s++) ReconcileGroup(b.group[s], s, kind);
+}
+
+// A chain of another number of samples: its history is the profile's and
+// carries over; its per-sample values belong to samples the run no longer
+// has as they were, so every sample starts its values as it gives them and
+// its deposition at its box's centre.
+void InstallBlockOfOtherSets(const RestartBlock& b, int fileSets)
+{
+    Note(CONTINUED_RUN_SAMPLES, "count",
+         "the chain to continue had %d samples, the run has %d now: the thermal history is carried; each sample's "
+         "data and deposition values start as the sample gives them",
+         fileSets, RunSets());
+    InstallPoints(b);
+    if (ConstrainStratAge != 1) return;
+    for (int s = 0; s < RunSets(); s++) {
+        time_fixed[s][0] = time_cen_fixed[s][0];
+        temp_fixed[s][0] = temp_cen_fixed[s][0];
+        pre_depn[s][0] = time_cen_fixed[s][0] + std::fabs(time_err_fixed[s][0]);
+        pre_depn[s][1] = temp_cen_fixed[s][0];
+        temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
+        time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
+        pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
+    }
+}
+
+// Reads the file for `sets` data sets: block 1, and block 2 when the run
+// starts from it or the whole file must fit (wholeFile: nothing may follow).
+int ParseRestart(const std::string& path, int sets, int RERUN, bool wholeFile, RestartFile* file, char* message,
+                 size_t messageSize)
+{
+    TextFile tf;
+    if (CompanionOpen(&tf, path.c_str(), message, messageSize)) return 1;
+    RestartReader reader(&tf, sets);
+    int failed = reader.Block(&file->block[0], file->flags, true);
+    if (!failed && (RERUN == 2 || wholeFile)) failed = reader.Block(&file->block[1], file->flags, false);
+    if (!failed && wholeFile) failed = CompanionExpectEnd(&tf);
+    TextClose(&tf);
+    return failed;
+}
+
+// The number of data sets the whole file is written for, when it is not
+// the run's: 0 when no other count fits it.
+int OtherSetsOfFile(const std::string& path, int RERUN)
+{
+    for (int sets = 1; sets <= MAXSETS; sets++) {
+        if (sets == RunSets()) continue;
+        auto trial = std::make_unique<RestartFile>();
+        char message[400];
+        if (ParseRestart(path, sets, RERUN, true, trial.get(), message, sizeof message) == 0) return sets;
+    }
+    return 0;
 }
 
 void PresentDayFromSample(void)
@@ -779,6 +839,15 @@ int RefuseRestart(void)
 }  // namespace
 
 const char* ContinuedRunNotes(void) { return continuedRunNotes.c_str(); }
+
+void NoteContinuedRun(int s, const char* item, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    const std::string what = Formatted(fmt, args);
+    va_end(args);
+    NoteLine(s, item, what.c_str());
+}
 void ForgetContinuedRunNotes(void) { continuedRunNotes.clear(); }
 
 int ReadRestartFile(int RERUN)
@@ -792,15 +861,24 @@ int ReadRestartFile(int RERUN)
                       path.c_str());
         return RefuseRestart();
     }
-    TextFile tf;
-    if (CompanionOpen(&tf, path.c_str(), RestartFileMessage, sizeof RestartFileMessage)) return RefuseRestart();
-
     auto file = std::make_unique<RestartFile>();
-    RestartReader reader(&tf);
-    int failed = reader.Block(&file->block[0], file->flags, true);
-    if (!failed && RERUN == 2) failed = reader.Block(&file->block[1], file->flags, false);
-    TextClose(&tf);
-    if (failed) return RefuseRestart();
+    int fileSets = RunSets();
+    const bool failed =
+        ParseRestart(path, fileSets, RERUN, false, file.get(), RestartFileMessage, sizeof RestartFileMessage) != 0;
+    // A file that the run's samples fit only in part may be a chain of
+    // another number of samples: one that fits the whole file is taken so.
+    auto whole = std::make_unique<RestartFile>();
+    char unused[400];
+    const bool fitsWhole = !failed && ParseRestart(path, fileSets, RERUN, true, whole.get(), unused, sizeof unused) == 0;
+    if (!fitsWhole) {
+        const int other = OtherSetsOfFile(path, RERUN);
+        if (other == 0 && failed) return RefuseRestart();
+        if (other != 0) {
+            fileSets = other;
+            RestartFileMessage[0] = '\0';
+            ParseRestart(path, fileSets, RERUN, true, file.get(), RestartFileMessage, sizeof RestartFileMessage);
+        }
+    }
 
     const RestartBlock& from = file->block[RERUN - 1];
     if (ConstrainStratAge == 1 && from.constrain != 1) {
@@ -810,7 +888,8 @@ int ReadRestartFile(int RERUN)
                       path.c_str());
         return RefuseRestart();
     }
-    InstallBlock(from, RERUN);
+    if (fileSets == RunSets()) InstallBlock(from, RERUN);
+    else InstallBlockOfOtherSets(from, fileSets);
     SettleHeVariationSwitches();
     std::remove(path.c_str());
     PresentDayFromSample();

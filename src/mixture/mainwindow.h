@@ -191,6 +191,9 @@ protected:
 
 private:
     void createPrint();
+    // Writes the log to WindowFileName; agreed is the name whose replacement
+    // the user was asked about already.
+    void saveLog(const QString &agreed);
     void createActions();
     void createMenus();
     void readSettings();

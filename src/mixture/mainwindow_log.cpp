@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include "checked_save_file.h"
+#include "file_set_save.h"
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -72,12 +73,20 @@ void MainWindow::fileSaveAs()
     WindowFileName = prompts().saveFileName(this, tr("Save as..."), suggestion, tr("Text files (*.txt)"));
     if (WindowFileName.isEmpty())
         return;
+    const QString chosen = WindowFileName;
     if (!WindowFileName.endsWith(".txt", Qt::CaseInsensitive))
         WindowFileName += ".txt";
-    fileSaveW();
+    // The chooser asked about replacing the name chosen, not one it gained
+    // ".txt": a file of that name is named in the save's question.
+    saveLog(chosen);
 }
 
 void MainWindow::fileSaveW()
+{
+    saveLog(WindowFileName);
+}
+
+void MainWindow::saveLog(const QString &agreed)
 {
     const QString suffix = QFileInfo(WindowFileName).suffix().toLower();
     QByteArray format = "plaintext";
@@ -92,11 +101,18 @@ void MainWindow::fileSaveW()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, format);
-    QString problem;
-    if (!writer.write(textEdit->document()))
-        problem = cannotWriteText(WindowFileName, tr("The log could not be formatted as %1").arg(QString(format)));
-    else if (writeFileReplacing(WindowFileName, buffer.data(), &problem))
+    if (!writer.write(textEdit->document())) {
+        prompts().warning(this, tr("Tessalyn"),
+                          cannotWriteText(WindowFileName,
+                                          tr("The log could not be formatted as %1").arg(QString(format))));
+        return;
+    }
+    const auto plan = [&] {
+        FileSetPlan p;
+        p.files = {{WindowFileName, buffer.data()}};
+        p.closing = tr("Save the log as %1?").arg(WindowFileName);
+        return p;
+    };
+    if (writeFileSetOrWarn(this, tr("Tessalyn"), plan, {agreed}))
         textEdit->document()->setModified(false);
-    if (!problem.isEmpty())
-        prompts().warning(this, tr("Tessalyn"), problem);
 }

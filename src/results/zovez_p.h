@@ -3,6 +3,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <vector>
+
+struct FileText;
+
 class AxisDialog;
 class MyAgeCompPlot;
 class MyplotRadial;
@@ -114,6 +118,9 @@ public:
     // The same, returning what went wrong (empty when the file was written,
     // or when plots of this window's kind are not part of a batch).
     QString exportForBatch(const QString& fileName1);
+    // The files of the export of all plots for this window, rendered in
+    // memory into *files; why the window cannot give them, or empty.
+    QString renderForBatch(const QString& fileName1, std::vector<FileText>* files);
 
     // The plot that the window shows, by PlotiD and the view flags; null for
     // the monitors (codes 8 to 10) and for a code without a plot.
@@ -193,8 +200,7 @@ private:
     QToolButton* newActionButton(QAction* action);
     QAction* newAction(const QString& text, const QString& icon);
     bool hasReadout() const;
-    QString writeMonitorDocument(QWidget* grid, const QString& pdfName);
-    void writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch);
+    std::vector<FileText> exportedFiles(const QString& name);
     void applyScales(double values[4][3], const double shownTop[3]);
     bool sampledBandShown() const;
     void writeAxisFile(const double values[4][3]);

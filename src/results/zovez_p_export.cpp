@@ -20,6 +20,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include "checked_save_file.h"
+#include "file_set_save.h"
+#include <QBuffer>
 #include <QSvgGenerator>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
@@ -144,23 +146,15 @@ QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFor
 }
 
 // One page per plot of the monitor's grid, in the grid's order.
-QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
+static void renderMonitorDocument(QWidget* grid, QIODevice* device)
 {
-    CheckedSaveFile file(pdfName);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotWrite(pdfName, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QwtPlotRenderer renderer;
-        setExportDiscards(renderer);
-        renderGridPages(grid, writer, QRectF(0, 0, writer.width(), writer.height()), renderer);
-    }
-    if (!file.commit())
-        return cannotWrite(pdfName, file.errorString());
-    return QString();
+    QPdfWriter writer(device);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QwtPlotRenderer renderer;
+    setExportDiscards(renderer);
+    renderGridPages(grid, writer, QRectF(0, 0, writer.width(), writer.height()), renderer);
 }
 
 namespace {
@@ -259,23 +253,6 @@ QImage monitorSnapshot(QWidget* grid)
     return image;
 }
 
-// The snapshot is drawn from the same plots as the document, by the same
-// renderer, each in its cell of the grid over the document's size: a grab of
-// the widgets would copy whatever the screen shows, cramped tick labels and
-// cut legends, and leave what no widget covers undrawn.
-void ZOVEZ_P::writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch)
-{
-    const QString imageName = withSuffix(pdfName, "pdf", "jpg");
-    if (imageName == pdfName)
-        return; // no "pdf" suffix to replace: the snapshot would overwrite the document
-    const QImage image = monitorSnapshot(grid);
-    CheckedSaveFile file(imageName);
-    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "JPG", batch ? 100 : -1) &&
-                         file.commit();
-    if (!written)
-        qDebug() << cannotWrite(imageName, file.errorString());
-}
-
 void ZOVEZ_P::print()
 {
     QPrinter printer(QPrinter::ScreenResolution);
@@ -308,6 +285,88 @@ void ZOVEZ_P::print()
     renderer.renderTo(plot, printer);
 }
 
+namespace {
+
+// A monitor's document under pdfName and, unless that name ends in no
+// ".pdf" to put ".jpg" in place of, its snapshot beside it (which would
+// otherwise take the document's name).
+// The snapshot is drawn from the same plots as the document, by the same
+// renderer, each in its cell of the grid over the document's size: a grab of
+// the widgets would copy whatever the screen shows, cramped tick labels and
+// cut legends, and leave what no widget covers undrawn.
+void monitorFiles(QWidget* grid, const QString& pdfName, int snapshotQuality, std::vector<FileText>* files)
+{
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    renderMonitorDocument(grid, &document);
+    files->push_back({pdfName, document.data()});
+    const QString imageName = withSuffix(pdfName, "pdf", "jpg");
+    if (imageName == pdfName)
+        return;
+    QBuffer image;
+    image.open(QIODevice::WriteOnly);
+    monitorSnapshot(grid).save(&image, "JPG", snapshotQuality);
+    files->push_back({imageName, image.data()});
+}
+
+FileText plotDocument(QwtPlot* plot, const QString& name, const QString& format)
+{
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    plot->replot();
+    renderDocument(plot, &document, format);
+    return {name, document.data()};
+}
+
+} // namespace
+
+// What the export writes, rendered in memory: the document under the name
+// chosen (or with ".pdf" after it where it is always a PDF) and, for a
+// monitor, its snapshot beside it.
+std::vector<FileText> ZOVEZ_P::exportedFiles(const QString& name)
+{
+    std::vector<FileText> files;
+    if (QWidget* grid = shownMonitor()) {
+        const bool svg = GraphicsFormat != 0;
+        monitorFiles(grid, pdfDocumentName(svg ? withSuffix(name, "svg", "pdf") : name), -1, &files);
+        return files;
+    }
+    QwtPlot* plot = shownPlot();
+    if (!plot)
+        return files;
+    // The thermal-history ensemble is always written as PDF.
+    const bool ensemble = PlotiD == 2;
+    const QString format = ensemble ? QString("pdf") : QFileInfo(name).suffix().toLower();
+    if (isKnownFormat(format)) // an unknown suffix writes nothing
+        files.push_back(plotDocument(plot, ensemble ? pdfDocumentName(name) : name, format));
+    return files;
+}
+
+// The files of the export of all plots for this window, rendered in memory
+// into *files; why the window cannot give them, or empty.
+QString ZOVEZ_P::renderForBatch(const QString& fileName1, std::vector<FileText>* files)
+{
+    QString name = fileName1;
+    if (GraphicsFormat != 0 && PlotiD <= 7)
+        name = withSuffix(name, "pdf", "svg");
+    if (name.isEmpty())
+        return QString();
+    if (QWidget* grid = shownMonitor()) {
+        monitorFiles(grid, name, 100, files);
+        return QString();
+    }
+    const bool written = (PlotiD >= 1 && PlotiD <= 7) || (PlotiD >= -4 && PlotiD <= -3);
+    if (!written)
+        return QString();
+    QwtPlot* plot = shownPlot();
+    if (!plot)
+        return cannotWrite(name, QString("the window holds no plot"));
+    const QString format = QFileInfo(name).suffix().toLower();
+    if (isKnownFormat(format))
+        files->push_back(plotDocument(plot, name, format));
+    return QString();
+}
+
 void ZOVEZ_P::exportSVG()
 {
     const bool svg = GraphicsFormat != 0;
@@ -317,20 +376,22 @@ void ZOVEZ_P::exportSVG()
         tr(svg ? "Pdf File Format (*.svg)" : "Pdf File Format (*.pdf)"));
     if (name.isEmpty())
         return;
-    QString error;
-    if (QWidget* grid = shownMonitor()) {
-        const QString pdfName = pdfDocumentName(svg ? withSuffix(name, "svg", "pdf") : name);
-        error = writeMonitorDocument(grid, pdfName);
-        writeMonitorSnapshot(grid, pdfName, false);
-    } else {
-        // The thermal-history ensemble is always written as PDF.
-        const bool ensemble = PlotiD == 2;
-        error = writeShownPlot(ensemble ? pdfDocumentName(name) : name, ensemble ? QString("pdf") : QString());
-        if (QwtPlot* plot = shownPlot())
-            plot->replot();
-    }
-    if (!error.isEmpty())
-        prompts().warning(this, "Corvane", error);
+    const std::vector<FileText> files = exportedFiles(name);
+    if (QwtPlot* plot = shownPlot())
+        plot->replot();
+    if (files.empty())
+        return;
+    // The chooser asked about the name chosen only: a file under a name the
+    // export gave it (".pdf" added, the snapshot beside) is named in the
+    // question before it is replaced.
+    const auto plan = [&files] {
+        FileSetPlan p;
+        p.files = files;
+        p.closing = files.size() > 1 ? tr("Export the plots to these %1 files?").arg(files.size())
+                                     : tr("Export the plot to %1?").arg(files.front().name);
+        return p;
+    };
+    writeFileSetOrWarn(this, "Corvane", plan, {name});
 }
 
 void ZOVEZ_P::AutoexportSVG(QString fileName1)
@@ -343,20 +404,19 @@ void ZOVEZ_P::AutoexportSVG(QString fileName1)
 
 QString ZOVEZ_P::exportForBatch(const QString& fileName1)
 {
-    QString name = fileName1;
-    if (GraphicsFormat != 0 && PlotiD <= 7)
-        name = withSuffix(name, "pdf", "svg");
-    if (name.isEmpty())
-        return QString();
-    if (QWidget* grid = shownMonitor()) {
-        const QString error = writeMonitorDocument(grid, name);
-        writeMonitorSnapshot(grid, name, true);
-        return error;
+    std::vector<FileText> files;
+    const QString problem = renderForBatch(fileName1, &files);
+    if (!problem.isEmpty())
+        return problem;
+    // The document's failure is the export's; a snapshot that cannot be
+    // written beside it is only logged.
+    for (size_t i = 0; i < files.size(); ++i) {
+        QString failed;
+        if (writeFileReplacing(files[i].name, files[i].text, &failed))
+            continue;
+        if (i == 0)
+            return failed;
+        qDebug() << failed;
     }
-    const bool written = (PlotiD >= 1 && PlotiD <= 7) || (PlotiD >= -4 && PlotiD <= -3);
-    if (!written)
-        return QString();
-    if (!shownPlot())
-        return cannotWrite(name, QString("the window holds no plot"));
-    return writeShownPlot(name);
+    return QString();
 }

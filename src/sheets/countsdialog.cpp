@@ -84,6 +84,8 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     for (const auto &field : {std::make_pair(zetalineEdit, LARGEST_ZETA), std::make_pair(Rho_dlineEdit, LARGEST_RHO_D)}) {
         auto *validator = new QPersonalDoubleValidator(0.0, field.second, 5, field.first);
         validator->setBottomExcluded(true);
+        // Typed beside the cells, these read a decimal comma as the cells do.
+        validator->setDecimalCommaRead(true);
         field.first->setValidator(validator);
     }
     Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));

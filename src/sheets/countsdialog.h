@@ -296,10 +296,17 @@ private:
     bool countsHaveNoInducedTracks() const;
     void makeConnections();
     bool calibrationAcceptable() const;
+    // A calibration field's value and its text with a decimal point, read
+    // as the cells read theirs (a decimal comma as the point).
+    static double calibrationValue(const QLineEdit *field);
+    static QString calibrationText(const QLineEdit *field);
+    // Why a calibration the conversion would take as typed cannot be taken
+    // (a field refused: above its bound, malformed), naming field, value and
+    // bound; empty when every field is empty or acceptable.
+    QString typedCalibrationRefusal() const;
     bool headerComplete() const;
     void updateOkButton();
     QString okBlockedBy() const;
-    QString calibrationFault(const QLineEdit *field, const QString &name) const;
     void showCrystalCount(const QString &prefix);
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;

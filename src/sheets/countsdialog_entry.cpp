@@ -45,6 +45,26 @@ bool CountsDialog::calibrationAcceptable() const
     return acceptable(zetalineEdit) && acceptable(Rho_dlineEdit) && acceptable(NdlineEdit);
 }
 
+double CountsDialog::calibrationValue(const QLineEdit *field)
+{
+    return numberFieldValue(field);
+}
+
+QString CountsDialog::calibrationText(const QLineEdit *field)
+{
+    return decimalPointText(field->text());
+}
+
+QString CountsDialog::typedCalibrationRefusal() const
+{
+    const std::pair<const QLineEdit *, QString> calibration[] = {
+        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
+    for (const auto &field : calibration)
+        if (!field.first->text().isEmpty() && !acceptable(field.first))
+            return numberFieldRefusal(field.first, field.second);
+    return QString();
+}
+
 bool CountsDialog::headerComplete() const
 {
     return !Xlocation->text().isEmpty() && !Ylocation->text().isEmpty() && !Zlocation->text().isEmpty()
@@ -62,11 +82,11 @@ QString CountsDialog::okBlockedBy() const
     const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
     if (!refused.isEmpty())
         return tr("To save the sheet: %1.").arg(refused);
+    const QString typedRefused = typedCalibrationRefusal();
+    if (!typedRefused.isEmpty())
+        return tr("To save the sheet: %1.").arg(typedRefused);
     const std::pair<const QLineEdit *, QString> calibration[] = {
         {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
-    for (const auto &field : calibration)
-        if (!field.first->text().isEmpty() && !acceptable(field.first))
-            return calibrationFault(field.first, field.second);
     // A grain whose cell does not read, or a value the layout does not
     // read, is named before anything still to do: the laser-ablation ages
     // are converted only once every grain reads.
@@ -97,12 +117,6 @@ QString CountsDialog::unconvertedAges() const
     if (compositionColumn != 3 || NiConverted)
         return QString();
     return tr("convert the laser-ablation ages to Ni equivalents (\"%1\")").arg(ConvertAgecheckBox->text());
-}
-
-// A field value OK cannot take, as typed, with the bound it passes.
-QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &name) const
-{
-    return tr("To save the sheet: %1.").arg(numberFieldRefusal(field, name));
 }
 
 void CountsDialog::updateOkButton()
@@ -684,7 +698,7 @@ void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn
         for (int j = 0; j < line.size(); ++j) {
             const int column = leftColumn + j;
             if (column < columns.size() && columns[column].kind != sheet::ColumnKind::Count)
-                line[j].replace(QLatin1Char(','), QLatin1Char('.'));
+                line[j] = decimalPointText(line[j]);
         }
 }
 

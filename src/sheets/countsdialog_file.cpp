@@ -363,7 +363,8 @@ QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
     const QVector<QStringList> fields = savedGrainFields();
     for (int k = 0; k < saved.size() && k < fields.size(); ++k)
         rows.insert(saved[k] + 1, fields[k]);
-    return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
+    return counts_file::valueOutsideLimits(calibrationText(zetalineEdit), calibrationText(Rho_dlineEdit),
+                                           NdlineEdit->text(), rows);
 }
 
 bool CountsDialog::writeFile()
@@ -424,7 +425,7 @@ bool CountsDialog::writeFile()
     QString content;
     QTextStream out(&content);
     out << header;
-    const QString zetaText = zetalineEdit->text(), rhoDText = Rho_dlineEdit->text();
+    const QString zetaText = calibrationText(zetalineEdit), rhoDText = calibrationText(Rho_dlineEdit);
     out << n << ' ' << asTyped(zetaText, counts_file::formatDefault(zetaText.toFloat())) << ' '
         << asTyped(rhoDText, counts_file::formatRhoD(rhoDText.toDouble())) << ' '
         << counts_file::formatFixed(NdlineEdit->text().toDouble()) << '\n';

@@ -4,6 +4,7 @@
 #include "user_prompts.h"
 #include "countsdialog_globals.h"
 #include "countsdialog_import.h"
+#include "import_columns.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "text_file_bytes.h"
@@ -68,8 +69,8 @@ bool CountsDialog::importCountFile(const QString &fileName)
     if (decodeOutsideText(bytes, &lines, &problem))
         r = parse(lines, kind, fileName);
     // A count file without a grain would leave the sheet without its grains.
-    if (problem.isEmpty() && r.refusal.isEmpty() && r.complete && r.grains.isEmpty())
-        problem = tr("the file holds no grain: its grain table has no rows");
+    if (problem.isEmpty() && r.refusal.isEmpty() && r.complete)
+        problem = import_columns::nothingBroughtRefusal(import_columns::Brought::Grains, r.grains.size());
     if (!problem.isEmpty() || !r.refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("%1, %2\nThe count data were not opened.")

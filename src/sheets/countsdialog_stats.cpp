@@ -108,8 +108,8 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
 
 void CountsDialog::CenAge()
 {
-    zeta = zetalineEdit->text().toFloat();
-    rho_d = Rho_dlineEdit->text().toFloat();
+    zeta = float(calibrationValue(zetalineEdit));
+    rho_d = float(calibrationValue(Rho_dlineEdit));
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
@@ -258,7 +258,7 @@ QVector<double> CountsDialog::laserNiEquivalents(const count_grains::Grains &lis
     g.ageCalc = ageCalc.data();
     g.errorCalc = errorCalc.data();
     g.keepZeroCountNi = Marrick != 0 && MarrickFileOpen != 0;
-    nicalibration::convertToNi(g, {zetalineEdit->text().toDouble(), Rho_dlineEdit->text().toDouble(), 0.0});
+    nicalibration::convertToNi(g, {calibrationValue(zetalineEdit), calibrationValue(Rho_dlineEdit), 0.0});
     for (int k = 0; k < n; ++k)
         if (std::isfinite(ni[k]))
             equivalents[k] = std::round(ni[k] * 1000.0) / 1000.0;
@@ -520,28 +520,32 @@ void CountsDialog::GetNi()
         ConvertAgecheckBox->setChecked(false);
         return;
     }
+    // A typed value the field refuses (past its bound, malformed) is the
+    // user's to mend: the conversion waits, and the hint names it.
+    if (!typedCalibrationRefusal().isEmpty()) {
+        ConvertAgecheckBox->setChecked(false);
+        updateOkButton();
+        return;
+    }
+    // The calibration typed is the one converted with; the search finds
+    // only the values left empty, and fills only their fields.
+    using nicalibration::Bound;
+    nicalibration::Calibration x;
+    struct Field
+    {
+        QLineEdit *edit;
+        double *value;
+        const Bound &bound;
+        int fixedBit;
+    };
+    const Field fields[] = {{zetalineEdit, &x.zeta, nicalibration::ZetaBound, 1},
+                            {Rho_dlineEdit, &x.rho_d, nicalibration::RhoDBound, 2},
+                            {NdlineEdit, &x.Nd, nicalibration::NdBound, 4}};
     int mask = 0;
-    using nicalibration::ZetaBound;
-    using nicalibration::RhoDBound;
-    using nicalibration::NdBound;
-    nicalibration::Calibration x{ZetaBound.defaultValue, RhoDBound.defaultValue, NdBound.defaultValue};
-    if (zetalineEdit->hasAcceptableInput()) {
-        x.zeta = zetalineEdit->text().toDouble();
-        mask |= 1;
-    } else {
-        zetalineEdit->setText(QString::number(ZetaBound.defaultValue, 'f', 2));
-    }
-    if (Rho_dlineEdit->hasAcceptableInput()) {
-        x.rho_d = Rho_dlineEdit->text().toDouble();
-        mask |= 2;
-    } else {
-        Rho_dlineEdit->setText(numberFieldText(RhoDBound.defaultValue));
-    }
-    if (NdlineEdit->hasAcceptableInput()) {
-        x.Nd = NdlineEdit->text().toDouble();
-        mask |= 4;
-    } else {
-        NdlineEdit->setText(numberFieldText(NdBound.defaultValue));
+    for (const Field &f : fields) {
+        const bool typed = !f.edit->text().isEmpty();
+        *f.value = typed ? calibrationValue(f.edit) : f.bound.defaultValue;
+        mask |= typed ? f.fixedBit : 0;
     }
 
     // The grains' records: Ns, age (none without spontaneous tracks), error.
@@ -552,10 +556,14 @@ void CountsDialog::GetNi()
         nicalibration::recomputeAges(grains, x);
     } else {
         x = nicalibration::search(grains, x, mask);
-        zetalineEdit->setText(QString::number(x.zeta, 'f', 2));
-        // Five significant digits, written out: the field takes no exponent.
-        Rho_dlineEdit->setText(numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()));
-        NdlineEdit->setText(QString::number(static_cast<long long>(x.Nd)));
+        // Five significant digits for rho_d, written out: the field takes
+        // no exponent.
+        const QString found[] = {QString::number(x.zeta, 'f', 2),
+                                 numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()),
+                                 QString::number(static_cast<long long>(x.Nd))};
+        for (int k = 0; k < 3; ++k)
+            if (!(mask & fields[k].fixedBit))
+                fields[k].edit->setText(found[k]);
     }
     Nd = x.Nd;
     zeta = float(x.zeta);

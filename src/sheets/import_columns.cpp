@@ -57,10 +57,11 @@ const QVector<ColumnName> &columnNames()
          {"angle", "caxisangle", "angletoc", "angletocaxis", "theta", "\u03b8", "anglec"},
          Degrees,
          NoKind},
-        {Quantity::Kinetic, "Dpar", {"dpar", "meandpar", "dparmean"}, Microns, Dpar},
+        // Etch-pit diameters by the names labs give them ("Dp", "Etch pit").
+        {Quantity::Kinetic, "Dpar", {"dpar", "meandpar", "dparmean", "dp", "etchpit", "etchpitdiameter"}, Microns, Dpar},
         {Quantity::Kinetic, "Cl (apfu)", {"clapfu"}, {}, ClApfu},
         {Quantity::Kinetic, "OH (apfu)", {"ohapfu", "oh"}, {}, OhApfu},
-        {Quantity::Kinetic, "Cl (wt%)", {"clwt%", "cl"}, {"wt%", "%"}, ClWtPercent, {"wt%"}},
+        {Quantity::Kinetic, "Cl (wt%)", {"clwt%", "cl"}, {"wt%", "%", "wt"}, ClWtPercent, {"wt%", "%"}},
         {Quantity::Kinetic, "rmr0", {"rmr0"}, {}, Rmr0},
         {Quantity::Kinetic, "effective Cl", {"effectivecl", "ecl", "cleff", "effcl"}, {"apfu"}, EffectiveCl},
         {Quantity::Position, "x", {"x"}, {}, NoKind},
@@ -256,8 +257,8 @@ QString acceptedNames(Quantity q)
     case Quantity::RatioError:
         return QStringLiteral("sRatio, sP, sU, s238U/43Ca, \u03c3Ratio, Ratio error, U error");
     case Quantity::Kinetic:
-        return QStringLiteral("Dpar, Dpar (\u00b5m), Mean Dpar, Cl (wt%), Cl (%), wt% Cl, Cl (apfu), OH (apfu), "
-                              "eCl, Cl eff, rmr0");
+        return QStringLiteral("Dpar, Dpar (\u00b5m), Mean Dpar, Dp, Etch pit, Cl (wt%), Cl (%), wt% Cl, %Cl, "
+                              "Cl (apfu), OH (apfu), eCl, Cl eff, rmr0");
     default: return QString();
     }
 }
@@ -528,6 +529,19 @@ Header readHeader(const QString &headerLine, int lineNumber, const Format &forma
                           .arg(h.names.join(QLatin1Char(' ')), quantityName(r.quantity), named));
     }
     return h;
+}
+
+QString nothingBroughtRefusal(Brought what, int count, BroughtFrom from)
+{
+    if (count > 0)
+        return QString();
+    const QString unit = what == Brought::Grains ? QObject::tr("grain") : QObject::tr("track");
+    switch (from) {
+    case BroughtFrom::NoTable: return QObject::tr("the file holds no %1: it has no %1 table").arg(unit);
+    case BroughtFrom::Bins: return QObject::tr("the file holds no %1: its bins count no %1").arg(unit);
+    case BroughtFrom::Table: break;
+    }
+    return QObject::tr("the file holds no %1: its %1 table has no rows").arg(unit);
 }
 
 // A lone comma stands for the point; commas anywhere else make no number.

@@ -128,6 +128,19 @@ private:
 // Maps a header line (at file line lineNumber) onto a format.
 Header readHeader(const QString &headerLine, int lineNumber, const Format &format);
 
+// What a sheet's import brings: grains (the count sheet) or tracks (the
+// length sheet), from a table below its header, a file that has no such
+// table, or the bins of a binned length file.
+enum class Brought { Grains, Tracks };
+enum class BroughtFrom { Table, NoTable, Bins };
+
+// The one rule of every file a sheet imports, in every format: a file that
+// brings no grain or track (a header and no row: what EarthChem gives for a
+// sample without lengths, an export cut short) is refused naming why, and
+// the sheet keeps what it holds. Why, for `count` rows read; empty when there
+// are some.
+QString nothingBroughtRefusal(Brought what, int count, BroughtFrom from = BroughtFrom::Table);
+
 // A measured value as lab files write it: a lone comma, as a decimal-comma
 // desktop writes it, stands for the point; commas anywhere else (two of
 // them, or beside a point) make no decimal number. False when it is none.

@@ -187,6 +187,11 @@ private:
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);
     void readTrackTable(const ImportedTracks &table);
+    // Whether the table holds a value the user typed or a file brought.
+    bool tableHoldsTracks() const;
+    // True when the sheet holds no track, or the user agrees that the
+    // `incoming` tracks of fileName replace those it holds.
+    bool agreeToReplaceTracks(int incoming, const QString &fileName);
     void takeEarthChemNameAndEtchant(const QStringList &lines);
     void writeImportCopy(const QStringList &copy);
     void finishImport(RunningStats &lengths, RunningStats &comps);

@@ -9,6 +9,7 @@
 #include "text_file_bytes.h"
 
 #include "binned_lengths.h"
+#include "import_columns.h"
 #include "input_limits.h"
 #include "countsdialog_file.h"
 #include "fission_track_ages.h"
@@ -264,6 +265,7 @@ void LengthsDialog::ReadFile()
     // drawn would hold the window for minutes, and 2147483647 overflowed).
     QList<QStringList> binLines;
     long long fileTracks = 0;
+    bool told = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList f = whiteSpaceFields(lines[i]);
         if (f.isEmpty())
@@ -275,6 +277,7 @@ void LengthsDialog::ReadFile()
             fault = tr("%1 fields, a bin line needs %2").arg(f.size()).arg(BinFields);
         if (!fault.isEmpty()) {
             warnMalformed(fileName, i + 1, fault);
+            told = true;
             break;
         }
         long long tracks = 0;
@@ -288,6 +291,28 @@ void LengthsDialog::ReadFile()
         }
         binLines << f;
     }
+    // A file that gives no bin (empty, or a blank line where the first bin
+    // stands, which ends the bins), or bins that count no track, brings
+    // nothing: the sheet keeps its tracks.
+    if (binLines.isEmpty()) {
+        if (!told)
+            warnMalformed(fileName, 1,
+                          lines.isEmpty() ? tr("the file is empty: it gives no composition bin")
+                                          : tr("a blank line where the first composition bin stands: the file "
+                                               "gives no bin"));
+        return;
+    }
+    const QString noTrack = import_columns::nothingBroughtRefusal(import_columns::Brought::Tracks, int(fileTracks),
+                                                                  import_columns::BroughtFrom::Bins);
+    if (!noTrack.isEmpty()) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, noTrack);
+        return;
+    }
+    if (!agreeToReplaceTracks(int(fileTracks), fileName))
+        return;
+    // The drawn tracks replace the sheet's: no typed track stays below them.
+    LengthTableWidget->setRowCount(0);
+    LengthTableWidget->setRowCount(1);
 
     NLengths = 0;
     MTL = SD = 0.0f;

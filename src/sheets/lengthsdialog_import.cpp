@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include "checked_save_file.h"
 #include <QScopedValueRollback>
 #include <cmath>
@@ -357,16 +358,26 @@ void LengthsDialog::HeFTy()
     } else {
         header = earthChemLengthHeader(normal);
     }
+    using import_columns::nothingBroughtRefusal;
+    using import_columns::Brought;
     ImportedTracks table;
     if (header >= 0) {
         table = readTracksBelow(lines, header, [kind](const QString &l) {
             return kind == EarthChemFile && l.contains(QLatin1String("%Ro"));
         });
+        // A header and no row (an export cut short, or EarthChem's length
+        // block of a sample without lengths) brings no track.
+        if (table.refusal.isEmpty())
+            table.refusal = nothingBroughtRefusal(Brought::Tracks, table.tracks.size());
+    } else {
+        table.refusal = nothingBroughtRefusal(Brought::Tracks, 0, import_columns::BroughtFrom::NoTable);
     }
     if (!table.refusal.isEmpty()) {
         refuse(table.refusal);
         return;
     }
+    if (!agreeToReplaceTracks(table.tracks.size(), fileName))
+        return;
     RunName = normal.value(0);
     if (cfIrradiated) {
         Cftracks = 1;
@@ -381,18 +392,36 @@ void LengthsDialog::HeFTy()
         keepTypedOr(SampleID, RunName);
     } else {
         takeEarthChemNameAndEtchant(normal);
-        // An EarthChem file without a length block holds no tracks.
-        Composition = Angles = false;
-        KinSD = KinAv = 0.0;
-        SD = MTL = 0.0f;
-        NLengths = 0;
-        if (header < 0)
-            return;
     }
     readTrackTable(table);
     const QString notice = table.header.notReadNotice();
     if (!notice.isEmpty())
         prompts().information(this, QStringLiteral("Corvane"), QStringLiteral("%1, %2").arg(fileName, notice));
+}
+
+bool LengthsDialog::tableHoldsTracks() const
+{
+    // The projected lengths beside them are the sheet's own.
+    for (int row = 0; row < LengthTableWidget->rowCount(); ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!formula(row, column).trimmed().isEmpty())
+                return true;
+    return false;
+}
+
+bool LengthsDialog::agreeToReplaceTracks(int incoming, const QString &fileName)
+{
+    if (!tableHoldsTracks())
+        return true;
+    const auto answer = prompts().question(
+        this, windowTitle(),
+        tr("The sheet's tracks (%1 read, and every value in the table) are replaced by the %2 tracks of %3. "
+           "Replace them?")
+            .arg(NLengths)
+            .arg(incoming)
+            .arg(fileName),
+        QMessageBox::Yes | QMessageBox::Cancel);
+    return answer == QMessageBox::Yes;
 }
 
 // The normalised copy of the file read, "Corvfile.txt" in the working

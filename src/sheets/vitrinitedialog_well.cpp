@@ -19,6 +19,7 @@
 #include "user_prompts.h"
 
 #include "checked_save_file.h"
+#include "file_set_save.h"
 
 #include <QDir>
 #include <QFile>
@@ -318,46 +319,24 @@ QStringList earlierSplitBeyond(const QString &wellName, int count)
     return beyond;
 }
 
-// A file its owner made read-only (whoever runs the program).
-bool writeProtected(const QString &file)
-{
-    return !(QFileInfo(file).permissions() & QFile::WriteOwner);
-}
-
 // Existing sample files are replaced only when the user says so, and files of
 // an earlier, longer split are named, so that a folder never holds a mixed
-// set without the user knowing.
-bool mayReplaceSampleFiles(QWidget *parent, const QString &wellName, const std::vector<SampleFile> &files)
+// set without the user knowing. Nothing is written after a No or a failure.
+bool writeWellFiles(QWidget *parent, const QString &wellName, const std::vector<SampleFile> &files)
 {
-    QStringList existing;
-    for (const SampleFile &f : files)
-        if (QFileInfo::exists(f.name))
-            existing << (writeProtected(f.name) ? f.name + QObject::tr(" (write-protected)") : f.name);
-    const QStringList beyond = earlierSplitBeyond(wellName, int(files.size()));
-    if (existing.isEmpty() && beyond.isEmpty())
-        return true;
-    QString text;
-    if (!existing.isEmpty())
-        text += QObject::tr("These files exist and will be replaced:\n%1\n\n").arg(listed(existing));
-    if (!beyond.isEmpty())
-        text += QObject::tr("These files of an earlier split of this well are not part of the new set and stay as "
-                            "they are:\n%1\n\n")
-                    .arg(listed(beyond));
-    text += QObject::tr("Create the %1 VR only data files?").arg(files.size());
-    return prompts().question(parent, QStringLiteral("Corvane"), text, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
-           == QMessageBox::Yes;
-}
-
-bool writeWellFiles(QWidget *parent, const std::vector<SampleFile> &files)
-{
-    QStringList failed;
-    if (writeAllOrNone(files, &failed))
-        return true;
-    prompts().warning(parent, QStringLiteral("Corvane"),
-                      failed.join(QStringLiteral("\n\n"))
-                          + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
-    return false;
+    const auto plan = [&] {
+        FileSetPlan p;
+        p.files = files;
+        p.asideFiles = earlierSplitBeyond(wellName, int(files.size()));
+        if (!p.asideFiles.isEmpty())
+            p.aside = QObject::tr("These files of an earlier split of this well are not part of the new set and "
+                                  "stay as they are:\n%1")
+                          .arg(listed(p.asideFiles));
+        p.closing = QObject::tr("Create the %1 VR only data files?").arg(files.size());
+        return p;
+    };
+    return writeFileSetOrWarn(parent, QStringLiteral("Corvane"), plan, {},
+                              QObject::tr("No VR only data file was written; earlier ones stay as they were."));
 }
 
 } // namespace
@@ -421,7 +400,7 @@ void VitriniteDialog::VRfiles()
         text += kinetics;
         files.push_back({fileName, text.toUtf8()});
     }
-    if (!mayReplaceSampleFiles(this, wellName, files) || !writeWellFiles(this, files)) {
+    if (!writeWellFiles(this, wellName, files)) {
         VRfileradioButton->setChecked(false);
         return;
     }

@@ -94,7 +94,7 @@ public:
             probeAsked = text;
             return QMessageBox::Cancel;
         }
-        if (text.contains("already exists")) {
+        if (text.contains("will be replaced")) {
             const bool yes = random.bounded(2) == 0;
             log << QString("  replace? %1").arg(yes ? "Yes" : "No");
             replaceRefused = !yes;

@@ -68,10 +68,13 @@ class CorvaneHeftyTest : public QObject
         return QString::fromUtf8(ScratchSession::readFile(path)).split('\n', Qt::SkipEmptyParts);
     }
 
-    void convert(const QStringList &paths, ScriptedPrompts &prompts, int warnings = 0)
+    // replacing: the user agrees to replace the files the conversion's question names.
+    void convert(const QStringList &paths, ScriptedPrompts &prompts, int warnings = 0, bool replacing = false)
     {
         MainWindow w;
         prompts.answerOpenFiles(paths);
+        if (replacing)
+            prompts.answerQuestion(QMessageBox::Yes);
         for (int i = 0; i < warnings; ++i)
             prompts.answerWarning();
         w.ConvertHeFTy();
@@ -345,7 +348,7 @@ private slots:
         ScratchSession::writeFile(session.workPath("NCorvane.txt"), "kept\n");
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
-        convert({in}, prompts);
+        convert({in}, prompts, 0, !dataLines.isEmpty());
         QCOMPARE(prompts.count("warning") + prompts.count("information"), said.isEmpty() ? 0 : 1);
         if (dataLines.isEmpty()) {
             QVERIFY2(prompts.lastMessage().contains(in + ": " + said), qPrintable(prompts.lastMessage()));

@@ -537,6 +537,33 @@ private slots:
         QCOMPARE(MYAUTOPLOT, 0);
     }
 
+    // A file of the user's under a plot's name is replaced only after the
+    // question naming it; after a No no plot is written.
+    void exportAsksBeforeReplacingAFileOfTheUsers_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps it, and writes no plot") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+    void exportAsksBeforeReplacingAFileOfTheUsers()
+    {
+        QFETCH(bool, yes);
+        const QString saved = placeSavedRun();
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        const QString users = saved + "/Corvane_MaxLikeTt.pdf";
+        ScratchSession::writeFile(users, "the user's own document\n");
+        prompts->answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+        w->PlotAllAction->trigger();
+        const QString asked = prompts->lastMessage("question");
+        QVERIFY2(asked.startsWith("Generate all plots|These files exist already") &&
+                     asked.contains("\n  " + users + "\n"),
+                 qPrintable(asked));
+        QCOMPARE(ScratchSession::readFile(users).startsWith("%PDF"), yes);
+        QCOMPARE(QFile::exists(saved + "/Corvane_ModeTt.pdf"), yes);
+        QCOMPARE(w->AUTOPLOT, 0);
+    }
+
     // On a full disk every plot fails: the box names the first few and says
     // how many more the log names, so that it fits the screen with its OK
     // in reach (it listed all of them, 1,382 pixels tall).

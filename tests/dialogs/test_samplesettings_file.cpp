@@ -268,6 +268,7 @@ void TestSampleSettingsFile::sampleAndAgeGroupsAreWrittenTogetherOrNotAtAll()
     a.SD = -1;
     auto d = a.make();
     ScriptedPrompts user;
+    user.answerQuestion(QMessageBox::Yes);  // replace Rock1.txt
     user.answerWarning();
     WriteFaults broken;
     broken.failOpen = true;
@@ -769,7 +770,7 @@ void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter()
     QCOMPARE(d->saveAs(), written);
     QCOMPARE(user.count("question"), existing ? 1 : 0);
     if (existing)
-        QVERIFY2(user.lastMessage("question").contains(path + " already exists."),
+        QVERIFY2(user.lastMessage("question").contains("These files exist and will be replaced:\n  " + path + "\n"),
                  qPrintable(user.lastMessage("question")));
     if (written) {
         QCOMPARE(d->MyfileName, path);

@@ -425,6 +425,43 @@ TEST_F(DetritalRun, DetritalSampleAloneGetsAPlaceholderProfile)
     EXPECT_EQ(NDATAHe_depth, 5);
 }
 
+// Placeholders less than a whole metre apart would share a name, the later
+// written over the earlier; and with nobody to ask (no shell's writer), a
+// file of the user's under a placeholder's name is never replaced. Either
+// way no placeholder is written.
+TEST_F(DetritalRun, PlaceholdersAreWrittenOnlyUnderNamesOfTheirOwn)
+{
+    writeFile(dir + "river.txt", readText(kFixtures + "river.txt"));
+    struct Case {
+        const char* hypsometry;
+        const char* usersFile; // a file of the user's under a placeholder's name, or none
+        const char* said;
+    };
+    const Case cases[] = {
+        {"2 0\n0.0 900\n1.0 901\n", nullptr, "would share a name"},
+        {"2 0\n0.0 900\n1.0 2100\n", "riverDummy1300.txt", "riverDummy1300.txt exists and is not replaced"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir + "riverHy.txt", c.hypsometry);
+        if (c.usersFile) writeFile(dir + c.usersFile, "the user's own\n");
+        PlaceholderQuestion question(fourPlaceholders);
+        freeAllSetupMemory();
+        EXPECT_LT(runSetup({dir + "river.txt"}), 0.0f);
+        EXPECT_EQ(PlaceholderProfileWritten, 0);
+        EXPECT_NE(std::string(SetupMessage).find(c.said), std::string::npos) << SetupMessage;
+        EXPECT_NE(std::string(SetupMessage).find("none written"), std::string::npos) << SetupMessage;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (c.usersFile && name == c.usersFile) {
+                EXPECT_EQ(readText(entry.path().string()), "the user's own\n");
+                continue;
+            }
+            EXPECT_EQ(name.find("Dummy"), std::string::npos) << name;
+            EXPECT_EQ(name.find("_BASE"), std::string::npos) << name;
+        }
+    }
+}
+
 // ---- The driver -------------------------------------------------------------------------------
 
 class DetritalScoring : public DetritalRun {

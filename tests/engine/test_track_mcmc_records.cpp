@@ -295,11 +295,12 @@ TEST_F(KeptSampleRecords, TextAndBinaryPredictionRecordsHoldTheSameValues)
         EXPECT_NEAR(textValues[k], binaryValues[k], 1e-6) << "column " << k << " (" << columns[k] << ")";
 
     // The values are where the columns say: the resampled analysis shows the
-    // age the model used, the fixed one its current age.
+    // age the chain holds (its copy, not a proposal's), the fixed one its
+    // current age.
     EXPECT_EQ(textValues[0], 20);
     EXPECT_EQ(textValues[1], 1);
     EXPECT_EQ(textValues[4], 2);
-    EXPECT_NEAR(textValues[15], 22.375, 1e-6);
+    EXPECT_NEAR(textValues[15], 22.5, 1e-6);
     EXPECT_NEAR(textValues[19], 22.75, 1e-6);
 }
 

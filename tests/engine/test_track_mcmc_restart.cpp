@@ -278,13 +278,13 @@ TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
     EXPECT_FLOAT_EQ(MVR[0], 0.75f) << "set 0 varies its vitrinite's error scale, not its value";
     EXPECT_FLOAT_EQ(MVRalpha[0], 1.375f);
     EXPECT_NEAR(lengthred[0], 0.875, 1e-6);
-    // The ML block carries the He age in use at the end of the chain with
-    // the ML model's error scale; an analysis that varies its error scale
-    // keeps its age as the sample gives it.
+    // The ML block carries the ML model's own He age in use and error
+    // scale; an analysis that varies its error scale keeps its age as the
+    // sample gives it.
     EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 20.0f);
     EXPECT_FLOAT_EQ(MHealpha[0][0], 2.0f);
     EXPECT_NE(std::string(ContinuedRunNotes())
-                  .find("He analysis 1: the sample does not vary its age in use now: the carried 21.5 Ma gives way "
+                  .find("He analysis 1: the sample does not vary its age in use now: the carried 19.5 Ma gives way "
                         "to its 20 Ma"),
               std::string::npos)
         << ContinuedRunNotes();
@@ -328,7 +328,7 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
 {
     // One point before the present, no constraints, only zoning resampled,
     // a grain with 4He/3He data of three zone points given as a gradient (-3).
-    double r[MAXZONES] = {20e-6, 40e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
+    double r[MAXZONES] = {20e-6, 41.2345678901e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
            sm[MAXZONES] = {1, 1, 1};
     double rML[MAXZONES] = {25e-6, 45e-6, 65e-6}, zero[MAXZONES] = {};
     Z_R_zoned[0] = r, Z_USpatial[0] = u, Z_ThSpatial[0] = th, Z_SmSpatial[0] = sm;
@@ -354,19 +354,19 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
     EXPECT_EQ(lines[4], "0 0 0 0 0 1");
     EXPECT_EQ(lines[5], "0 1");
     EXPECT_EQ(lines[6], "-3");
-    EXPECT_EQ(lines[7], " 0.000020000 10.000000 5.000000 1.000000");
+    EXPECT_EQ(lines[7], "2.0000000000000002e-05 10 5 1") << "zones at full precision";
     EXPECT_EQ(lines[10], "1 0") << "set 1 does not sample its zoning";
     EXPECT_EQ(lines[11], "1") << "block 2 begins";
     // Block 2: two points, "0", set 0's zones from the ML store, set 1.
     ASSERT_EQ(lines.size(), 11u + 1 + 2 + 1 + 1 + 1 + 3 + 1);
-    EXPECT_EQ(lines[17], " 0.000025000 0.000000 0.000000 0.000000");
+    EXPECT_EQ(lines[17], "2.5000000000000001e-05 0 0 0");
 
     // Read back: the zones come back into the grain and the zoning stores.
     for (double* row : {r, u, th, sm}) std::fill(row, row + MAXZONES, 0.0);
     M_IsZoned[0] = 0;
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
     EXPECT_EQ(M_IsZoned[0], -3);
-    EXPECT_DOUBLE_EQ(r[1], 40e-6);
+    EXPECT_DOUBLE_EQ(r[1], 41.2345678901e-6) << "the zone radius comes back as the chain held it";
     EXPECT_DOUBLE_EQ(R_zonedS[0][2], 60e-6);
     EXPECT_DOUBLE_EQ(USpatialS[0][0], 10.0);
     EXPECT_EQ(MySampleHeZoning[0], 1);
@@ -388,7 +388,7 @@ TEST_F(RestartFile, MissingOrMalformedFileIsRefusedAndNothingIsInstalled)
         {"more points than a history holds", 1, "75", 1},
         {"a fixed-point index past the table", 2, " 9 100 110 5", 2},
         {"the kinetic line of another set", 11, "1 1.75 1.5", 11},
-        {"He analyses that the run does not have", 12, "0 5", 12},
+        {"more He analyses than the file lists", 12, "0 5", 17},
         {"a sampling flag that is not 0 or 1", 9, "1 1 1 0 1 7", 9},
         {"a temperature of 1e30", 3, " 0 60.5 1e30 4.25", 3},
         {"a time before the Earth", 2, " -1 5000 110 5", 2},
@@ -491,6 +491,11 @@ TEST_F(RestartFile, TheSamplesConstraintsAsTheyAreNowDecide)
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
     EXPECT_EQ(ConstrainStratAge, 0);
     EXPECT_FLOAT_EQ(time_fixed[0][0], -1.0f) << "the carried deposition time is not used";
+    EXPECT_NE(std::string(ContinuedRunNotes())
+                  .find("Continued run: the samples, deposition constraints: the samples have no deposition constraint "
+                        "now; the carried constraint values are dropped"),
+              std::string::npos)
+        << "the run's log says so, not the summary alone: " << ContinuedRunNotes();
 
     ConstrainStratAge = 0;
     WriteRestartFile();
@@ -514,6 +519,60 @@ TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)
     EXPECT_EQ(N, 2);
     EXPECT_FLOAT_EQ(static_cast<float>(rtime[1]), timemaxL[1]);
     EXPECT_NEAR(kinetic_par[0], 1.625, 1e-9);
+}
+
+// A restart from the maximum-likelihood model starts each part at the
+// model's value: the He age in use too, not the chain's last.
+TEST_F(RestartFile, KindTwoStartsTheHeAgeAtTheModelsOwn)
+{
+    MHe_obs_ML[0][0] = 19.75f;
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ASSERT_EQ(ReadRestartFile(2), 0) << RestartFileMessage;
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 19.75f) << "the model's age, not the chain's 21.5";
+}
+
+// A chain of another number of samples than the run has now: its history
+// carries over, each sample starts its values as it gives them, and the log
+// says so; a file that fits no number of samples is refused as before.
+TEST_F(RestartFile, AnotherNumberOfSamplesCarriesTheHistoryOnly)
+{
+    struct Case {
+        int sets;
+    };
+    for (const Case c : {Case{3}, Case{1}}) {
+        SCOPED_TRACE(c.sets);
+        ndata_sets = 2;
+        WriteRestartFile();
+        AsTheSamplesGiveIt();
+        ndata_sets = c.sets;
+        for (int s = 0; s < c.sets; s++) {
+            time_cen_fixed[s][0] = 50.0f, time_err_fixed[s][0] = 10.0f;
+            temp_cen_fixed[s][0] = 70.0f, temp_err_fixed[s][0] = 10.0f;
+        }
+        const std::vector<std::string> written = ReadLines(Path());
+        ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+        EXPECT_EQ(N, std::atoi(written.at(0).c_str())) << "the chain's history is carried";
+        std::istringstream point(written.at(2));
+        double fixed = 0, time = 0;
+        point >> fixed >> time;
+        EXPECT_NEAR(timee[1], time, 1e-6);
+        EXPECT_NEAR(kinetic_par[0], kinetic_par_prior[0], 1e-9) << "the sample's own value";
+        EXPECT_FLOAT_EQ(time_fixed[c.sets - 1][0], 50.0f) << "the deposition box's centre";
+        char expected[200];
+        std::snprintf(expected, sizeof expected,
+                      "Continued run: the samples, count: the chain to continue had 2 samples, the run has %d now",
+                      c.sets);
+        EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << ContinuedRunNotes();
+    }
+    ndata_sets = 2;
+    WriteRestartFile();
+    std::vector<std::string> lines = ReadLines(Path());
+    lines.push_back("7");
+    WriteLines(Path(), lines);
+    ndata_sets = 3;
+    EXPECT_EQ(ReadRestartFile(1), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find(Path()), std::string::npos) << RestartFileMessage;
 }
 
 }  // namespace

@@ -92,6 +92,16 @@ struct RunSettings {
     std::string oslDraws;  // an earlier run's kept luminescence draws, when given
 };
 
+// A zoned grain's sample as it is when its chain is continued.
+struct ZoningNow {
+    const char* zoning;  // the sample's zoning line now
+    const char* zones;   // its zone rows now
+    int radii;           // radius entries the sample allows now
+    double outerUm;
+    double mostU = 1e9;            // the largest zone U the sample allows now (ppm)
+    const char* grain = nullptr;   // the start of the zoned grain's line now, when changed
+};
+
 class TrackMcmcRun : public ::testing::Test {
 protected:
     std::string dir;
@@ -153,6 +163,8 @@ protected:
         trackmcmc(0, 1, 0, m, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
         ::testing::internal::GetCapturedStdout();
     }
+
+    void continueZonedGrain(const ZoningNow& c);
 
     void finishRun()
     {
@@ -1714,4 +1726,127 @@ TEST_F(TrackMcmcRun, AContinuedRunTakesThe4He3HeMarkAsItIsNow)
                   carried);
     EXPECT_NE(std::string(ContinuedRunNotes()).find(expected), std::string::npos) << expected << "\nin\n"
                                                                                   << ContinuedRunNotes();
+}
+
+// ---- A kept record shows the chain's state after its iteration's decision -------------------------
+
+namespace {
+
+// The chain's He age in use of set 0's first analysis before each iteration.
+std::vector<double> chainAges;
+int watchChainAge(int)
+{
+    chainAges.push_back(MHe_obs[0][3][0]);
+    return 0;
+}
+
+}  // namespace
+
+// An iteration that proposes a new He age and rejects it keeps the chain's
+// age: its record's "age in use" is the age the chain holds after the
+// decision (the one the next iteration starts from), never the proposal's.
+TEST_F(TrackMcmcRun, AKeptRecordShowsTheHeAgeTheChainKept)
+{
+    chainAges.clear();
+    fDialog = watchChainAge;
+    runSampleText(heSample({{true, 2, 0}}), "", 20, 200);
+    fDialog = nullptr;
+    ASSERT_EQ(chainAges.size(), 220u);
+    int compared = 0, rejected = 0;
+    bool records = false;
+    for (const std::string& line : linesOf(text("Corvane_predictions.txt"))) {
+        if (line.rfind("N\tIter", 0) == 0) {
+            records = true;
+            continue;
+        }
+        if (!records) continue;
+        const std::vector<std::string> w = wordsOf(line);
+        const int i = std::atoi(w.at(0).c_str());
+        if (i >= 220) continue;  // the last decision has no next iteration to show it
+        const double recorded = std::atof(w.at(12 + 3).c_str());
+        EXPECT_NEAR(recorded, chainAges[i], 1e-5) << "record of iteration " << i;
+        compared++;
+        if (chainAges[i] == chainAges[i - 1] && std::fabs(recorded - chainAges[i]) < 1e-5) rejected++;
+    }
+    EXPECT_EQ(compared, 99);
+    EXPECT_GT(rejected, 0) << "some kept iteration kept its age";
+}
+
+// ---- A continued zoned grain keeps to its sample's zones as they are now ---------------------------
+
+namespace {
+
+struct ZonesSeen {
+    int count;
+    double outer, largestU;
+};
+std::vector<ZonesSeen> zonesSeen;
+double continuationFirstLik = 0, continuationFreshScore = 0;
+
+int watchZones(int i)
+{
+    const int n = std::abs(M_IsZoned[0]);
+    ZonesSeen z{n, Z_R_zoned[0][n - 1], 0};
+    for (int k = 0; k < n; k++) z.largestU = std::max(z.largestU, Z_USpatial[0][k]);
+    zonesSeen.push_back(z);
+    if (i == 1) {
+        continuationFirstLik = lik;
+        tracks(&continuationFreshScore, 0, 0, ndata_sets, -1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A zoned grain's chain with 4He/3He data, continued on the sample as it is
+// now: every state's zones keep to the sample, the first likelihood is a
+// fresh score of the start, and the log names the zonation that gave way.
+void TrackMcmcRun::continueZonedGrain(const ZoningNow& c)
+{
+    char pattern[] = "/tmp/corvane_zoned_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    RunSettings chain;
+    chain.burn = 0;
+    chain.m = 2;
+    chain.sample = std::string(pattern) + "/zoned.txt";
+    writeZonedSample(chain.sample, kInputZones, true);
+    ::testing::internal::CaptureStdout();
+    run(chain);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exists("MTReRun.txt"));
+
+    const std::string he43 = readFile(chain.sample.substr(0, chain.sample.size() - 4) + "43.txt");
+    std::ofstream(dir + "now43.txt") << he43;
+    zonesSeen.clear();
+    fDialog = watchZones;
+    std::string now = withHeldKinetics(zonedSample(c.zoning, c.zones, 1));
+    if (c.grain) now.replace(now.find("5 -10 -20 -0 "), 13, c.grain);
+    continueFromLastState(now, 2);
+    fDialog = nullptr;
+    fs::remove_all(pattern);
+    ASSERT_STREQ(RestartFileMessage, "");
+    ASSERT_EQ(zonesSeen.size(), 2u);
+    for (const ZonesSeen& z : zonesSeen) {
+        EXPECT_EQ(z.count, c.radii);
+        EXPECT_NEAR(z.outer, c.outerUm * 1e-6, 1e-12);
+        EXPECT_LE(z.largestU, c.mostU);
+    }
+    EXPECT_EQ(continuationFirstLik, continuationFreshScore);
+    EXPECT_NE(std::string(ContinuedRunNotes()).find("Continued run: now.txt, zoned He grain: "), std::string::npos)
+        << ContinuedRunNotes();
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainEndsWhereTheSamplesRowsNowEnd)
+{
+    continueZonedGrain({"0 3 3", "3\n0 10 20 0\n20 40 80 0\n40 40 80 0\n", 3, 40});
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainTakesTheSamplesFixedZoneCountNow)
+{
+    continueZonedGrain({"0 4 4", "4\n0 10 20 0\n20 40 80 0\n40 40 80 0\n60 40 80 0\n", 4, 60});
+}
+
+TEST_F(TrackMcmcRun, AContinuedZonedGrainKeepsItsZonesWithinTheSamplesBulkUNow)
+{
+    continueZonedGrain({"0 3 3", "3\n0 2 20 0\n30 4 80 0\n60 4 80 0\n", 3, 60, 20.0, "5 -2 -20 -0 "});
 }

@@ -237,6 +237,34 @@ private slots:
             QCOMPARE(readText(earlier), saved);
         }
     }
+
+    // The chooser asked about the name chosen, "log"; the log is saved as
+    // "log.txt", a file of the user's that is replaced only after a question
+    // naming it.
+    void aLogSavedUnderANameWithTxtAddedAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps the file") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+    void aLogSavedUnderANameWithTxtAddedAsksBeforeReplacing()
+    {
+        QFETCH(bool, yes);
+        MainWindow w;
+        w.textEdit->append("8 data read");
+        const QString target = work->path("log.txt");
+        QFile users(target);
+        QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's own notes\n") > 0);
+        users.close();
+        ScriptedPrompts answers;
+        answers.answerSaveFile(work->path("log"));
+        answers.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+        w.fileSaveAs();
+        QVERIFY2(answers.lastMessage("question").contains("These files exist and will be replaced:\n  " + target),
+                 qPrintable(answers.lastMessage("question")));
+        QCOMPARE(readText(target).contains("8 data read"), yes);
+        QCOMPARE(w.textEdit->document()->isModified(), !yes);
+    }
 };
 
 QTEST_MAIN(TessalynStartTest)

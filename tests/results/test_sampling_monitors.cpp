@@ -638,6 +638,40 @@ private slots:
                  qPrintable(prompts.asked.first().text));
     }
 
+    // The chooser of the window's export asked about the document's name
+    // only: the picture saved beside it replaces a file of the user's only
+    // after a question naming it, and after a No neither is written.
+    void exportingAMonitorAsksBeforeReplacingThePictureBesideIt_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps the picture") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+    void exportingAMonitorAsksBeforeReplacingThePictureBesideIt()
+    {
+        QFETCH(bool, yes);
+        RunDir dir("resampled");
+        const int format = GraphicsFormat;
+        GraphicsFormat = 0;
+        ZOVEZ_P window(nullptr, kName, 8, -1, 1);
+        QVERIFY(window.shownMonitor());
+        const QByteArray users = "the user's own picture\n";
+        QFile picture(dir.path("monitor.jpg"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(users) == users.size());
+        picture.close();
+        ScriptedPrompts prompts;
+        prompts.answerSaveFile(dir.path("monitor.pdf"));
+        prompts.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+        QVERIFY(QMetaObject::invokeMethod(&window, "exportSVG"));
+        GraphicsFormat = format;
+        QVERIFY2(prompts.lastMessage("question")
+                     .contains("These files exist and will be replaced:\n  " + dir.path("monitor.jpg") + "\n"),
+                 qPrintable(prompts.lastMessage("question")));
+        QCOMPARE(QFile::exists(dir.path("monitor.pdf")), yes);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.readAll() == users, !yes);
+    }
+
     // The results window hosts the monitor of its code; its export and its
     // print give one page per plot. Filled with a run's records, at the
     // program's fonts, the grid on screen at the window's least size and the

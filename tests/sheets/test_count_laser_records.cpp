@@ -48,8 +48,23 @@ struct Model
 {
     bool laser = false;
     bool converted = false;
-    double zeta = Zeta; // as the field shows it
+    // The calibration fields as they show: zeta, rho_d, Nd; each value
+    // read, and whether its field takes it (empty: none yet).
+    QString fieldText[3] = {"350", "1234000", "5000"};
+    bool refused[3] = {false, false, false};
+    double zeta = Zeta, rhoD = RhoD, nd = 5000; // the values last taken
     QVector<Row> rows;
+
+    bool takes(int k) const { return !fieldText[k].isEmpty() && !refused[k]; }
+    // Why the calibration cannot be saved, or empty.
+    QString calibrationFault() const
+    {
+        const char *names[3] = {"zeta", "rho_d", "Nd"};
+        for (int k = 0; k < 3; ++k)
+            if (!takes(k))
+                return QString("%1 \"%2\" %3").arg(names[k], fieldText[k], refused[k] ? "refused" : "empty");
+        return QString();
+    }
 
     Row &row(int r)
     {
@@ -141,29 +156,29 @@ QVector<Grain> grainsOf(const Model &m, QString *fault)
 // A laser-ablation grain's Ni equivalent: the age equation solved for Ni,
 // t = (1/lambda) ln(1 + lambda zeta rho_d Ns / (2 Ni)); a grain without
 // spontaneous tracks takes the Ni whose upper-limit age is its error.
-double niEquivalent(const Grain &g, double zeta = Zeta)
+double niEquivalent(const Grain &g, double zeta = Zeta, double rhoD = RhoD)
 {
     const double lambda = 1.55125e-10; // per year
     const double ni = g.nsValue >= 1
-                          ? lambda * zeta * RhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
-                          : CountsDialog::getNifromError(g.errorValue, zeta, RhoD);
+                          ? lambda * zeta * rhoD * g.nsValue / 2.0 / (std::exp(lambda * g.secondValue * 1e6) - 1.0)
+                          : CountsDialog::getNifromError(g.errorValue, zeta, rhoD);
     return std::round(ni * 1000.0) / 1000.0;
 }
 
 // The grain line the working file should hold.
-QString savedLine(const Grain &g, bool laser, double zeta)
+QString savedLine(const Grain &g, bool laser, double zeta, double rhoD = RhoD)
 {
-    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta)) : g.second;
+    const QString ni = laser ? numberFieldText(niEquivalent(g, zeta, rhoD)) : g.second;
     return (g.ns + " " + ni + " " + g.composition).trimmed();
 }
 
 // The central age of the grains as the sheet shows it ("age±error"), Nd 5000;
 // none when no grain has induced tracks.
-QString centralAgeText(const double *ns, const double *ni, int n, double zeta)
+QString centralAgeText(const double *ns, const double *ni, int n, double zeta, double rhoD = RhoD, double nd = 5000)
 {
     if (std::none_of(ni, ni + n, [](double v) { return v > 0; }))
         return QString();
-    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, 5000, zeta, RhoD);
+    const ftages::CentralAge c = ftages::centralAge(ns, ni, n, nd, zeta, rhoD);
     return QString::number(float(c.age), 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(float(c.stdErr), 'f', 2);
 }
 
@@ -342,14 +357,32 @@ private:
         const QVector<Grain> grains = grainsOf(m, &fault);
         if (d.N_crystals != grains.size() && fault.isEmpty())
             return QString("%1 grains counted, %2 shown").arg(d.N_crystals).arg(grains.size());
+        // The calibration fields show what was typed; only the search
+        // fills one, and only one left empty.
+        QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        for (int k = 0; k < 3; ++k)
+            if (fields[k]->text() != m.fieldText[k])
+                return QString("%1 shows \"%2\", where \"%3\" was typed")
+                    .arg(fields[k]->objectName(), fields[k]->text(), m.fieldText[k]);
         // Each converted grain shows the Ni equivalent of its record.
-        if (m.laser && m.converted)
+        if (m.laser && m.converted && m.takes(0) && m.takes(1))
             for (const Grain &g : grains)
-                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta)))
+                if (d.text(g.row, 4) != numberFieldText(niEquivalent(g, m.zeta, m.rhoD)))
                     return QString("row %1 shows the Ni equivalent \"%2\", its record gives %3")
                         .arg(g.row + 1)
                         .arg(d.text(g.row, 4))
-                        .arg(numberFieldText(niEquivalent(g, m.zeta)));
+                        .arg(numberFieldText(niEquivalent(g, m.zeta, m.rhoD)));
+        // A refused calibration value (the first, in the fields' order) is
+        // named by the hint.
+        for (int k = 0; k < 3; ++k)
+            if (m.refused[k]) {
+                if (!d.okHint->text().contains("\"" + m.fieldText[k] + "\""))
+                    return QString("the hint \"%1\" does not name the refused \"%2\"")
+                        .arg(d.okHint->text(), m.fieldText[k]);
+                break;
+            }
+        if (fault.isEmpty() && !grains.isEmpty())
+            fault = m.calibrationFault();
         if (!fault.isEmpty() || grains.isEmpty()) {
             if (!fault.isEmpty() && d.okHint->text().isEmpty())
                 return "OK is offered, where " + fault;
@@ -372,9 +405,9 @@ private:
         QVector<double> ns, ni;
         std::vector<double> compositions;
         for (const Grain &g : grains) {
-            expected << savedLine(g, m.laser, m.zeta);
+            expected << savedLine(g, m.laser, m.zeta, m.rhoD);
             ns << g.nsValue;
-            ni << savedLine(g, m.laser, m.zeta).section(' ', 1, 1).toDouble();
+            ni << savedLine(g, m.laser, m.zeta, m.rhoD).section(' ', 1, 1).toDouble();
             if (!g.composition.isEmpty())
                 compositions.push_back(g.composition.toDouble());
         }
@@ -394,7 +427,7 @@ private:
         if (lines.value(3).section(' ', 0, 1) != kinetic)
             return QString("kinetic line \"%1\", the grains' compositions give \"%2\"").arg(lines.value(3), kinetic);
         // The central age is that of the grains saved.
-        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta);
+        const QString age = centralAgeText(ns.constData(), ni.constData(), ns.size(), m.zeta, m.rhoD, m.nd);
         if (lines.value(6) != age || d.CentralAgelineEdit->text() != age)
             return QString("central age \"%1\" saved, \"%2\" shown; the grains give \"%3\"")
                 .arg(lines.value(6), d.CentralAgelineEdit->text(), age);
@@ -406,7 +439,7 @@ private:
     QString step(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
     {
         enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Zeta,
-               Actions };
+               OpenCountData, Actions };
         const int action = random.bounded(int(Actions));
         switch (action) {
         case TypeRow:
@@ -461,10 +494,24 @@ private:
             clickConversion(d);
             QString fault;
             const QVector<Grain> grains = grainsOf(m, &fault);
-            // Ticked, the grains convert once every row reads.
-            m.converted = !wasConverted && (fault.isEmpty() || fault.startsWith("the ages wait")) ? true : false;
+            // Ticked, the grains convert once every row reads and no
+            // calibration value typed is refused.
+            const bool calibrationRefused = m.refused[0] || m.refused[1] || m.refused[2];
+            if (calibrationRefused && fault.isEmpty())
+                fault = m.calibrationFault();
+            m.converted = !wasConverted && !calibrationRefused
+                          && (fault.isEmpty() || fault.startsWith("the ages wait"));
             if (!wasConverted && !m.converted)
                 return "conversion refused: " + fault;
+            // The search filled the fields left empty, and only those.
+            if (m.converted)
+                for (int k = 0; k < 3; ++k)
+                    if (m.fieldText[k].isEmpty()) {
+                        QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+                        if (!fields[k]->hasAcceptableInput())
+                            return QString("the search left %1 \"%2\"").arg(fields[k]->objectName(), fields[k]->text());
+                        takeCalibration(m, k, fields[k]->text(), false);
+                    }
             return m.converted ? "convert" : "untick the conversion";
         }
         case Sort: {
@@ -520,16 +567,66 @@ private:
             return QString("delete row %1").arg(r + 1);
         }
         case Zeta: {
-            // A new zeta typed over the field's: converted grains' Ni
-            // equivalents and the ages follow it.
-            const QString typed = random.bounded(2) ? "350" : QString::number(300 + random.bounded(100)) + ".5";
+            // A calibration value typed over the field's, or the field
+            // emptied: converted grains' Ni equivalents and the ages follow
+            // a value the field takes; one it refuses, or none, holds OK.
+            struct Typed
+            {
+                const char *text;
+                bool refused;
+            };
+            static const QVector<Typed> choices[3] = {
+                {{"350", false}, {"341.5", false}, {"350,5", false}, {"350.125", false}, {"12000", true},
+                 {"3,50,5", true}, {"", false}},
+                {{"1234000", false}, {"1234567", false}, {"1234000,5", false}, {"200000000", true}, {"", false}},
+                {{"5000", false}, {"2130", false}, {"5000,5", true}, {"", false}}};
+            const int k = random.bounded(10) < 6 ? 0 : 1 + random.bounded(2);
+            QLineEdit *const fields[3] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+            // Mostly a value that reads, the others now and then.
+            const QVector<Typed> &list = choices[k];
+            const Typed typed = random.bounded(3) ? list[random.bounded(2)] : list[random.bounded(list.size())];
             QApplication::setActiveWindow(&d);
-            d.zetalineEdit->setFocus();
-            d.zetalineEdit->selectAll();
-            QTest::keyClicks(d.zetalineEdit, typed);
-            QTest::keyClick(d.zetalineEdit, Qt::Key_Tab);
-            m.zeta = typed.toDouble();
-            return "zeta " + typed;
+            fields[k]->setFocus();
+            fields[k]->selectAll();
+            if (QString(typed.text).isEmpty())
+                QTest::keyClick(fields[k], Qt::Key_Delete);
+            else
+                QTest::keyClicks(fields[k], typed.text);
+            QTest::keyClick(fields[k], Qt::Key_Tab);
+            takeCalibration(m, k, typed.text, typed.refused);
+            return QString("%1 \"%2\"").arg(fields[k]->objectName(), typed.text);
+        }
+        case OpenCountData: {
+            // "Open count data" with a lab's file whose grain table has its
+            // header and no row, in each format the sheet opens: refused,
+            // naming why, whatever the sheet holds, which stays as it was.
+            const QString calibration = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n"
+                                        "350.0 x 1234000 5000\n";
+            struct LabFile
+            {
+                const char *name;
+                QString text;
+            };
+            const LabFile files[] = {
+                {"none.txt", calibration + "Ns\tNi\tDpar\n"},
+                {"none-crlf.txt", QString(calibration + "Ns\tNi\tDpar\n\n").replace("\n", "\r\n")},
+                {"none-laser.txt", "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\nNs\tArea\tRatio\tsRatio\tDpar\n"},
+                {"none-se.txt", "LA sample\nZeta zeta s.e.\n\"15.5\" \"0.5\"\nNs Area P sP Dpar\n"},
+                {"none.csv", calibration + "Ns;Ni;Dpar\n"},
+                {"none-earthchem.txt", "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\n*** AFT Data ***\n"
+                                       "Etch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\nNs Ni Dpar\n"},
+                {"none.GRA", "0 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 350.5\na, b, c, 12.5\na, b, c, d, 4000\nheader\n"}};
+            const LabFile &file = files[random.bounded(int(std::size(files)))];
+            const QString path = dir.filePath(file.name);
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.text.toUtf8()) < 0)
+                return "cannot write the lab file";
+            out.close();
+            user.answerOpenFile(path).answerWarning();
+            d.HeFTy();
+            if (!user.lastMessage("warning").startsWith("Corvane|" + path + ", the file holds no grain"))
+                return "not refused as holding no grain: " + user.lastMessage("warning");
+            return QString("open %1: refused").arg(file.name);
         }
         case PasteLaserIntoCounts: {
             if (m.laser)
@@ -552,6 +649,18 @@ private:
         }
         }
         return QString();
+    }
+
+    // The model takes a calibration field's text: its value (a decimal
+    // comma read as the point) when the field takes it.
+    static void takeCalibration(Model &m, int k, const QString &text, bool refused)
+    {
+        m.fieldText[k] = text;
+        m.refused[k] = refused;
+        if (text.isEmpty() || refused)
+            return;
+        const double value = QString(text).replace(',', '.').toDouble();
+        (k == 0 ? m.zeta : k == 1 ? m.rhoD : m.nd) = value;
     }
 
     QString walk(quint32 seed, int steps, QStringList *trail)
@@ -833,6 +942,89 @@ private slots:
         QCOMPARE(d.CentralAgelineEdit->text(), age);
         QCOMPARE(lines.value(6), age);
         QVERIFY(age != before || laser);
+    }
+
+    void calibrationTypedStaysThroughTheConversion_data()
+    {
+        QTest::addColumn<QString>("zeta"); // as typed; empty: left for the search
+        QTest::addColumn<QString>("rhoD");
+        QTest::addColumn<QString>("nd");
+        QTest::addColumn<QString>("hint"); // what holds the conversion and OK; empty: it converts
+        QTest::newRow("zeta with a decimal comma") << "350,5" << "1234000" << "5000" << "";
+        QTest::newRow("zeta above its bound") << "12000" << "1234000" << "5000" << "Zeta \"12000\" is above 10000";
+        QTest::newRow("zeta no number") << "3,50,5" << "1234000" << "5000" << "Zeta \"3,50,5\" is not a number";
+        QTest::newRow("rho-d with a decimal comma") << "350" << "1234000,5" << "5000" << "";
+        QTest::newRow("rho-d above its bound")
+            << "350" << "200000000" << "5000" << "Rho_d \"200000000\" is above 100000000";
+        QTest::newRow("Nd with a decimal comma")
+            << "350" << "1234000" << "5000,5" << "Nd \"5000,5\" is not a whole number: a count takes digits only";
+        QTest::newRow("Nd empty, zeta and rho-d typed to the last digit") << "350.125" << "1234567" << "" << "";
+        QTest::newRow("zeta empty") << "" << "1234000" << "2130" << "";
+        QTest::newRow("all empty") << "" << "" << "" << "";
+    }
+
+    // The conversion takes the calibration as typed and searches only for
+    // the values left empty, filling only their fields; a typed value the
+    // field refuses holds the conversion and OK, the hint naming it. Before,
+    // the search ran for every value not typed right and wrote over the
+    // typed ones (12000 became 595.98, 350.125 became 350.13), and a decimal
+    // comma was refused here while the cells beside read it.
+    void calibrationTypedStaysThroughTheConversion()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        QFETCH(QString, nd);
+        QFETCH(QString, hint);
+        CountsDialog d(nullptr, 0, false);
+        startSheet(d, true);
+        const QStringList grains[] = {{"20", "80.5", "8.1", "1.5"}, {"15", "60.2", "6.3", "1.7"}};
+        typeRow(d, 0, grains[0]);
+        typeRow(d, 1, grains[1]);
+        QLineEdit *fields[] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        const QString typed[] = {zeta, rhoD, nd};
+        for (int k = 0; k < 3; ++k) {
+            QApplication::setActiveWindow(&d);
+            fields[k]->setFocus();
+            fields[k]->selectAll();
+            if (typed[k].isEmpty())
+                QTest::keyClick(fields[k], Qt::Key_Delete);
+            else
+                QTest::keyClicks(fields[k], typed[k]);
+            QTest::keyClick(fields[k], Qt::Key_Tab);
+        }
+        clickConversion(d);
+        for (int k = 0; k < 3; ++k)
+            if (!typed[k].isEmpty())
+                QCOMPARE(fields[k]->text(), typed[k]);
+        if (!hint.isEmpty()) {
+            QVERIFY(!d.NiConverted);
+            QVERIFY(!d.ConvertAgecheckBox->isChecked());
+            QCOMPARE(d.okHint->text(), "To save the sheet: " + hint + ".");
+            QVERIFY(!ok(d)->isEnabled());
+            ScriptedPrompts user;
+            user.answerWarning();
+            QVERIFY(!write(d));
+            return;
+        }
+        QVERIFY(d.NiConverted);
+        // Every field holds a value now, the searched ones what the search found.
+        for (QLineEdit *field : fields)
+            QVERIFY2(field->hasAcceptableInput(), qPrintable(field->objectName() + " " + field->text()));
+        QVERIFY2(d.okHint->text().isEmpty(), qPrintable(d.okHint->text()));
+        QVERIFY(write(d));
+        const QStringList lines = savedLines();
+        const double zetaValue = QString(d.zetalineEdit->text()).replace(',', '.').toDouble();
+        const double rhoDValue = QString(d.Rho_dlineEdit->text()).replace(',', '.').toDouble();
+        QCOMPARE(lines.value(2).section(' ', 1, 1).toDouble(), zetaValue);
+        QCOMPARE(lines.value(2).section(' ', 2, 2).toDouble(), rhoDValue);
+        QCOMPARE(lines.value(2).section(' ', 3, 3).toDouble(), d.NdlineEdit->text().toDouble());
+        // The Ni equivalents are those of the calibration shown.
+        for (int r = 0; r < 2; ++r) {
+            Grain g;
+            g.nsValue = grains[r][0].toDouble();
+            g.secondValue = grains[r][1].toDouble();
+            QCOMPARE(lines.value(7 + r).section(' ', 1, 1), numberFieldText(niEquivalent(g, zetaValue, rhoDValue)));
+        }
     }
 
     void randomWalk_data()

@@ -861,6 +861,14 @@ private slots:
         read("Cl (apfu)", "E", "UTF-8 LF", "Ns|Ni|Cl (apfu)", "12|30|0.2", "12 30 0.2", 1);
         read("Cl eff", "E", "UTF-8 LF", "Ns|Ni|Cl eff", "12|30|0.2", "12 30 0.2", 5);
         read("e-Cl", "E", "UTF-8 LF", "Ns|Ni|e-Cl", "12|30|0.2", "12 30 0.2", 5);
+        // Spellings that were passed over with a notice, the compositions lost.
+        read("%Cl", "E", "UTF-8 LF", "Ns|Ni|%Cl", "12|30|0.6", "12 30 0.6", 3);
+        read("Clwt", "E", "UTF-8 LF", "Ns|Ni|Clwt", "12|30|0.6", "12 30 0.6", 3);
+        read("Dp", "E", "UTF-8 LF", "Ns|Ni|Dp", "12|30|1.5", "12 30 1.5", 0);
+        read("Etch pit", "E", "UTF-8 LF", "Ns|Ni|Etch pit", "12|30|1.5", "12 30 1.5", 0);
+        read("Etch pit diameter", "E", "UTF-8 LF", "Ns|Ni|Etch pit diameter", "12|30|1.5", "12 30 1.5", 0);
+        read("blank-separated Etch pit diameter", "E", "UTF-8 LF", "Ns Ni Etch pit diameter", "12 30 1.5",
+             "12 30 1.5", 0);
         // Spellings of the counts.
         read("Ns (tracks)", "E", "UTF-8 LF", "Ns (tracks)|Ni (tracks)|Dpar", "12|30|1.5", "12 30 1.5", 0);
         read("#Ns", "E", "UTF-8 LF", "#Ns|#Ni|Dpar", "12|30|1.5", "12 30 1.5", 0);
@@ -1148,6 +1156,47 @@ private slots:
         QCOMPARE(d.label_comp->text(), composition);
         QCOMPARE(d.SampleID->text(), QString("S1"));
         QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 2"));
+    }
+
+    // Every format the count sheet opens is held to the one rule: a header
+    // and no grain row brings nothing, and the sheet keeps its grains,
+    // its calibration and its name.
+    void everyFormatWithoutGrainsIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        const auto lab = [](const char *layout, const char *header) {
+            return (labFileLines(layout) + header + "\n").toUtf8();
+        };
+        QTest::newRow("HeFTy external detector") << "lab.txt" << lab("E", "Ns\tNi\tDpar");
+        QTest::newRow("HeFTy external detector, CR LF and blank lines")
+            << "lab.txt" << lab("E", "Ns\tNi\tDpar\n\n").replace("\n", "\r\n");
+        QTest::newRow("HeFTy laser ablation") << "lab.txt" << lab("L", "Ns\tArea\tRatio\tsRatio\tAge\t-sAge\t+sAge\tDpar");
+        QTest::newRow("HeFTy laser ablation with zeta s.e.") << "lab.txt" << lab("M", "Ns Area P sP Dpar");
+        QTest::newRow("HeFTy semicolons") << "lab.csv" << lab("E", "Ns;Ni;Dpar").replace('\t', ' ');
+        QTest::newRow("EarthChem") << "lab-earthchem.txt" << lab("EarthChem", "Ns Ni Dpar");
+        QTest::newRow("TrackKey") << "lab.GRA"
+                                  << QByteArray("0 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 350.5\na, b, c, 12.5\n"
+                                                "a, b, c, d, 4000\nheader\n");
+    }
+
+    void everyFormatWithoutGrainsIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = dir.filePath(name);
+        writeBytes(path, content);
+        CountsDialog d(nullptr, 0, false);
+        typeTwoGrains(d);
+        ScriptedPrompts user;
+        user.answerWarning();
+        QVERIFY(!d.importCountFile(path));
+        QVERIFY2(user.lastMessage("warning").startsWith("Corvane|" + path + ", the file holds no grain"),
+                 qPrintable(user.lastMessage("warning")));
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.zetalineEdit->text(), QString("350"));
     }
 
     void importOverTypedGrainsAsks_data()

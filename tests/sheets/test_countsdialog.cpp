@@ -929,8 +929,9 @@ private slots:
             << "NdlineEdit" << "5,000" << "Nd \"5,000\" is not a whole number: a count takes digits only (5000)";
         QTest::newRow("Nd with a thousands point")
             << "NdlineEdit" << "5.000" << "Nd \"5.000\" is not a whole number: a count takes digits only (5000)";
-        QTest::newRow("zeta with a decimal comma")
-            << "zetalineEdit" << "350,5" << "Zeta \"350,5\" has a decimal comma: type a decimal point (350.5)";
+        QTest::newRow("zeta with two commas") << "zetalineEdit" << "3,50,5" << "Zeta \"3,50,5\" is not a number";
+        QTest::newRow("rho-d with a decimal comma past its bound")
+            << "Rho_dlineEdit" << "100000000,5" << "Rho_d \"100000000,5\" is above 100000000";
     }
 
     void typedHeaderStaysAndGreysOk()
@@ -967,6 +968,8 @@ private slots:
         QTest::newRow("usual") << "350" << "1234000" << "5000" << "1 350 1234000.0 5000.000000";
         QTest::newRow("every digit") << "350.12345" << "1234567.891" << "10000000"
                                      << "1 350.12345 1234567.891 10000000.000000";
+        // A decimal comma reads as in the cells beside the fields.
+        QTest::newRow("decimal commas") << "350,5" << "1234000,5" << "5000" << "1 350.5 1234000.5 5000.000000";
     }
 
     void calibrationSavedAsTyped()

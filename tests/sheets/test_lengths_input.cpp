@@ -19,6 +19,8 @@
 #include "../common/lab_encodings.h"
 
 #include <QClipboard>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -600,6 +602,13 @@ private slots:
         read("Cl [wt%]", "UTF-8 LF", "Length|angle|Cl [wt%]", 3);
         read("wt% Cl", "UTF-8 LF", "Length|angle|wt% Cl", 3);
         read("e-Cl", "UTF-8 LF", "Length|angle|e-Cl", 5);
+        // Spellings that were passed over with a notice, the compositions lost.
+        read("%Cl", "UTF-8 LF", "Length|angle|%Cl", 3);
+        read("Clwt", "UTF-8 LF", "Length|angle|Clwt", 3);
+        read("Dp", "UTF-8 LF", "Length|angle|Dp", 0);
+        read("Etch pit", "UTF-8 LF", "Length|angle|Etch pit", 0);
+        read("Etch pit diameter", "UTF-8 LF", "Length|angle|Etch pit diameter", 0);
+        read("blank-separated Etch pit diameter", "UTF-8 LF", "Length angle Etch pit diameter", 0);
         refused("Lc", "Lc|angle|Dpar",
                 "line 2: the column \"Lc\" holds c-axis projected lengths, not the measured lengths read here");
         refused("angle in radians", "Length|angle (rad)|Dpar",
@@ -1038,7 +1047,370 @@ private slots:
         QVERIFY(!d->lencompplot);
     }
 
+    // A file that brings no track, in any format the sheet imports or as a
+    // binned file, is refused naming file and why; the tracks typed stay,
+    // and OK saves them as before, their Dpar with them. Before, a HeFTy
+    // export cut after its header or EarthChem's length block without rows
+    // left "No. of lengths 0" and OK saved 0 0 0 0; an empty binned file or
+    // one with a blank first line kept the tracks shown, counted 0, and
+    // saved the sample with a Dpar they do not give.
+    void fileThatBringsNoTrackKeepsTheTracks_data()
+    {
+        QTest::addColumn<bool>("binned");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        const QString noRows = "the file holds no track: its track table has no rows";
+        const auto import = [&](const char *row, const char *name, const QByteArray &content, const QString &why) {
+            QTest::newRow(row) << false << name << content << why;
+        };
+        import("HeFTy export cut after its header", "S.txt", "Sample S\nLength\tangle\tDpar\n", noRows);
+        import("HeFTy header and blank lines", "S.txt", "Sample S\r\nLength\tangle\tDpar\r\n\r\n\r\n", noRows);
+        import("HeFTy blank-separated", "S.txt", "Sample S\nLength angle Dpar\n", noRows);
+        import("HeFTy without a line end", "S.txt", "Sample S\nLength\tangle\tDpar", noRows);
+        import("HeFTy Cf-irradiated", "S.txt", "Sample S\nCf-irradiated\nLength angle\n", noRows);
+        import("semicolons", "S.csv", "Sample S\nLength;angle;Dpar\n", noRows);
+        import("commas", "S.csv", "Sample S\nLength,angle,Dpar\n", noRows);
+        import("UTF-16LE", "S.txt", savedAs("Sample S\nLength (µm)\tC-axis angle (°)\n", "UTF-16LE", "CRLF"), noRows);
+        import("EarthChem length block without rows", "S-earthchem.txt",
+               "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n%Ro\n9 9\n", noRows);
+        import("EarthChem without a length block", "S-earthchem.txt",
+               "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\n\nRo% x\n",
+               "the file holds no track: it has no track table");
+        const QByteArray zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+        QTest::newRow("binned, empty") << true << "bins.txt" << QByteArray()
+                                       << "line 1: the file is empty: it gives no composition bin";
+        QTest::newRow("binned, blank first line")
+            << true << "bins.txt" << QByteArray("\n1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n")
+            << "line 1: a blank line where the first composition bin stands";
+        QTest::newRow("binned, blank first line of CR CR LF")
+            << true << "bins.txt" << QByteArray("\r\r\n1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\r\r\n")
+            << "line 1: a blank line where the first composition bin stands";
+        QTest::newRow("binned, bins counting no track")
+            << true << "bins.txt" << "1.0 1.5 14.2 1.1" + zeros + "\n1.5 2.0 13 1" + zeros + "\n"
+            << "the file holds no track: its bins count no track";
+    }
+
+    void fileThatBringsNoTrackKeepsTheTracks()
+    {
+        QFETCH(bool, binned);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        const QString path = dir.path() + "/" + name;
+        writeBytes(path, content);
+        auto d = newSheet(-1.0f, binned);
+        typeTwoTracks(*d);
+        const QByteArray before = savedSheet(*d);
+        QVERIFY(!before.isEmpty());
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerWarning();
+        binned ? d->ReadFile() : d->HeFTy();
+        QCOMPARE(prompts.count("warning"), 1);
+        QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n")
+                     && prompts.lastMessage().contains(why),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(d->NLengths, 2);
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths 2"));
+        QCOMPARE(shownTracks(*d, 3), (QStringList{"14.2 30 1.9", "13.1 40 1.7", "  "}));
+        QCOMPARE(savedSheet(*d), before);
+    }
+
+    void importOverTypedTracksAsks_data()
+    {
+        QTest::addColumn<bool>("binned");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("tracks"); // the file's
+        QTest::newRow("HeFTy file, cancel keeps them") << false << int(QMessageBox::Cancel) << 1;
+        QTest::newRow("HeFTy file, yes replaces them") << false << int(QMessageBox::Yes) << 1;
+        QTest::newRow("binned file, cancel keeps them") << true << int(QMessageBox::Cancel) << 4;
+        QTest::newRow("binned file, yes replaces them") << true << int(QMessageBox::Yes) << 4;
+    }
+
+    // A file read over tracks the sheet holds says they will be replaced
+    // before it does; replaced, none of them stays below the file's. Before,
+    // a length file replaced typed tracks without a word.
+    void importOverTypedTracksAsks()
+    {
+        QFETCH(bool, binned);
+        QFETCH(int, answer);
+        QFETCH(int, tracks);
+        const QString path = dir.path() + (binned ? "/bins.txt" : "/S.txt");
+        writeText(path, binned ? "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n"
+                               : "Sample S\nLength\tangle\tDpar\n12.5\t60\t2.2\n");
+        auto d = newSheet(-1.0f, binned);
+        typeTwoTracks(*d);
+        for (int r = 2; r < 6; ++r) // more typed rows than the file brings
+            typeTrack(*d, r, "11.0", "20", "1.8");
+        const QByteArray before = savedSheet(*d);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerQuestion(QMessageBox::StandardButton(answer));
+        binned ? d->ReadFile() : d->HeFTy();
+        QVERIFY2(prompts.lastMessage("question").contains("replaced by the " + QString::number(tracks) + " tracks of " + path),
+                 qPrintable(prompts.lastMessage("question")));
+        if (answer != QMessageBox::Yes) {
+            QCOMPARE(d->NLengths, 6);
+            QCOMPARE(savedSheet(*d), before);
+            return;
+        }
+        QCOMPARE(d->NLengths, tracks);
+        for (int r = tracks; r < 7; ++r)
+            QVERIFY2(d->formula(r, 0).trimmed().isEmpty(), qPrintable(QString("row %1 kept %2").arg(r + 1).arg(d->formula(r, 0))));
+    }
+
+    void binnedLineEndsReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+    }
+
+    // A binned file's lines end as the lab's program ended them; each ends
+    // one bin. Before, CR CR LF read as a blank line after the first bin,
+    // which ended the file there.
+    void binnedLineEndsReadAlike()
+    {
+        QFETCH(QByteArray, end);
+        const QString path = dir.path() + "/bins.txt";
+        writeBytes(path, "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0" + end
+                             + "1.5 2.0 14.2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0" + end);
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->ReadFile();
+        QCOMPARE(d->Nbins, 2);
+        QCOMPARE(d->NLengths, 5);
+        QCOMPARE(d->formula(4, 0), QString("14.20"));
+    }
+
+    void importWalk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 24; ++seed)
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+
+    // A seeded walk over what brings tracks into the sheet: tracks typed,
+    // length files opened in every format (with tracks, or a header and no
+    // row), binned files (with tracks, empty, a blank first line, bins
+    // counting none), each question answered either way. After every step,
+    // checked against a model of its own: the tracks shown and counted are
+    // the model's, and OK saves them with the composition line they give.
+    void importWalk()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        auto d = newSheet(-1.0f, true);
+        typeTwoTracks(*d);
+        QVector<QStringList> model{{"14.2", "30", "1.9"}, {"13.1", "40", "1.7"}};
+        QStringList trail;
+        for (int step = 0; step < 14; ++step) {
+            ScriptedPrompts prompts;
+            trail << walkStep(*d, model, random, prompts);
+            const QString problem = walkCheck(*d, model);
+            QVERIFY2(problem.isEmpty() && !QTest::currentTestFailed(),
+                     qPrintable(problem + "\nsteps:\n" + trail.join('\n')));
+        }
+    }
+
 private:
+    // One step of the import walk; the model follows what the user did.
+    QString walkStep(LengthsDialog &d, QVector<QStringList> &model, QRandomGenerator &random, ScriptedPrompts &prompts)
+    {
+        const auto number = [&](double lo, double hi, int decimals) {
+            return QString::number(lo + (hi - lo) * random.generateDouble(), 'f', decimals);
+        };
+        const auto replaceAsked = [&](int incoming, const QString &path) {
+            if (model.isEmpty())
+                return true;
+            const bool yes = random.bounded(2);
+            prompts.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+            Q_UNUSED(incoming);
+            Q_UNUSED(path);
+            return yes;
+        };
+        const QByteArray zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+        switch (random.bounded(5)) {
+        case 0: { // a track typed below the others (where the table has a row), or over one
+            const int row = random.bounded(std::min(model.size() + 1, d.LengthTableWidget->rowCount()));
+            // The tracks of a binned file have no angle: one typed among
+            // them has none either, as the sheet reads angles for all or none.
+            bool angles = true;
+            for (const QStringList &t : model)
+                angles = angles && !t[1].trimmed().isEmpty();
+            const QStringList track{number(8, 17, 1), angles ? number(0, 90, 0) : QString(), number(1, 3, 2)};
+            typeTrack(d, row, track[0], track[1], track[2]);
+            if (row == model.size())
+                model << track;
+            else
+                model[row] = track;
+            return QString("type row %1: %2").arg(row + 1).arg(track.join(' '));
+        }
+        case 1: { // a length file with tracks
+            const int n = 1 + random.bounded(3);
+            QVector<QStringList> tracks;
+            QString text = "Sample W\nLength\tangle\tDpar\n";
+            for (int k = 0; k < n; ++k) {
+                tracks << QStringList{number(8, 17, 1), number(0, 90, 0), number(1, 3, 2)};
+                text += tracks.last().join('\t') + '\n';
+            }
+            const QString path = dir.path() + "/walk.txt";
+            writeText(path, text);
+            prompts.answerOpenFile(path);
+            const bool replaced = replaceAsked(n, path);
+            d.HeFTy();
+            if (replaced)
+                model = tracks;
+            return QString("open a length file of %1 tracks (%2)").arg(n).arg(replaced ? "taken" : "kept");
+        }
+        case 2: { // a length file whose track table has a header and no row
+            struct Empty
+            {
+                const char *name;
+                QByteArray bytes;
+            };
+            const Empty files[] = {
+                {"tabs.txt", "Sample W\nLength\tangle\tDpar\n"},
+                {"blanks.txt", "Sample W\r\nLength angle Dpar\r\n\r\n"},
+                {"semicolons.csv", "Sample W\nLength;angle;Dpar\n"},
+                {"commas.csv", "Sample W\nLength,angle,Dpar\n"},
+                {"utf16.txt", savedAs("Sample W\nLength\tangle\n", "UTF-16LE", "CRLF")},
+                {"W-earthchem.txt", "D\nSample Number: W1 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n%Ro\n"},
+                {"V-earthchem.txt", "D\nSample Number: W1 x\nEtch method: 5.5M HNO3\n\nRo% x\n"}};
+            const Empty &file = files[random.bounded(int(std::size(files)))];
+            const QString path = dir.path() + "/" + file.name;
+            writeBytes(path, file.bytes);
+            prompts.answerOpenFile(path).answerWarning();
+            d.HeFTy();
+            if (!prompts.lastMessage().contains("the file holds no track"))
+                return "not refused as holding no track: " + prompts.lastMessage();
+            return QString("open %1: refused").arg(file.name);
+        }
+        case 3: { // a binned file: one track a bin, each the bin's MTL
+            const int n = 1 + random.bounded(3);
+            QByteArray text;
+            QVector<QStringList> tracks;
+            for (int k = 0; k < n; ++k) {
+                const QString mtl = number(10, 15, 1);
+                QByteArray counts = zeros;
+                counts[2 * 14 + 1] = '1'; // one track in the class 14 to 15 um
+                text += QString("%1 %2 %3 0").arg(1.0 + k).arg(1.5 + k).arg(mtl).toUtf8() + counts + "\r\r\n";
+                tracks << QStringList{QString::number(mtl.toDouble(), 'f', 2), " ",
+                                      QString::number(0.5 * (1.0 + k + 1.5 + k), 'f', 3)};
+            }
+            const QString path = dir.path() + "/walk-bins.txt";
+            writeBytes(path, text);
+            prompts.answerOpenFile(path);
+            const bool replaced = replaceAsked(n, path);
+            d.ReadFile();
+            if (replaced)
+                model = tracks;
+            return QString("open a binned file of %1 tracks (%2)").arg(n).arg(replaced ? "taken" : "kept");
+        }
+        default: { // a binned file that gives no track
+            const QByteArray files[] = {QByteArray(), "\n1.0 1.5 14.2 0" + zeros + "\n", "1.0 1.5 14.2 0" + zeros + "\n"};
+            const int k = random.bounded(3);
+            const QString path = dir.path() + "/walk-bins.txt";
+            writeBytes(path, files[k]);
+            prompts.answerOpenFile(path).answerWarning();
+            d.ReadFile();
+            if (!prompts.lastMessage().startsWith("Corvane|Cannot read file " + path))
+                return "binned file not refused: " + prompts.lastMessage();
+            return QString("open binned file %1: refused").arg(k);
+        }
+        }
+    }
+
+    // The sheet against the model; empty when they agree.
+    QString walkCheck(LengthsDialog &d, const QVector<QStringList> &model)
+    {
+        const int n = model.size();
+        if (d.NLengths != n || d.NoLengths->text() != QString("No. of lengths %1").arg(n))
+            return QString("%1 tracks counted (\"%2\"), %3 shown").arg(d.NLengths).arg(d.NoLengths->text()).arg(n);
+        const QStringList shown = shownTracks(d, n + 1);
+        for (int r = 0; r < n; ++r)
+            if (shown[r] != model[r].join(' '))
+                return QString("row %1 shows \"%2\", the model \"%3\"").arg(r + 1).arg(shown[r], model[r].join(' '));
+        if (!shown[n].trimmed().isEmpty())
+            return QString("row %1 below the tracks shows \"%2\"").arg(n + 1).arg(shown[n]);
+        const QStringList saved = QString::fromUtf8(savedSheet(d)).split('\n', Qt::SkipEmptyParts);
+        if (saved.size() < 4 + n)
+            return "the sheet did not save its tracks: " + saved.join('|');
+        for (int r = 0; r < n; ++r) {
+            const QString line = saved[saved.size() - n + r];
+            if (line.section(' ', 0, 0).toDouble() != model[r][0].toDouble())
+                return QString("saved track %1 \"%2\", the model's length %3").arg(r + 1).arg(line, model[r][0]);
+        }
+        // The composition line is that of the tracks' compositions.
+        double mean = 0, sd = 0;
+        for (const QStringList &t : model)
+            mean += t[2].toDouble() / n;
+        for (const QStringList &t : model)
+            sd += (t[2].toDouble() - mean) * (t[2].toDouble() - mean);
+        sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0.0;
+        const QStringList kinetic = saved[3].split(' ');
+        if (std::fabs(kinetic.value(0).toDouble() - mean) > 1e-4
+            || std::fabs(std::fabs(kinetic.value(1).toDouble()) - sd) > 1e-4)
+            return QString("composition line \"%1\", the tracks give %2 %3").arg(saved[3]).arg(mean).arg(sd);
+        return QString();
+    }
+
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+
+    // A track typed into its cells, as the table's editor leaves them.
+    static void typeTrack(LengthsDialog &d, int row, const QString &length, const QString &angle, const QString &comp)
+    {
+        const QString cells[3] = {length, angle, comp};
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem *item = d.LengthTableWidget->item(row, c);
+            if (!item) {
+                item = new Cell;
+                d.LengthTableWidget->setItem(row, c, item);
+            }
+            item->setData(Qt::EditRole, cells[c]);
+        }
+    }
+
+    // The sheet: its header and two tracks with their Dpar.
+    static void typeTwoTracks(LengthsDialog &d)
+    {
+        d.SampleID->setText("Rock B");
+        d.Xlocation->setText("1");
+        d.Ylocation->setText("2");
+        d.Zlocation->setText("3");
+        typeTrack(d, 0, "14.2", "30", "1.9");
+        typeTrack(d, 1, "13.1", "40", "1.7");
+        d.textChanged();
+    }
+
+    static QStringList shownTracks(const LengthsDialog &d, int rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows; ++r)
+            out << d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2);
+        return out;
+    }
+
+    // What OK saves of the sheet now; empty when it does not save.
+    QByteArray savedSheet(LengthsDialog &d)
+    {
+        const QString path = dir.path() + "/MCMCLENGTHS.txt";
+        QFile::remove(path);
+        bool written = false;
+        QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, written));
+        QFile f(path);
+        if (!written || !f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return f.readAll();
+    }
+
     void fillHeaderAndWrite(LengthsDialog &d)
     {
         d.SampleID->setText("Rock B");

@@ -111,7 +111,9 @@ bool fromUtf16(const char* bytes, std::size_t length, bool bigEndian, std::strin
     return length % 2 == 0;
 }
 
-// CR LF and lone CRs become LF.
+// CR LF and lone CRs become LF; so does CR CR LF, the line end of a CR LF
+// file saved once more through a text-mode copy on Windows, which is one
+// line end, not an empty line between every two.
 std::string withLineFeeds(const std::string& text)
 {
     std::string out;
@@ -122,7 +124,10 @@ std::string withLineFeeds(const std::string& text)
             continue;
         }
         out.push_back('\n');
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n')
+            i += 2;
+        else if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
     }
     return out;
 }

@@ -121,8 +121,9 @@ void QPersonalDoubleValidator::fixup(QString &) const
 {
 }
 
-QString QPersonalDoubleValidator::refusal(const QString &text) const
+QString QPersonalDoubleValidator::refusal(const QString &typed) const
 {
+    const QString text = decimalCommaRead ? decimalPointText(typed) : typed;
     if (text.isEmpty())
         return tr("is empty");
     if (text.contains(QLatin1Char(',')))
@@ -182,6 +183,23 @@ QString numberTextRefusal(const QValidator *validator, const QString &text, cons
 QString numberFieldRefusal(const QLineEdit *field, const QString &name)
 {
     return numberTextRefusal(field->validator(), field->text(), name);
+}
+
+QString decimalPointText(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return text;
+    const QString pointed = withDecimalPoint(text);
+    return pointed.isEmpty() ? text : pointed;
+}
+
+double numberFieldValue(const QLineEdit *field)
+{
+    const auto *real = qobject_cast<const QPersonalDoubleValidator *>(field->validator());
+    const QString text = real && real->readsDecimalComma() ? decimalPointText(field->text()) : field->text();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? value : std::nan("");
 }
 
 QString numberFieldText(double value)

@@ -36,8 +36,15 @@ public:
     void setBottomExcluded(bool excluded) { bottomExcluded = excluded; }
     bool isBottomExcluded() const { return bottomExcluded; }
 
+    // A field beside a table whose cells read a decimal comma as the point
+    // (a sheet's calibration): its text is read by the same rule, shown as
+    // typed. Any other field refuses the comma, naming the point.
+    void setDecimalCommaRead(bool read) { decimalCommaRead = read; }
+    bool readsDecimalComma() const { return decimalCommaRead; }
+
 private:
     bool bottomExcluded = false;
+    bool decimalCommaRead = false;
 };
 
 class QPersonalIntValidator : public QIntValidator
@@ -61,6 +68,16 @@ QString numberFieldRefusal(const QLineEdit *field, const QString &name);
 
 // The same for text not (yet) in the field, judged by the field's validator.
 QString numberTextRefusal(const QValidator *validator, const QString &text, const QString &name);
+
+// The one decimal-comma rule of typed and pasted numbers: text whose commas
+// read as decimal points make a decimal number ("350,5": "350.5") is that
+// number; any other text is returned as it is (a count's "5,000", or
+// "1,2,3", is no decimal and is refused as written).
+QString decimalPointText(const QString &text);
+
+// The value of a number field's text as its validator reads it (a decimal
+// comma as the point where the field reads one); NaN when it is no number.
+double numberFieldValue(const QLineEdit *field);
 
 // The text a number field shows for a value the program puts in: the
 // shortest text that reads back as the value, a whole number as digits

@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, 0},
         Decoding{"loneCarriageReturns", "S1\r1 2\r3 4\r", "S1\n1 2\n3 4\n", "UTF-8", nullptr, 0},
         Decoding{"mixedLineEnds", "a\r\nb\rc\nd", "a\nb\nc\nd", "UTF-8", nullptr, 0},
+        // CR CR LF (a CR LF file copied again in text mode) ends one line,
+        // not two: a blank line ends a binned file's bins and EarthChem's blocks.
+        Decoding{"crCrLf", "S1\r\r\n1 2\r\r\n3 4\r\r\n", "S1\n1 2\n3 4\n", "UTF-8", nullptr, 0},
+        Decoding{"crCrLfAfterAnEmptyLine", "a\r\n\r\r\nb", "a\n\nb", "UTF-8", nullptr, 0},
         Decoding{"empty", "", "", "UTF-8", nullptr, 0},
         // What is no text all the same.
         Decoding{"nul", std::string("S\n1\0" "4\n", 5), "", nullptr, TEXT_NUL_FAULT, 2},

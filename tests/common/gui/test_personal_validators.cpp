@@ -65,6 +65,45 @@ private slots:
         QCOMPARE(validator.validate(text, pos), expected);
     }
 
+    // A field that reads a decimal comma as the cells beside it do (a
+    // sheet's calibration) takes text whose commas read as points make a
+    // number, shows it as typed and gives its value; anything else it
+    // refuses as the other fields do.
+    void decimalCommaReadWhereTheFieldReadsOne_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: taken
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal comma") << "350,5" << "" << 350.5;
+        QTest::newRow("decimal point") << "350.125" << "" << 350.125;
+        QTest::newRow("comma past the bound") << "10000,5" << "Zeta \"10000,5\" is above 10000" << 0.0;
+        QTest::newRow("two commas") << "3,50,5" << "Zeta \"3,50,5\" is not a number" << 0.0;
+        QTest::newRow("comma beside a point") << "1,350.5" << "Zeta \"1,350.5\" is not a number" << 0.0;
+        QTest::newRow("too many decimals after the comma")
+            << "1,1234567" << "Zeta \"1,1234567\" has more than 5 decimals" << 0.0;
+    }
+
+    void decimalCommaReadWhereTheFieldReadsOne()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(double, value);
+        QLineEdit field;
+        auto *validator = new QPersonalDoubleValidator(0.0, 10000.0, 5, &field);
+        validator->setDecimalCommaRead(true);
+        field.setValidator(validator);
+        field.setText(text);
+        QCOMPARE(field.text(), text);
+        QCOMPARE(numberFieldRefusal(&field, "Zeta"), refusal);
+        QCOMPARE(field.hasAcceptableInput(), refusal.isEmpty());
+        if (refusal.isEmpty())
+            QCOMPARE(numberFieldValue(&field), value);
+        // Without the rule the field names the point to type.
+        validator->setDecimalCommaRead(false);
+        if (text.contains(','))
+            QVERIFY(!field.hasAcceptableInput());
+    }
+
     void intVerdicts_data()
     {
         QTest::addColumn<int>("bottom");

@@ -1,0 +1,259 @@
+// Files that a save, a conversion or a set-up writes beside the user's own:
+// a file of the user's under one of their names is replaced only after a
+// question naming it, asked again when the file changes while the question
+// waits; after a No nothing of the set is written. An export that gives no
+// sample and two exports that would give the same file are refused.
+
+#include <QtTest>
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <functional>
+
+#include "../../src/app/ui_detrital_inputs_dialog.h"
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "data_path_test_support.h"
+#include "detrital_dialogs.h"
+#include "mainwindow.h"
+#include "mopenfilesdialog.h"
+#include "scratch_session.h"
+#include "scripted_prompts.h"
+#include "vitrinitedialog.h"
+#include "when_shown.h"
+
+namespace {
+
+// A user who, while the first question waits, changes a file as another
+// session or the user's own editor would.
+class UserEditingWhileAsked : public ScriptedPrompts
+{
+public:
+    std::function<void()> whileAsked;
+    Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                    Button def) override
+    {
+        const Button answer = ScriptedPrompts::question(parent, title, text, buttons, def);
+        if (whileAsked) {
+            const auto edit = std::move(whileAsked);
+            whileAsked = nullptr;
+            edit();
+        }
+        return answer;
+    }
+};
+
+QString tabbed(const QStringList &rows)
+{
+    QStringList out;
+    for (const QString &row : rows) out << QString(row).replace('|', '\t');
+    return out.join('\n') + '\n';
+}
+
+// An external-detector export: two grains, three lengths.
+const QStringList Traditional = {
+    "HeFTy sample export", "Etchant|5.5M", "Method|Traditional", "Zeta|350", "Zeta error|5", "Rho-D|1000000",
+    "Nd|2000", "Ns|Ni|Area|Dpar", "10|25|100|0.4", "12|30|100|0.5", "aLen", "Length|angle|x|y|Dpar",
+    "14.0|35|0|0|0.4", "13.5|60|0|0|0.5", "12.2|20|0|0|0.45"};
+
+const QByteArray Well = "512 4123456\n2\n0 0\n2000\t200\n2\n0 10 1\n1000  40 2\n3\n250 0.45 0.05\n"
+                        "500 0.6 0.06\n1500 1.1 0.1\n";
+
+const QByteArray UsersOwn = "the user's own file\n";
+
+} // namespace
+
+class CorvaneReplacingFilesTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    QString path(const QString &name) const { return session.workPath(name); }
+    void write(const QString &name, const QByteArray &text) const { ScratchSession::writeFile(path(name), text); }
+
+    // One writer of files beside the user's: what it writes over, how its
+    // new content begins, and the flow that writes it with the answers queued.
+    struct Writer
+    {
+        QString usersFile;
+        QByteArray written; // the start of the new content
+        QStringList leftUnwritten; // other files of the set, absent after a No
+        std::function<void(UserEditingWhileAsked &, const std::function<void()> &queueAnswers)> run;
+    };
+
+    Writer writer(const QString &name)
+    {
+        if (name == "sample's age groups") {
+            QFile::copy(QStringLiteral(TEST_DATA_DIR "/sample_settings/counts_groups.txt"), path("MCMCCOUNTS.txt"));
+            return {path("Rock1.txt"), "Rock G_1\n", {path("Rock.txt"), path("Rock2.txt")},
+                    [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
+                        SampleArgs a;
+                        a.MTL = a.SD = -1;
+                        auto d = a.make();
+                        user.answerSaveFile(path("Rock"));
+                        queueAnswers();
+                        d->saveAs();
+                    }};
+        }
+        if (name == "VR well split") {
+            write("W1.txt", Well);
+            return {path("W1_VR_1.txt"), "W1_VR_1\n", {path("W1_VR_0.txt"), path("W1_VR_2.txt")},
+                    [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
+                        VitriniteDialog d(nullptr, 0, false);
+                        d.VRTableWidget->setRangeSelected(
+                            QTableWidgetSelectionRange(2, 0, VitriniteDialog::MaxReactions - 1, 2), true);
+                        d.del();
+                        d.VRTableWidget->clearSelection();
+                        d.VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+                        QApplication::clipboard()->setText("150 0.1 1e26\n160 0.2 2e26");
+                        d.Mypaste();
+                        user.answerOpenFile(path("W1.txt"));
+                        queueAnswers();
+                        d.VRfiles();
+                    }};
+        }
+        if (name == "Convert HeFTy") {
+            write("Rock.txt", tabbed(Traditional).toUtf8());
+            write("Other.txt", tabbed(Traditional).toUtf8());
+            return {path("RockCorvane.txt"), "Rock_EDM\n", {path("OtherCorvane.txt")},
+                    [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
+                        MainWindow w;
+                        user.answerOpenFiles({path("Other.txt"), path("Rock.txt")});
+                        queueAnswers();
+                        w.ConvertHeFTy();
+                    }};
+        }
+        // The detrital placeholder set-up: 900 to 2100 m in four samples.
+        QFile::copy(fixturePath("detrital/river.txt"), path("river.txt"));
+        QFile::copy(fixturePath("detrital/riverHy.txt"), path("riverHy.txt"));
+        return {path("riverDummy900.txt"), "dummy sample at 900 m\n",
+                {path("river900_BASE.txt"), path("riverDummy1300.txt"), path("river2100_TOP.txt")},
+                [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
+                    auto w = std::make_unique<MainWindow>();
+                    WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) {
+                        user.answerOpenFiles({path("river.txt")});
+                        d->OpenNextButton->click();
+                        d->FinishButton->click();
+                    });
+                    WhenShown<DetritalInputs_Dialog> count([&](DetritalInputs_Dialog *q) {
+                        q->spinBox->setValue(4);
+                        queueAnswers();
+                        q->OKpushButton->button(QDialogButtonBox::Ok)->click();
+                    });
+                    user.acceptUnscriptedMessages = true; // the notice after, and the quit's questions
+                    w->Mopen();
+                    w.reset();
+                }};
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        DataPathSession::resetRunState();
+        MyDir = session.workPath();
+    }
+    void cleanup()
+    {
+        DataPathSession::resetRunState();
+        MyDir.clear();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // A file of the user's among the names a set takes: No keeps it and
+    // writes nothing of the set; Yes replaces it; a change to it while the
+    // question waits is asked about again.
+    void aFileOfTheUsersIsReplacedOnlyAfterAQuestionNamingIt_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("answers");
+        for (const char *w : {"sample's age groups", "VR well split", "Convert HeFTy", "detrital placeholders"})
+            for (const char *a : {"No", "Yes", "Yes, the file edited meanwhile, Yes"})
+                QTest::newRow(qPrintable(QString("%1: %2").arg(w, a))) << QString(w) << QString(a);
+    }
+    void aFileOfTheUsersIsReplacedOnlyAfterAQuestionNamingIt()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, answers);
+        const Writer w = this->writer(writer);
+        ScratchSession::writeFile(w.usersFile, UsersOwn);
+        UserEditingWhileAsked user;
+        const bool edited = answers.contains("edited");
+        const bool no = answers == "No";
+        w.run(user, [&] {
+            user.answerQuestion(no ? QMessageBox::No : QMessageBox::Yes);
+            if (edited) {
+                user.answerQuestion(QMessageBox::Yes);
+                user.whileAsked = [&] { ScratchSession::writeFile(w.usersFile, "edited while asked\n"); };
+            }
+            if (no && writer == "detrital placeholders") user.answerWarning();
+        });
+        const QStringList asked = user.messages("question").filter("will be replaced");
+        QVERIFY2(!asked.isEmpty(), "no question was asked");
+        const QString about = asked.first();
+        QVERIFY2(about.contains("These files exist and will be replaced:\n  " + w.usersFile + "\n"), qPrintable(about));
+        QCOMPARE(asked.size(), edited ? 2 : 1);
+        const QByteArray now = ScratchSession::readFile(w.usersFile);
+        if (no) {
+            QCOMPARE(now, UsersOwn);
+            for (const QString &other : w.leftUnwritten) QVERIFY2(!QFile::exists(other), qPrintable(other));
+        } else {
+            QVERIFY2(now.startsWith(w.written), now.constData());
+            for (const QString &other : w.leftUnwritten) QVERIFY2(QFile::exists(other), qPrintable(other));
+        }
+        if (writer == "detrital placeholders" && !no) {
+            const QString notice = user.lastMessage("information");
+            for (const QString &file : QStringList{w.usersFile} + w.leftUnwritten)
+                QVERIFY2(notice.contains(file), qPrintable(notice));
+        }
+    }
+
+    // An export whose grain and length tables hold no row gives no sample:
+    // it is refused with why, and a file of the name it would take stays.
+    void anExportWithoutGrainsAndTracksIsRefused()
+    {
+        QStringList empty = Traditional;
+        empty.erase(empty.begin() + 12, empty.end());
+        empty.erase(empty.begin() + 8, empty.begin() + 10);
+        write("Empty.txt", tabbed(empty).toUtf8());
+        write("EmptyCorvane.txt", UsersOwn);
+        UserEditingWhileAsked user;
+        user.answerOpenFiles({path("Empty.txt")});
+        user.answerWarning();
+        MainWindow w;
+        w.ConvertHeFTy();
+        QVERIFY2(user.lastMessage().contains(path("Empty.txt") + ": its grain table and its length table hold no row"),
+                 qPrintable(user.lastMessage()));
+        QCOMPARE(user.count("question"), 0);
+        QCOMPARE(ScratchSession::readFile(path("EmptyCorvane.txt")), UsersOwn);
+    }
+
+    // Rock.txt and Rock.csv chosen together would both become
+    // RockCorvane.txt, the second over the first: neither is converted,
+    // both are named; another export of the same run is converted.
+    void twoExportsOfOneNameAreRefusedNamingBoth()
+    {
+        write("Rock.txt", tabbed(Traditional).toUtf8());
+        write("Rock.csv", tabbed(Traditional).toUtf8());
+        write("Other.txt", tabbed(Traditional).toUtf8());
+        UserEditingWhileAsked user;
+        user.answerOpenFiles({path("Rock.txt"), path("Other.txt"), path("Rock.csv")});
+        user.answerWarning();
+        MainWindow w;
+        w.ConvertHeFTy();
+        QVERIFY2(user.lastMessage().contains(path("Rock.txt") + ", " + path("Rock.csv")) &&
+                     user.lastMessage().contains(path("RockCorvane.txt")),
+                 qPrintable(user.lastMessage()));
+        QVERIFY(!QFile::exists(path("RockCorvane.txt")));
+        QVERIFY(ScratchSession::readFile(path("OtherCorvane.txt")).startsWith("Other_EDM\n"));
+    }
+};
+
+QTEST_MAIN(CorvaneReplacingFilesTest)
+#include "test_corvane_replacing_files.moc"
