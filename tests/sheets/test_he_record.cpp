@@ -530,6 +530,44 @@ private slots:
         }
     }
 
+    // The zoning form waits while a G2015 form is opened over it and OK'd:
+    // the zoning form is still awaited, and the sheet's OK names it rather
+    // than writing the analysis with the zoning's placeholder rows.
+    void aFormAnsweredInsideAnotherLeavesTheOuterAwaited()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        typeGrain(*d);
+        d->AgecheckBox->click();
+        bool pressed = false;
+        whenWaiting(*d, [&](HeDialog &s) {
+            QPointer<QDialog> zoning = s.MyHeZonedDialog;
+            HeDialog *sheet = &s;
+            bool *done = &pressed;
+            whenWaiting(s, [sheet, done, zoning](HeDialog &inner) {
+                typeOverAndLeave(inner.MyHeG2015Dialog->EblineEdit, "45");
+                acceptG2015(inner);
+                // Once the G2015 form's wait is over, with the zoning form's still on.
+                QTimer::singleShot(0, sheet, [sheet, done, zoning] {
+                    clickMouse(ok(*sheet));
+                    QCoreApplication::processEvents();
+                    *done = true;
+                    if (zoning && zoning->isVisible())
+                        zoning->reject();
+                });
+            });
+            chooseDamageModel(s, 4);
+        });
+        clickMouse(d->ZonedcheckBox);
+        QTRY_VERIFY(pressed);
+        QVERIFY2(user.messages().value(0).contains("\"He Zoning Data\" form"), qPrintable(user.messages().join('\n')));
+        QVERIFY(!d->OKed);
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+    }
+
     // A sheet cancelled while the form of its analysis is open gives the
     // form up with it: the form closes, and the sheet does not come back.
     void sheetCancelledWithItsFormOpen_data()
