@@ -710,27 +710,8 @@ void HeDialog::GetTitle()
 
 // ---- Ways out -----------------------------------------------------------------------------------
 
-// The analysis on show, typed and not complete, would be left out by the
-// way back: its fields as the user typed them.
-QStringList HeDialog::incompleteAnalysis() const
-{
-    if (OKtoWrite || NoDataradioButton->isChecked() || !unsaved_input::holdsUnsavedInput(this))
-        return {};
-    const std::pair<const QLineEdit *, const char *> fields[] = {
-        {UlineEdit, "U"},          {ThlineEdit, "Th"},           {SmlineEdit, "Sm"},
-        {HeNcclineEdit, "He"},     {HeAgelineEdit, "age"},       {HeAgeErrorlineEdit, "age error"},
-        {HeLengthlineEdit, "length"}, {HeWidthlineEdit, "width"}, {HeThicknesslineEdit, "thickness"}};
-    QStringList typed;
-    for (const auto &f : fields)
-        if (!f.first->text().trimmed().isEmpty())
-            typed << QStringLiteral("%1 %2").arg(tr(f.second), f.first->text());
-    return typed;
-}
-
 void HeDialog::RetToPrev()
 {
-    if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), incompleteAnalysis()))
-        return;
     ReturnToPrevious = true;
     if (!writeParams()) {
         comeBackUnsaved();

@@ -99,7 +99,6 @@ private slots:
     void SetGeometry(int index);
     void FttosReq();
     void RetToPrev();
-    QStringList incompleteAnalysis() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -810,6 +810,52 @@ private slots:
         QVERIFY(!ScratchSession::readFile(file).contains("45.6"));
     }
 
+    // "Return to He" with a reflectance typed and no error yet asks naming
+    // it: kept, the sheet stays with it; left out, the way back goes on.
+    void aWayBackAsksBeforeLeavingAnIncompleteValue_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addRow("kept") << int(QMessageBox::Cancel);
+        QTest::addRow("left out") << int(QMessageBox::Discard);
+    }
+
+    void aWayBackAsksBeforeLeavingAnIncompleteValue()
+    {
+        QFETCH(int, answer);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        bool stayed = false;
+        QString shown;
+        int heSheets = 0;
+        Steps steps;
+        steps.he = [&](HeDialog *he) {
+            if (++heSheets == 1)
+                noData(he);
+            else
+                button(he, QDialogButtonBox::Cancel)->click();
+        };
+        steps.vr = [&](VitriniteDialog *vr) {
+            typeOver(vr->VR_lineEdit, "0.8");
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+            vr->ReturnpushButton->click();
+            stayed = !vr->ReturnToPrevious;
+            shown = vr->VR_lineEdit->text();
+            if (stayed) {
+                prompts.answerQuestion(QMessageBox::Discard);
+                closeByFrame(vr);
+            }
+        };
+        buildNew(w, steps);
+        const QStringList asked = prompts.messages("question");
+        QVERIFY(!asked.isEmpty());
+        QVERIFY2(asked[0].contains("VR 0.8") && asked[0].contains("Return to He"), qPrintable(asked[0]));
+        QCOMPARE(stayed, answer == QMessageBox::Cancel);
+        QCOMPARE(heSheets, answer == QMessageBox::Cancel ? 1 : 2);
+        if (stayed)
+            QCOMPARE(shown, QString("0.8"));
+    }
+
     // Values typed into the settings after "Save data for reload" are not
     // in the saved file: Cancel, Escape and the close button ask naming the
     // settings, "keep editing" keeps them open with the values, and the quit
