@@ -103,7 +103,8 @@ private slots:
         const QString earlier = session.workPath(".corvane-session-AbC123");
         const QString running = session.workPath(".corvane-session-XyZ789");
         QVERIFY(QDir().mkpath(earlier) && QDir().mkpath(running));
-        const QStringList leftovers = {"MCMCCOUNTS.txt", "TRACKMCMCFILES.txt", "MTdata.txt",
+        // (No sheet's working file: one holding values is a draft, kept.)
+        const QStringList leftovers = {"Profile.txt", "TRACKMCMCFILES.txt", "MTdata.txt",
                                        "Corvane_predictions.txt.q1W2e3", "MCMC_tto_fix.txt.Zx9Yt7"};
         for (const QString &name : leftovers) QVERIFY(ScratchSession::writeFile(earlier + '/' + name, "left over\n"));
         QVERIFY(ScratchSession::writeFile(earlier + "/CorvaneSummary.txt", "the only copy of a run\n"));
@@ -144,7 +145,7 @@ private slots:
     {
         const QString earlier = session.workPath(".corvane-session-R3adOn");
         QVERIFY(QDir().mkpath(earlier));
-        QVERIFY(ScratchSession::writeFile(earlier + "/MCMCCOUNTS.txt", "left over\n"));
+        QVERIFY(ScratchSession::writeFile(earlier + "/Profile.txt", "left over\n"));
         WriteFaults readOnly;
         readOnly.failOpen = true;
         readOnly.pathPart = ".corvane-session-R3adOn/";
@@ -158,7 +159,7 @@ private slots:
                          boxes.texts.value(0).contains(earlier + ": " + systemErrorText(EACCES)),
                      qPrintable(boxes.texts.join('\n')));
             QVERIFY(w.textEdit->toPlainText().contains(earlier + ": " + systemErrorText(EACCES)));
-            QCOMPARE(ScratchSession::readFile(earlier + "/MCMCCOUNTS.txt"), QByteArray("left over\n"));
+            QCOMPARE(ScratchSession::readFile(earlier + "/Profile.txt"), QByteArray("left over\n"));
         }
         MessageBoxCatcher boxes;
         MainWindow w;
