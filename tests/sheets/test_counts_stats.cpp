@@ -515,7 +515,8 @@ private slots:
     void resamplingAReloadedSheetDrawsEveryGrain()
     {
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"});
+        // No calibration typed: the drawing's fills the fields.
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"}, "", "", "");
         d.CountTableWidget->setRowCount(8);
         d.ReturnToPrevious = true;
         answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "20"},
@@ -545,7 +546,7 @@ private slots:
         answeredResample(empty, asked);
         empty.SampleNsNi();
         CountsDialog typed(nullptr, 0, false);
-        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"});
+        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"}, "", "", "");
         answeredResample(typed, asked);
         typed.SampleNsNi();
         QCOMPARE(typed.N_crystals, 12);
@@ -585,7 +586,7 @@ private slots:
         QFETCH(QString, grains);
         QFETCH(bool, warned);
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20"});
+        fill(d, {"10\t20"}, "340", "1300000", ""); // Nd left for the drawing to derive
         ScriptedPrompts user;
         if (warned)
             user.answerWarning();
@@ -643,7 +644,7 @@ private slots:
         QFETCH(int, grains);
         CountsDialog d(nullptr, 0, false);
         d.ResampleSeed = 4242;
-        fill(d, {"10\t20"});
+        fill(d, {"10\t20"}, "", "", "");
         const auto typeInto = [](QDialog *form, const QStringList &entries) {
             for (const QString &entry : entries) {
                 QLineEdit *field = form->findChild<QLineEdit *>(entry.section('=', 0, 0));
