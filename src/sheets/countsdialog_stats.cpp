@@ -564,8 +564,7 @@ void CountsDialog::GetNi()
                                  numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()),
                                  QString::number(static_cast<long long>(x.Nd))};
         for (int k = 0; k < 3; ++k)
-            if (!(mask & fields[k].fixedBit))
-                fields[k].edit->setText(found[k]);
+            sheet::fillEmptyField(fields[k].edit, found[k]);
     }
     Nd = x.Nd;
     zeta = float(x.zeta);
