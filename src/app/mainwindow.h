@@ -113,7 +113,7 @@ public:
     // replaced since then is no longer this session's.
     struct SavedOutput {
         FileIdentity identity;
-        int run = 0;        // completedRuns of the run saved
+        int run = 0;        // resultsSerial of the results saved
         QString heldRun;    // "run R, saved <when>, <iterations>"
     };
     QHash<QString, SavedOutput> sessionOutputs;
@@ -144,6 +144,18 @@ public:
     MCMCDialog *MyMCMCDialog = nullptr;
     MCMCDialogPost *MyMCMCDialogPost = nullptr;
     ReRunDialog *MyReRunDialog = nullptr;
+    // A reopened run's chain continued by the next Run (from its last or
+    // maximum-likelihood model): it belongs to that run and its data, so
+    // other data opened end it, and a continuation the sampler refused is
+    // not given up without the user's word (refusal: why it was refused).
+    struct Continuation {
+        QString runFile;
+        int restart = 0; // ReRunDialog::LastModel or MaxLikelihoodModel
+        QString refusal;
+        bool pending() const { return !runFile.isEmpty(); }
+    };
+    Continuation continuation;
+    Continuation runContinued; // what the last Run continued; none for a fresh chain
     DetritalInputs_Dialog *MyDetritalInputs_Dialog = nullptr;
     PlotOptionsDialog *MyPlotOptionsDialog = nullptr;
 
@@ -225,6 +237,10 @@ public:
     // run state, the sampler call (with its progress hook) and the copies of
     // the outputs.
     int completedRuns = 0; // sampler calls that ran to their end
+    // Raised whenever other results take the working folder (a run's, or a
+    // saved run's brought back for plotting): what this session saved of
+    // the results before is no longer of the results there.
+    int resultsSerial = 0;
     int completedRunsOfEarlierData = 0; // completedRuns when the data set in use was opened
     // Data sets opened (or given up) so far, and which of them the outputs in
     // the working folder belong to (a run of it, or a summary brought back
@@ -512,6 +528,8 @@ private:
     bool setUpRun();
     void takeRunDataFromInput(MopenfilesDialog *input);
     int takeRestartChoice();
+    bool startsAfreshAfterRefusal();
+    void endContinuation();
     void countOpenedDataFiles();
     QString whyRunCannotStart(const RunSettings &settings, int decodedThinning) const;
     void listRunFiles();
@@ -521,13 +539,13 @@ private:
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
-                           QVector<KeptAside> *leftBeside);
+                           QVector<KeptAside> *leftBeside, SetFiles files = SetFiles::OutputsAndPlots);
     struct ReplaceQuestion {
         QString text;      // empty: nothing to ask
         QStringList named; // the files it names, and the names it keeps some under
     };
     ReplaceQuestion replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
-                                    const QVector<KeptAside> &leftBeside) const;
+                                    const QVector<KeptAside> &leftBeside, SetFiles files) const;
     // What would take the place of the last run's unsaved results in the
     // working folder.
     enum class ResultsReplacedBy { NewRun, SavedSummary, ReopenedRun };
@@ -547,7 +565,7 @@ private:
     bool runSavesAsForward() const;
     JournalRecorder journalInNote() const;
     bool refuseSessionFolder(const QString &folder);
-    bool reportRefusedRun();
+    bool reportRefusedRun(int restart);
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();
     bool reportUnwrittenRunFiles();
@@ -564,7 +582,7 @@ private:
     // Reopening a previous run (mainwindow_reopen.cpp).
     void refuseRunFile(const QString &problem);
     bool locateDataFiles(const QString &runFile, QStringList *paths);
-    void takeReopenedRun(const ReopenedRun &run, const QString &runFile);
+    void takeReopenedRun(const ReopenedRun &run, const QString &runFile, ReRunDialog *rerun);
     void reopenSettings(const QStringList &settings);
     bool writeWorkingFile(const QString &name, const QByteArray &text);
 
@@ -576,7 +594,7 @@ private:
     ZOVEZ_P *newestPlotWindow() const;
     void clearPlotList();
     bool exportNewestWindow(ZOVEZ_P *before, const QString &fileName, QStringList *problems);
-    bool writeRenderedPlots(QStringList *problems);
+    bool writeRenderedPlots(const QString &base, QStringList *problems);
     QVector<QPair<QString, QByteArray>> renderedPlots; // the export of all plots, rendered, not yet written
     void exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems);
     void exportSamplePlots(const QString &base, QStringList *problems);

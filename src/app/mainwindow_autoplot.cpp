@@ -9,7 +9,11 @@
 #include "user_prompts.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include "checked_save_file.h"
@@ -162,6 +166,45 @@ QStringList exportedSummaryPlotSuffixes()
     return suffixes;
 }
 
+namespace {
+
+// The data file part of a per-sample plot's name (after the run name and
+// "_", before the row's suffix), or an empty text when stem names none.
+QString sampleOfPlotStem(const QString &stem)
+{
+    static const QRegularExpression hierarchical(
+        QStringLiteral("^_(.+)_He(ErrorScale|_(ErrorScale_)?(eU_)?(Eb_)?Vary)$"));
+    const QRegularExpressionMatch m = hierarchical.match(stem);
+    if (m.hasMatch()) return m.captured(1);
+    for (const SampleRow &row : kSampleRows) {
+        if (!row.suffix) continue;
+        const QString rowStem = QString::fromLatin1(row.suffix).chopped(4); // without ".pdf"
+        if (stem.size() > rowStem.size() + 1 && stem.startsWith('_') && stem.endsWith(rowStem))
+            return stem.mid(1, stem.size() - rowStem.size() - 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+bool isExportedPlotName(const QString &fileName, const QString &runName, const QStringList &dataFileNames)
+{
+    if (!fileName.startsWith(runName)) return false;
+    const QString rest = fileName.mid(runName.size());
+    const int dot = rest.lastIndexOf('.');
+    const QString extension = rest.mid(dot + 1);
+    if (dot < 0 || (extension != QLatin1String("pdf") && extension != QLatin1String("svg") &&
+                    extension != QLatin1String("jpg")))
+        return false;
+    const QString stem = rest.left(dot);
+    for (const SummaryRow &row : kSummaryRows)
+        if (stem + QLatin1String(".pdf") == QLatin1String(row.suffix)) return true;
+    const QString sample = sampleOfPlotStem(stem);
+    static const QRegularExpression keptEarlier(QStringLiteral("^earlier\\d*_"));
+    if (sample.isEmpty() || keptEarlier.match(sample).hasMatch()) return false;
+    return dataFileNames.isEmpty() ? sample.contains('.') : dataFileNames.contains(sample);
+}
+
 void MainWindow::Autoplot()
 {
     // The entry keeps its state when other data are opened, but the outputs
@@ -188,7 +231,7 @@ void MainWindow::Autoplot()
     exportSamplePlots(base, &problems);
     PlotSwitch = 0;
     plot43He = plotAr = plotOSL = false;
-    const bool written = writeRenderedPlots(&problems);
+    const bool written = writeRenderedPlots(base, &problems);
 
     for (const QString &problem : problems) logLine(Qt::red, problem);
     textEdit->setTextColor(Qt::green);
@@ -250,12 +293,34 @@ bool MainWindow::exportNewestWindow(ZOVEZ_P *window, const QString &fileName, QS
     return problem.isEmpty();
 }
 
-// The plots rendered, written into the output directory after one question
-// naming each file of the user's they replace; each plot is written on its
-// own, so one that fails leaves the others written. False after a No.
-bool MainWindow::writeRenderedPlots(QStringList *problems)
+// The plots rendered, written under base after the question a run's save
+// asks (the same plan): it names every file of the user's they replace and
+// the saved set's other plots, each under the run it holds, unless they are
+// this session's plots of the same results. The set's plots not made again
+// are kept under names of their own, so that no name of the set holds two
+// runs' plots. Each plot is written on its own, so one that fails leaves
+// the others written. False after a No: nothing was written.
+bool MainWindow::writeRenderedPlots(const QString &base, QStringList *problems)
 {
     if (renderedPlots.isEmpty()) return true;
+    QVector<OutputCopy> copies;
+    QStringList names;
+    for (const auto &plot : renderedPlots) {
+        copies.append({QString(), plot.first.mid(base.size())});
+        names << plot.first;
+    }
+    QVector<KeptAside> leftBeside;
+    if (!mayReplaceOutputs(base, copies, {}, &leftBeside, SetFiles::Plots)) {
+        renderedPlots.clear();
+        return false;
+    }
+    for (const KeptAside &o : leftBeside) {
+        QString problem;
+        if (copyReplacing(o.path, o.keptAs, true, &problem))
+            logLine(Qt::red, tr("%1, a plot of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
+        else
+            *problems << problem;
+    }
     const auto plan = [this] {
         FileSetPlan p;
         for (const auto &plot : renderedPlots) p.files.push_back({plot.first, plot.second});
@@ -263,7 +328,17 @@ bool MainWindow::writeRenderedPlots(QStringList *problems)
         p.eachOnItsOwn = true;
         return p;
     };
-    const FileSetOutcome outcome = writeFileSet(this, tr("Generate all plots"), plan, problems);
+    // The question above was the user's word on every one of them.
+    const FileSetOutcome outcome = writeFileSet(this, tr("Generate all plots"), plan, problems, names);
+    // Written as rendered: this session's plots of these results.
+    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
+                                                QDateTime::currentDateTime());
+    for (const auto &plot : renderedPlots) {
+        const QString path = QFileInfo(plot.first).absoluteFilePath();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == plot.second)
+            sessionOutputs.insert(path, {IdentifyFile(QFile::encodeName(path).toStdString()), resultsSerial, heldRun});
+    }
     renderedPlots.clear();
     return outcome != FileSetOutcome::Declined;
 }

@@ -73,6 +73,7 @@ void MainWindow::forgetRunsOfDataSet()
         }
     }
     heMonitors.clear();
+    endContinuation();
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     // What the engine keeps of a data set between its runs, and the
@@ -104,6 +105,7 @@ void MainWindow::forgetRunsOfDataSet()
 // from the run state of the program's first opening.
 MopenfilesDialog *MainWindow::startOpening(bool review)
 {
+    endContinuation();
     MopenfilesDialog::forgetEarlierOpening();
     MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
     return MyMopenfilesDialog;

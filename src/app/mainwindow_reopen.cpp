@@ -69,9 +69,7 @@ void MainWindow::Prevopen()
         delete rerun;
         return;
     }
-    delete MyReRunDialog;
-    MyReRunDialog = rerun;
-    takeReopenedRun(run, path);
+    takeReopenedRun(run, path, rerun);
 }
 
 void MainWindow::refuseRunFile(const QString &problem)
@@ -104,7 +102,7 @@ bool MainWindow::locateDataFiles(const QString &runFile, QStringList *paths)
 // The current data set gives way to the reopened run: its files, settings,
 // prior and restart state are written into the working directory, and the
 // run assembly checks the data as after File > Open.
-void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
+void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile, ReRunDialog *rerun)
 {
     delete MyThermalHistoryPDialog;
     MyThermalHistoryPDialog = nullptr;
@@ -136,9 +134,15 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     input->update();
     input->IPREVIOUS = false;
     if (!input->OKed) {
+        delete rerun;
         logLine(Qt::red, tr("The data files of %1 did not pass the data check: the run is not reopened.").arg(runFile));
         return;
     }
+    // The data set in place of the earlier one ended its continuation:
+    // this run's starts now.
+    MyReRunDialog = rerun;
+    if (rerun->runID == ReRunDialog::LastModel || rerun->runID == ReRunDialog::MaxLikelihoodModel)
+        continuation = {runFile, rerun->runID, QString()};
     reopenSettings(run.settings);
     if (run.hasReference) {
         nzr1R = run.nzr1R;
@@ -160,7 +164,10 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     runMenu->setEnabled(true);
     CRASH = false;
     ALREADYRUN = false;
-    logLine(Qt::blue, tr("Reopened run %1: the next Run continues it.").arg(runFile));
+    logLine(Qt::blue, continuation.pending() ? tr("Reopened run %1: the next Run continues it.").arg(runFile)
+                                             : tr("Reopened run %1: the next Run starts a chain of its own from a "
+                                                  "random model.")
+                                                   .arg(runFile));
     // The run's saved outputs beside its run file come back for plotting.
     QString problem;
     if (QFile::exists(summaryPathFor(runFile)) && loadSavedSummary(runFile, false, &problem) == SummaryLoad::Refused)

@@ -128,6 +128,7 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     // zoning trace, detrital logs, run file ...), which a plot or a save would
     // otherwise take for the saved run's.
     forgetLastRunResults();
+    ++resultsSerial;
     removeFiles(MyDir, savedOutputSources());
     TheCurrentDir = chosen.left(chosen.lastIndexOf('/') + 1);
     outdirectory = summaryPath.left(summaryPath.lastIndexOf('/'));
@@ -185,6 +186,7 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
 void MainWindow::takeReplotSummary(const ReplotSummary &s, bool newDataSet)
 {
     detachSampleActions();
+    if (newDataSet) endContinuation();
     MopenfilesDialog *input = newDataSet ? new MopenfilesDialog(this, textEdit, REVIEW) : MyMopenfilesDialog;
     MyMopenfilesDialog = input;
     const int count = s.samples.size();

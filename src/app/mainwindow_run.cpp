@@ -178,6 +178,7 @@ void MainWindow::runAndReport()
     const double seconds = processorSeconds(start);
     lastRunTimings.sampler = seconds;
     ++completedRuns;
+    ++resultsSerial;
     fDialog = nullptr;
 
     const int stoppedAt = runStoppedAtIteration();
@@ -191,6 +192,7 @@ void MainWindow::runAndReport()
     if (outOfMemory) {
         MyReRunDialog = nullptr;
         const QString why = tr("The run stopped: the computer has not enough memory for it.");
+        if (restart != 0) continuation.refusal = why;
         logLine(Qt::red, why);
         prompts().warning(this, tr("Corvane"), why);
         return;
@@ -202,13 +204,16 @@ void MainWindow::runAndReport()
     cancelledRunText = stoppedAt > 0 && stoppedAt < limit
                            ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)
                            : QString();
+    // A refused start made no chain: no "Finished" for it.
+    if (reportRefusedRun(restart)) return;
     // From here until they are saved (or the user lets a new run replace
     // them) the results are noted in the working folder: a kill at any
     // moment of the question or the save leaves them for the next start.
     noteRunResultsUnsaved();
     reportRun(seconds);
     MyReRunDialog = nullptr;
-    if (reportUnwrittenRunFiles() || reportRefusedRun()) {
+    continuation = Continuation(); // taken by this run
+    if (reportUnwrittenRunFiles()) {
         // A run that failed or stopped before its chain made no results: it
         // saves nothing, and the earlier outputs stay as they were.
         forgetUnsavedResults(MyDir);
@@ -301,10 +306,15 @@ void MainWindow::noteRunResultsUnsaved()
 
 // A prior or restart file the sampler refused ends the run before its
 // chain: said plainly, and no results are offered for a chain that never ran.
-bool MainWindow::reportRefusedRun()
+bool MainWindow::reportRefusedRun(int restart)
 {
     const QString refusal = QString::fromLocal8Bit(PriorFileMessage[0] ? PriorFileMessage : RestartFileMessage);
     if (refusal.isEmpty()) return false;
+    // The outputs the sampler began stand for no results.
+    forgetUnsavedResults(MyDir);
+    MyReRunDialog = nullptr;
+    if (restart != 0) continuation.refusal = refusal;
+    logLine(Qt::red, tr("The run stopped before its chain:"));
     logLine(Qt::red, refusal);
     prompts().warning(this, tr("Corvane"),
                       tr("The run stopped before its chain:\n%1\n\nNothing of it was saved; the outputs saved "
@@ -511,7 +521,7 @@ void MainWindow::takeRunDataFromInput(MopenfilesDialog *input)
 // run can start. The drawing window puts its history in place itself.
 QString MainWindow::whyRunCannotStart(const RunSettings &s, int decodedThinning) const
 {
-    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
+    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : continuation.restart;
     if (ForwardRun || !runEvaluatesOneHistory(s, decodedThinning, restart)
         || !priorHoldsBoxes(MyDir + QStringLiteral("/MTdata.txt")))
         return QString();
@@ -545,13 +555,51 @@ void MainWindow::countOpenedDataFiles()
     if (MopenfilesDialog *input = usableInput()) NFILES = Ndata = input->Nfiles;
 }
 
-// The restart choice of a reopened run serves one run only.
+// The restart choice of a reopened run serves one run only. A continuation
+// the sampler refused at the last Run is tried again unless the user gives
+// it up for a fresh chain: a fresh chain under the continuation's run name
+// is never started unasked.
 int MainWindow::takeRestartChoice()
 {
-    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
+    int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
     delete MyReRunDialog;
     MyReRunDialog = nullptr;
+    if (continuation.pending()) restart = startsAfreshAfterRefusal() ? 0 : continuation.restart;
+    runContinued = restart != 0 ? continuation : Continuation();
     return restart;
+}
+
+bool MainWindow::startsAfreshAfterRefusal()
+{
+    if (continuation.refusal.isEmpty()) return false;
+    const QString model = continuation.restart == ReRunDialog::MaxLikelihoodModel ? tr("maximum-likelihood model")
+                                                                                 : tr("last model");
+    const QString question =
+        tr("The last Run was to continue the run %1 from its %2, and the continuation was refused:\n%3\n\nStart "
+           "a fresh chain from the prior instead? (No tries the continuation again.)")
+            .arg(continuation.runFile, model, continuation.refusal);
+    if (prompts().question(this, tr("Corvane"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
+        return false;
+    logLine(Qt::darkRed, tr("The continuation of %1 is given up: this Run starts a fresh chain from the prior.")
+                             .arg(continuation.runFile));
+    QFile::remove(MyDir + QStringLiteral("/MTReRun.txt"));
+    continuation = Continuation();
+    return true;
+}
+
+// Other data take the place of a reopened run's: the chain it left is not
+// theirs, and the next Run starts afresh.
+void MainWindow::endContinuation()
+{
+    delete MyReRunDialog;
+    MyReRunDialog = nullptr;
+    if (!continuation.pending()) return;
+    logLine(Qt::darkRed, tr("The continuation of %1 ends: other data take the place of its data, and the next Run "
+                            "starts a fresh chain.")
+                             .arg(continuation.runFile));
+    QFile::remove(MyDir + QStringLiteral("/MTReRun.txt"));
+    continuation = Continuation();
 }
 
 // The run's data files in the log and, once per data set, the output
@@ -748,6 +796,8 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
     for (int i = 0; i < 9; ++i) content.acc[i] = acc[i];
     content.nzr1 = nzr1;
     content.nzr2 = nzr2;
+    content.continuedRestart = runContinued.restart;
+    content.continuedFrom = runContinued.runFile;
     // The prior the sampler read: the reopening of the run rebuilds it from here.
     const QString prior =
         MyThermalHistoryPDialog ? MyThermalHistoryPDialog->TFilename : MyDir + QStringLiteral("/MTdata.txt");
@@ -776,7 +826,7 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 bool MainWindow::holdsThisRun(const QFileInfo &target) const
 {
     const auto written = sessionOutputs.constFind(target.absoluteFilePath());
-    return written != sessionOutputs.constEnd() && written->run == completedRuns &&
+    return written != sessionOutputs.constEnd() && written->run == resultsSerial &&
            written->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
 }
 
@@ -811,7 +861,7 @@ void MainWindow::recordSavedOutputs(const QStringList &copied, const SaveJournal
     for (const QString &file : copied) saved.insert(QFileInfo(file).absoluteFilePath());
     for (const JournalEntry &e : journal.entries) {
         const QString path = QFileInfo(e.target).absoluteFilePath();
-        if (saved.contains(path)) sessionOutputs.insert(path, {e.written, completedRuns, heldRun});
+        if (saved.contains(path)) sessionOutputs.insert(path, {e.written, resultsSerial, heldRun});
     }
 }
 
@@ -983,25 +1033,27 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 // are part of the plan: kept under names of their own (*leftBeside, as the
 // last plan has them).
 bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
-                                   QVector<KeptAside> *leftBeside)
+                                   QVector<KeptAside> *leftBeside, SetFiles files)
 {
     ReplaceQuestion question;
     const auto plan = [&] {
         QVector<KeptAside> left;
         if (leftBeside) {
-            // This run's own files saved before (its detrital log moved at Exit) stay.
-            left = outputsLeftBeside(base, copies, skip);
+            // This run's own files saved before (its detrital log moved at
+            // Exit, the plots made of it) stay.
+            left = outputsLeftBeside(base, copies, skip, files);
             left.erase(std::remove_if(left.begin(), left.end(),
                                       [this](const KeptAside &o) { return holdsThisRun(QFileInfo(o.path)); }),
                        left.end());
             *leftBeside = left;
         }
-        question = replaceQuestion(base, copies, left);
+        question = replaceQuestion(base, copies, left, files);
         return question.named;
     };
+    const QString title = files == SetFiles::Plots ? tr("Generate all plots") : tr("Corvane");
     return agreeToReplace(plan, [&] {
-        return prompts().question(this, tr("Corvane"), question.text, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) == QMessageBox::Yes;
+        return prompts().question(this, title, question.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     });
 }
 
@@ -1009,8 +1061,11 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
 // the files it names; no question (and no file) when nothing but this run's
 // own copies is in the way.
 MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
-                                                        const QVector<KeptAside> &leftBeside) const
+                                                        const QVector<KeptAside> &leftBeside, SetFiles files) const
 {
+    // Plots made again of the same results take their own earlier copies'
+    // places, a cancelled run's too.
+    const bool plots = files == SetFiles::Plots;
     ReplaceQuestion asked;
     QStringList holders;
     QHash<QString, QStringList> held;
@@ -1023,11 +1078,12 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
             file = tr("%1 (write-protected)").arg(target.filePath());
-        else if (cancelledRunText.isEmpty() && holdsThisRun(target))
+        else if ((plots || cancelledRunText.isEmpty()) && holdsThisRun(target))
             continue;
         const QString holder = runHeldBy(target, base);
         if (!holders.contains(holder)) holders << holder;
-        held[holder] << file + changedAfterItsRun(target, base);
+        // Plots are made after their set's run file by their nature.
+        held[holder] << file + (plots ? QString() : changedAfterItsRun(target, base));
         asked.named << target.filePath();
     }
     // The earlier set's files the run does not make leave its names with it.
@@ -1035,14 +1091,19 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
         const QFileInfo earlier(o.path);
         const QString holder = runHeldBy(earlier, base);
         if (!holders.contains(holder)) holders << holder;
-        held[holder] << tr("%1 (not made by this run: kept as %2)").arg(o.path, QFileInfo(o.keptAs).fileName());
+        held[holder] << (plots ? tr("%1 (not made again of these results: kept as %2)")
+                               : tr("%1 (not made by this run: kept as %2)"))
+                              .arg(o.path, QFileInfo(o.keptAs).fileName());
         asked.named << o.path << o.keptAs;
     }
     if (holders.isEmpty()) return asked;
     QStringList groups;
     for (const QString &holder : holders) groups << holder + ":\n  " + held[holder].join(QStringLiteral("\n  "));
     const QString question =
-        cancelledRunText.isEmpty()
+        plots ? tr("These files exist already and were not made of the results now in Corvane's working "
+                   "folder:\n%1\n\nReplace them with these results' plots? (No keeps them; the plots are then not "
+                   "written, and the results stay in %2.)")
+        : cancelledRunText.isEmpty()
             ? tr("These files exist already and were not written by this run:\n%1\n\nReplace "
                  "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")
             : tr("The run was cancelled (%3). These files exist already:\n%1\n\nReplace them with "

@@ -27,7 +27,7 @@ constexpr float WrittenNoAxisRange = -1000.0f;
 // age and far above any temperature a thermal history reaches.
 constexpr int MinFontSize = 4;
 constexpr int MaxFontSize = 72;
-constexpr int MaxForwardTime = 4600;
+constexpr double MaxForwardTime = OLDEST_TIME_MA; // the age of the Earth, as every age check takes it
 constexpr int MaxForwardTemperature = 1500;
 
 // Every option the file carries, parsed before any global is touched.

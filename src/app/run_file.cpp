@@ -41,6 +41,8 @@ QByteArray runFileText(const RunFileContent &c)
     appendLine(out, QString::number(c.predictIgnoredAtEnd));
     appendLine(out, runSettingsLine(c.settings, c.acc));
     appendLine(out, QStringLiteral("Reference %1 %2").arg(c.nzr1).arg(c.nzr2));
+    if (c.continuedRestart != 0)
+        appendLine(out, QStringLiteral("Continued %1 %2").arg(c.continuedRestart).arg(c.continuedFrom));
     for (const QString &line : c.priorLines) appendLine(out, line);
     for (const QString &line : c.restartLines) appendLine(out, line);
     appendLine(out, c.runTimeText);

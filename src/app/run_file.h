@@ -11,6 +11,9 @@
 //            sampler), proposal policy, reject-complex flag, eight widths
 //            (3 decimals), nine acceptance rates (5 decimals)
 //   N+4      "Reference", nzr1, nzr2
+//   N+5      only for a continued run: "Continued", the restart mode (1 the
+//            last model, 2 the maximum-likelihood model) and the run file
+//            of the run it continued (the rest of the line, blanks and all)
 //   then     the prior file's lines, the restart file's lines, the run-time
 //            line "Time for run <t> seconds" and an empty line.
 
@@ -29,6 +32,8 @@ struct RunFileContent
     RunSettings settings;         // thinning as passed to the sampler
     float acc[9] = {};            // acceptance rates in the sampler's move order
     int nzr1 = 0, nzr2 = 0;       // reference samples of a profile
+    int continuedRestart = 0;     // 1 or 2 for a continued run, else 0
+    QString continuedFrom;        // the run file of the run it continued
     QStringList priorLines;
     QStringList restartLines;
     QString runTimeText;          // "Time for run <t> seconds\n"

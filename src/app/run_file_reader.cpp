@@ -274,6 +274,18 @@ bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
         if (in.atEnd()) return in.refuseEnd(problem, tr("the prior"));
         line = in.take();
         fields = blankFields(line);
+        // A continued run says from what; a run file of an earlier version
+        // never does.
+        if (fields.first() == QLatin1String("Continued")) {
+            if (fields.size() < 3 || !isInteger(fields.at(1), &run->continuedRestart) ||
+                (run->continuedRestart != 1 && run->continuedRestart != 2))
+                return in.refuse(problem, tr("the continued run's line should hold the restart mode 1 or 2 and "
+                                             "the run file it continued"));
+            run->continuedFrom = line.section(QLatin1Char(' '), 2);
+            if (in.atEnd()) return in.refuseEnd(problem, tr("the prior"));
+            line = in.take();
+            fields = blankFields(line);
+        }
     }
     int count = 0;
     if (fields.size() != 1 || !isInteger(fields.first(), &count) || count < 1) {

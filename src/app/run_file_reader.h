@@ -30,6 +30,8 @@ struct ReopenedRun
     QStringList settings;        // 22 fields, copied as text
     bool hasReference = false;
     int nzr1R = 0, nzr2R = 0;
+    int continuedRestart = 0;    // 1 or 2: the run continued another (older files: never said)
+    QString continuedFrom;       // the run file of the run it continued
     QStringList priorLines;      // the prior file as the run used it; empty: none recorded
     QStringList restartLines;    // the restart file and what follows it to the end
 };

@@ -1,5 +1,6 @@
 #include "run_outputs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -93,19 +94,44 @@ QStringList savedOutputSources()
 }
 
 QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
-                                     const QStringList &skipped)
+                                     const QStringList &skipped, SetFiles files)
 {
-    const RunOutputKinds every{true, true, true, true, true, true};
+    const auto copied = [&copies](const QString &suffix) {
+        return std::any_of(copies.begin(), copies.end(), [&](const OutputCopy &c) { return c.suffix == suffix; });
+    };
+    QStringList suffixes;
+    if (files == SetFiles::OutputsAndPlots) {
+        const RunOutputKinds every{true, true, true, true, true, true};
+        for (const Entry &e : outputEntries(true, every))
+            if (!skipped.contains(QLatin1String(e.source))) suffixes << QString::fromLatin1(e.suffix);
+    }
+    const QString runName = QFileInfo(base).fileName();
+    for (const QString &plot : exportedPlotsOf(base)) suffixes << plot.mid(runName.size());
     QVector<KeptAside> left;
     QStringList given;
-    for (const Entry &e : outputEntries(true, every)) {
-        const QString suffix = QString::fromLatin1(e.suffix);
-        const bool copied = std::any_of(copies.begin(), copies.end(), [&](const OutputCopy &c) { return c.suffix == suffix; });
-        if (copied || skipped.contains(QLatin1String(e.source)) || !QFileInfo(base + suffix).isFile()) continue;
+    for (const QString &suffix : suffixes) {
+        if (copied(suffix) || !QFileInfo(base + suffix).isFile()) continue;
         given << QFileInfo(freeEarlierName(base, suffix, given)).absoluteFilePath();
         left.append({QFileInfo(base + suffix).absoluteFilePath(), given.last(), {}});
     }
     return left;
+}
+
+QStringList exportedPlotsOf(const QString &base)
+{
+    const QFileInfo at(base);
+    const QString runName = at.fileName();
+    if (runName.isEmpty()) return {};
+    QStringList dataFiles;
+    ReopenedRun run;
+    QString problem;
+    if (readRunFile(base + QStringLiteral(".run"), &run, &problem))
+        for (const QString &path : run.paths) dataFiles << path.mid(path.lastIndexOf('/') + 1);
+    QStringList plots;
+    // Not a name filter: a run name may hold the filter's wildcards.
+    for (const QString &name : at.dir().entryList(QDir::Files, QDir::Name))
+        if (name.startsWith(runName) && isExportedPlotName(name, runName, dataFiles)) plots << name;
+    return plots;
 }
 
 int longestSavedFileNameBytes(const QString &runName)

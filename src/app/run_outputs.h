@@ -47,11 +47,22 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
+// The files of a saved set that a new save under its name takes the place
+// of: a run's save the whole set (its run outputs and the plots made of it),
+// "Generate all plots" only the plots.
+enum class SetFiles { OutputsAndPlots, Plots };
+
 // The earlier files under base that `copies` leave in place: every output
 // name a save can make but those copied and those of the `skipped` sources
-// (kept out of the save), with the free names they would be kept under.
+// (kept out of the save), and every plot "Generate all plots" made of the
+// set but those copied, with the free names they would be kept under.
 QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
-                                     const QStringList &skipped);
+                                     const QStringList &skipped, SetFiles files = SetFiles::OutputsAndPlots);
+
+// The plots of the set under base, as "Generate all plots" names them (see
+// isExportedPlotName), the data files its run file names taken for the
+// per-sample ones: file names in base's folder.
+QStringList exportedPlotsOf(const QString &base);
 
 // What an evaluation of a drawn history adds to the run name, so that its
 // outputs never replace an inversion's.
@@ -66,6 +77,15 @@ int longestSavedFileNameBytes(const QString &runName);
 // The suffixes "Generate all plots" appends to the run name for the plots of
 // the whole run (the per-sample plots carry the data file's name as well).
 QStringList exportedSummaryPlotSuffixes();
+
+// Whether fileName (no folder) is a plot "Generate all plots" writes for the
+// run runName: a plot of the whole run, or a per-sample plot of one of
+// dataFileNames (when they are not known, of any data file named with an
+// extension), never one of the "_earlier" names an earlier set's plot is
+// kept under. PDF, SVG and the monitors' JPEG pictures. The data files
+// known keep another run's plots out whose name only begins with runName
+// and "_" (run "r_x"'s "r_x_S.txt_ModePred.pdf" is none of run r's).
+bool isExportedPlotName(const QString &fileName, const QString &runName, const QStringList &dataFileNames);
 
 // "run R, saved 2026-12-16 23:40:12, 100 burn-in and 300 post-burn-in
 // iterations": what a saved set holds, named for the question before it is

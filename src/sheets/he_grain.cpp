@@ -203,6 +203,8 @@ GrainMass grainMass(double L, double W, double H, int mineral)
 
 double Amounts::massGrams() const
 {
+    if (!hasVolume)
+        return -1.0;
     return grainMass(length, width, thickness, mineral).grams;
 }
 

@@ -104,6 +104,10 @@ struct Amounts {
     int heUnit = NccPerGram;
     double length = 0, width = 0, thickness = 0;
     int mineral = Apatite;
+    // False for a grain given by its radius alone (an infinite cylinder or
+    // slab): it has no volume, so no mass turns its whole amounts into
+    // contents; never a sphere's of that radius in its place.
+    bool hasVolume = true;
 
     double massGrams() const;
     // False when a unit needs the grain's mass and the dimensions give none.

@@ -136,7 +136,15 @@ QString HeDialog::stillToFill() const
         .arg(NoDataradioButton->text());
 }
 
-HeDialog::~HeDialog() = default;
+// Closing the dialog (in QDialog's destructor, once this sheet's members are
+// gone) takes the focus from its fields: nothing of the sheet may answer.
+HeDialog::~HeDialog()
+{
+    for (QLineEdit *field : findChildren<QLineEdit *>()) {
+        field->removeEventFilter(this);
+        disconnect(field, nullptr, this, nullptr);
+    }
+}
 
 QPushButton *HeDialog::okButton() const
 {
@@ -145,7 +153,7 @@ QPushButton *HeDialog::okButton() const
 
 void HeDialog::attachValidators()
 {
-    HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 6, HeAgelineEdit));
+    HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, OLDEST_TIME_MA, 6, HeAgelineEdit));
     // An age error down to the smallest the run takes, digit for digit, and
     // up to the largest (a negative error marks the analysis resampled).
     HeAgeErrorlineEdit->setValidator(
@@ -183,12 +191,18 @@ QString HeDialog::refusedField() const
         {HeNcclineEdit, tr("He")},     {HeLengthlineEdit, tr("length")},  {HeWidthlineEdit, tr("width")},
         {HeThicknesslineEdit, tr("thickness")}, {DolineEdit, tr("Do")},  {ActEnlineEdit, tr("Ea")},
         {HeEjectlineEdit, tr("ejection")}};
+    const QString ageFault = ageBeyondTheEarth();
+    if (!ageFault.isEmpty())
+        return tr("To save the analysis: %1").arg(ageFault);
     for (const auto &field : fields)
         if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput()
             && (sectionUsed() || (field.first != HeWidthlineEdit && field.first != HeThicknesslineEdit)))
             return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
     // A length below 1 is an Ft waiting to become the grain's radius (no
     // dated grain is that short; from 1 on it may be the grain's length).
+    const QString ftFault = unsolvedFt();
+    if (!ftFault.isEmpty())
+        return tr("To save the analysis: %1").arg(ftFault);
     const double length = HeLengthlineEdit->text().toDouble();
     if (length > 0.0 && length < 1.0)
         return tr("To save the analysis: the length \"%1\" is read as the grain's Ft: tick \"%2\" for its radius, "
@@ -272,21 +286,25 @@ void HeDialog::makeLastConnections()
     connect(AgecheckBox, &QCheckBox::clicked, this, &HeDialog::CheckOnOff);
     for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
-    // A field's new value takes part in the age once the selection moves on.
-    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit})
-        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::GetHeAge);
+    // A field's new value takes part in the age once the selection moves
+    // on; a field being typed in does not start it (typing over a selection
+    // changes the selection at the first key).
+    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeLengthlineEdit, HeWidthlineEdit,
+                             HeThicknesslineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, [this, field] {
+            if (!halfTyped.contains(field))
+                GetHeAge();
+        });
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
-    for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
-        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::GetHeAge);
-    // A value typed into an empty field changes no selection: leaving the
-    // field (or Return) takes it into the age as well, so that the next
-    // analysis after "Add another age", and a mineral chosen before its
-    // values, are calculated as they are typed.
-    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeLengthlineEdit, HeWidthlineEdit,
-                             HeThicknesslineEdit}) {
-        connect(field, &QLineEdit::editingFinished, this, &HeDialog::GetHeAge);
-        connect(field, &QLineEdit::editingFinished, this, &HeDialog::textChanged);
+    // What follows from a field (the age, a length solved from an Ft) is
+    // worked out from the value the user leaves in it: the keys on the way
+    // ("21" of "21.5") start nothing, and an age worked out from the field's
+    // earlier value goes at the first key.
+    for (QLineEdit *field : leftFieldsRework()) {
+        connect(field, &QLineEdit::textEdited, this, [this, field] { fieldEdited(field); });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { fieldLeft(field); });
+        field->installEventFilter(this);
     }
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit, DolineEdit, ActEnlineEdit,
                              HeEjectlineEdit})
@@ -297,14 +315,14 @@ void HeDialog::makeLastConnections()
         ageFromContents = false;
         switchAgeOff();
     });
-    // A length typed replaces one worked out from an Ft; a distance typed
-    // moves the length of a grain given by its Ft, which keeps that Ft.
+    // A length typed replaces one worked out from an Ft; a distance, width,
+    // thickness, geometry or mineral changed moves the length of a grain
+    // given by its Ft, which keeps that Ft (followSolve).
     connect(HeLengthlineEdit, &QLineEdit::textEdited, this, [this] { Ft_store = -1.0f; });
-    connect(HeEjectlineEdit, &QLineEdit::textEdited, this, [this] {
-        if (Ft_store > 0 && HeEjectlineEdit->hasAcceptableInput()) {
-            lengthForFt(false);
-            GetHeAge();
-        }
+    // The distance field of a K-Ar/Ar grain holds its J-factor: its title says the value it holds.
+    connect(HeEjectlineEdit, &QLineEdit::textChanged, this, [this] {
+        if (MyMineral == he_grain::PotassiumBearing)
+            label_18->setText(ejectionLabel(MyMineral));
     });
     // Req, mass, Ft and the corrected age follow every field they come from,
     // at each keystroke.
@@ -397,12 +415,15 @@ double HeDialog::thicknessShown() const
 }
 
 // The user picked the parents' unit: amounts of the whole grain in moles or
-// atoms go with the grain's He in the same kind of unit.
+// atoms go with the grain's He in the same kind of unit, and contents in
+// ppm with the He unit the user had before (per gram).
 void HeDialog::UsetUnits(int)
 {
     const int unit = UcomboBox->currentIndex();
     if (unit == he_grain::ParentNmol || unit == he_grain::ParentAtoms)
-        moveHeliumUnit(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms);
+        moveHeliumUnit(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms, false);
+    else if (heUnitBeforeLink >= 0)
+        moveHeliumUnit(heUnitBeforeLink, true);
     textChanged();
 }
 
@@ -410,10 +431,15 @@ void HeDialog::UsetUnits(int)
 // amount already there is read in the unit shown beside it, as it was
 // typed or read: its unit stays the one the user picked, so that no pick of
 // another list changes what that number means.
-void HeDialog::moveHeliumUnit(int heUnit)
+// `back`: the unit goes back to the one the user had before.
+void HeDialog::moveHeliumUnit(int heUnit, bool back)
 {
+    if (back)
+        heUnitBeforeLink = -1;
     if (HecomboBox->currentIndex() == heUnit || !HeNcclineEdit->text().isEmpty())
         return;
+    if (!back && heUnitBeforeLink < 0)
+        heUnitBeforeLink = HecomboBox->currentIndex();
     {
         const QSignalBlocker quiet(HecomboBox);
         HecomboBox->setCurrentIndex(heUnit);
@@ -423,6 +449,8 @@ void HeDialog::moveHeliumUnit(int heUnit)
 
 void HeDialog::HesetUnits(int)
 {
+    // The unit the user picks is the He's own from now on.
+    heUnitBeforeLink = -1;
     textChanged();
 }
 
@@ -431,6 +459,7 @@ void HeDialog::HesetUnits(int)
 // shown, a stored analysis before its fields) rework nothing.
 void HeDialog::setUnits(int parentUnit, int heUnit, bool rework)
 {
+    heUnitBeforeLink = -1;
     {
         const QSignalBlocker parentQuiet(UcomboBox), heQuiet(HecomboBox);
         UcomboBox->setCurrentIndex(parentUnit);
@@ -616,12 +645,8 @@ void HeDialog::textChanged()
     }
     if (ok(UlineEdit) && lengthOk)
         RadDamcomboBox->setEnabled(true);
-    bool allEmpty = true;
     // Any value typed makes an analysis that OK saves or holds, never drops.
-    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
-                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
-        allEmpty = allEmpty && field->text().isEmpty();
-    if (allEmpty)
+    if (!analysisBegun())
         return;
     uncheckRadio(NoDataradioButton);
     NoDataradioButton->setCheckable(false);
@@ -632,12 +657,17 @@ void HeDialog::textChanged()
     const bool grainOk = lengthOk && okOrEmpty(HeWidthlineEdit) && okOrEmpty(HeThicknesslineEdit)
                          && ok(DolineEdit) && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
     const bool damageParentsOk = Alpha == 0 || ok(UlineEdit) || ok(ThlineEdit);
-    const bool complete = grainOk && ageHeld.isEmpty() && damageParentsOk;
+    // A grain whose Ft no length gives waits for the user, named.
+    const QString unconvertible = unconvertibleAmounts();
+    const bool complete = grainOk && ageHeld.isEmpty() && damageParentsOk && unsolvedFt().isEmpty()
+                          && unconvertible.isEmpty();
     okButton()->setEnabled(complete);
     if (!complete && refused.isEmpty()) {
         QString why = stillToFill();
         if (grainOk && !ageHeld.isEmpty())
             why = ageHeld;
+        else if (grainOk && !unconvertible.isEmpty())
+            why = unconvertible;
         else if (grainOk && !damageParentsOk)
             why = tr("To save the analysis: the damage model needs the grain's U or Th.");
         showHeldBackHint(okButton(), why);
@@ -656,6 +686,17 @@ void HeDialog::textChanged()
     const bool zonable = geometry == 0 && NHe == 0;
     ZonedcheckBox->setEnabled(zonable);
     ZonedcheckBox->setCheckable(zonable);
+}
+
+// A value of the analysis on show is typed (the distance, offered with
+// every analysis, does not count).
+bool HeDialog::analysisBegun() const
+{
+    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
+                                   HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        if (!field->text().isEmpty())
+            return true;
+    return false;
 }
 
 void HeDialog::GetTitle()
@@ -697,6 +738,47 @@ void HeDialog::NoData()
     NODATA = true;
     okButton()->setEnabled(true);
     okButton()->click();
+}
+
+// The fields whose value, once left, reworks the age and a length solved
+// from an Ft.
+QList<QLineEdit *> HeDialog::leftFieldsRework() const
+{
+    return {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit,
+            HeEjectlineEdit};
+}
+
+// Leaving a field being typed in: the focus goes, or Return, Enter, Tab.
+bool HeDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (field && halfTyped.contains(field)) {
+        bool leaving = event->type() == QEvent::FocusOut;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        }
+        if (leaving)
+            fieldLeft(field);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A key in a field: an age worked out from the contents and the grain no
+// longer belongs to what is shown (the distance plays no part in it).
+void HeDialog::fieldEdited(QLineEdit *field)
+{
+    halfTyped.insert(field);
+    if (field != HeEjectlineEdit && ageFromContents && !HeAgelineEdit->text().isEmpty())
+        clearComputedAge();
+}
+
+void HeDialog::fieldLeft(QLineEdit *field)
+{
+    if (!halfTyped.remove(field))
+        return;
+    GetHeAge();
+    textChanged();
 }
 
 // Keys are kept from the dialog's own handling: Escape does not close the

@@ -16,6 +16,7 @@
 #include <functional>
 #include "zoned_grain.h"
 #include "he_grain.h"
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <vector>
@@ -100,6 +101,7 @@ private slots:
     void RetToPrev();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -118,7 +120,7 @@ private:
     void lengthForFt(bool asked);
     he_grain::Amounts amounts() const;
     void setUnits(int parentUnit, int heUnit, bool rework = true);
-    void moveHeliumUnit(int heUnit);
+    void moveHeliumUnit(int heUnit, bool back);
     void showGeometry();
     bool sectionUsed() const;
     void greyUnusedSection();
@@ -164,7 +166,17 @@ private:
     void showEUVariation(const QString &percent, int code);
     void selectDamageEntry(int code);
     void setMineralButton(int mineral);
-    static QString ejectionLabel(int mineral);
+    QString ejectionLabel(int mineral) const;
+    QList<QLineEdit *> leftFieldsRework() const;
+    void fieldEdited(QLineEdit *field);
+    void fieldLeft(QLineEdit *field);
+    void settleTyping();
+    void followSolve();
+    void clearComputedAge();
+    QString unsolvedFt() const;
+    bool analysisBegun() const;
+    double radiusForFt() const;
+    QString massOfNoVolume(bool brief) const;
     bool waitForG2015();
     bool waitForZoning();
     bool waitForAnswer(QDialog *form, const std::function<bool()> &answered);
@@ -189,6 +201,17 @@ private:
     bool storedEjection = false;
     // The age on show was worked out from He, U, Th and Sm.
     bool ageFromContents = false;
+    // Fields the user is typing in (edited since last left): nothing is
+    // worked out from their half-typed text; leaving them (focus, Return,
+    // OK) reworks what follows from them.
+    QSet<QLineEdit *> halfTyped;
+    // The Ft as typed for "Get Req from Ft": the length field shows it again
+    // when no length of the grain gives it.
+    QString ftText;
+    // The He unit the user had before a U unit of nmol or atoms moved the
+    // empty He field's unit with it (-1: none moved): U back to ppm brings it
+    // back.
+    int heUnitBeforeLink = -1;
     // Analyses of the snapshot, known once it has been read.
     int storedAnalyses = 0;
     // This sheet has begun the working file anew.

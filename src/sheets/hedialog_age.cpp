@@ -52,10 +52,18 @@ void HeDialog::calculate(bool ageWanted)
     if (computingAge)
         return;
     computingAge = true;
+    // Whatever asks for the calculation has left the field typed in.
+    halfTyped.clear();
+    const QString length = HeLengthlineEdit->text();
+    followSolve();
     computeAge(ageWanted);
     computingAge = false;
-    // Whatever the calculation stopped at, what is shown follows the fields.
-    showGrainQuantities();
+    // Whatever the calculation stopped at, what is shown follows the fields,
+    // and so does what OK waits for once a solve moved the length.
+    if (HeLengthlineEdit->text() != length)
+        textChanged();
+    else
+        showGrainQuantities();
 }
 
 // Calculate Age goes off when the grain has nothing to date.
@@ -103,7 +111,10 @@ void HeDialog::showGrainQuantities()
     const bool sectionOk = !sectionUsed() || (usable(HeWidthlineEdit) && usable(HeThicknesslineEdit));
     const he_grain::GrainMass m = he_grain::grainMass(length, widthShown(), thicknessShown(), MyMineral);
     const bool ftGiven = lengthOk && length > 0.0 && length < 2.0;
-    if (!lengthOk || ftGiven || !sectionOk || !(m.grams > 0)) {
+    // A grain given by its radius alone (an infinite cylinder or slab) has
+    // its radius and Ft, and no mass.
+    const bool volume = sectionUsed();
+    if (!lengthOk || ftGiven || !sectionOk || !(volume ? m.grams > 0 : length > 0)) {
         for (QLabel *label : {Mass, label_FtCorr, label_HeCorr})
             label->clear();
         Mass->hide();
@@ -114,8 +125,13 @@ void HeDialog::showGrainQuantities()
         FttoReqcheckBox->setVisible(ftGiven);
         return;
     }
-    Mass->setText(tr("Mass for %1 grain : ").arg(tr(m.shape)) + general(m.grams * 1000.0) + tr(" mg"));
-    Mass->show();
+    if (volume) {
+        Mass->setText(tr("Mass for %1 grain : ").arg(tr(m.shape)) + general(m.grams * 1000.0) + tr(" mg"));
+        Mass->show();
+    } else {
+        Mass->clear();
+        Mass->hide();
+    }
     EqRadius = he_grain::roundedRadius(grainRadius());
     showRadius(EqRadius);
     const int geometry = SpherecomboBox->currentIndex();
@@ -157,10 +173,13 @@ QStringList HeDialog::ageCalculationLacks() const
         lacking << tr("U, Th or Sm above 0");
     const double L = HeLengthlineEdit->text().toDouble();
     const bool sized = HeLengthlineEdit->hasAcceptableInput() && L >= 2.0
-                       && (!sectionUsed() || (usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)))
-                       && he_grain::grainMass(L, widthShown(), thicknessShown(), MyMineral).grams > 0;
-    if (!sized)
+                       && (!sectionUsed() || (usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)));
+    // The grain's mass counts only for amounts of the whole grain.
+    const he_grain::Amounts a = amounts();
+    if (!sized || (a.hasVolume && !a.convertible()))
         lacking << tr("the grain's size");
+    else if (!a.convertible())
+        lacking << massOfNoVolume(true);
     return lacking;
 }
 
@@ -194,10 +213,10 @@ QString HeDialog::contentsGiveNoAge() const
     const double He = a.nccPerGram();
     if (!(He > 0) || Calc_Age(float(a.ppm(0)), float(a.ppm(1)), float(He), float(a.ppm(2))) > 0)
         return QString();
-    return tr("To save the analysis: He \"%1\" %2 is more than the grain's U, Th and Sm make within %3 Ma, so it "
-              "gives no age. Check the He, its unit and the contents, or enter the age and its error.")
+    return tr("To save the analysis: He \"%1\" %2 is more than the grain's U, Th and Sm make within the age of the "
+              "Earth (%3 Ma), so it gives no age. Check the He, its unit and the contents, or enter the age and its error.")
         .arg(HeNcclineEdit->text(), HecomboBox->currentText())
-        .arg(2.0 * OLDEST_TIME_MA);
+        .arg(OLDEST_TIME_MA);
 }
 
 // The analysis on show as given: the amounts with the units picked beside
@@ -215,6 +234,7 @@ he_grain::Amounts HeDialog::amounts() const
     a.width = widthShown();
     a.thickness = thicknessShown();
     a.mineral = MyMineral;
+    a.hasVolume = sectionUsed();
     return a;
 }
 
@@ -225,6 +245,8 @@ QString HeDialog::unconvertibleAmounts() const
     const he_grain::Amounts a = amounts();
     if (a.convertible())
         return QString();
+    if (!a.hasVolume)
+        return tr("To save the analysis: %1.").arg(massOfNoVolume(false));
     const QString unit = he_grain::parentUnitNeedsMass(a.parentUnit) ? UcomboBox->currentText()
                                                                       : HecomboBox->currentText();
     return tr("To save the analysis: amounts in %1 need the grain's size (length, width, thickness) to be saved "
@@ -237,6 +259,9 @@ QString HeDialog::unconvertibleAmounts() const
 // mass and radius, and, when wanted, the age, its offered error and Ft.
 void HeDialog::computeAge(bool ageWanted)
 {
+    // An age worked out before goes with the input it came from.
+    if (ageFromContents && !HeAgelineEdit->text().isEmpty() && !ageCalculable())
+        clearComputedAge();
     he_grain::Amounts a = amounts();
     if (a.length == 0.0 && a.thickness == 0.0 && a.width == 0.0)
         return;
@@ -264,7 +289,7 @@ void HeDialog::computeAge(bool ageWanted)
         showGrainQuantities();
         return;
     }
-    if (!ageWanted || mass <= 0) {
+    if (!ageWanted || !ageCalculable()) {
         showGrainQuantities();
         return;
     }
@@ -344,8 +369,10 @@ void HeDialog::FttosReq()
 {
     const double length = HeLengthlineEdit->text().toDouble();
     // Each Ft typed works its own radius out.
-    if (length > 0.0 && length < 2.0)
+    if (length > 0.0 && length < 2.0) {
         Ft_store = float(length);
+        ftText = HeLengthlineEdit->text();
+    }
     if (Ft_store > 0)
         lengthForFt(true);
     FttoReqcheckBox->hide();
@@ -355,32 +382,90 @@ void HeDialog::FttosReq()
     textChanged();
 }
 
+// A length solved from an Ft follows every input of the solve (the
+// distance, width, thickness, geometry and mineral on show) until the user
+// types a length over it.
+void HeDialog::followSolve()
+{
+    if (Ft_store > 0)
+        lengthForFt(false);
+}
+
+// The equivalent radius the Ft taken needs at the distance on show.
+double HeDialog::radiusForFt() const
+{
+    return HeEjectlineEdit->text().toDouble() / he_grain::ejectionRatioForFt(Ft_store);
+}
+
+// Why no length gives the grain the Ft taken; empty when
+// the length field holds a solved length (or no Ft was taken).
+QString HeDialog::unsolvedFt() const
+{
+    // The solve puts the Ft back in the length field where no length gives it.
+    if (!(Ft_store > 0) || HeLengthlineEdit->text() != ftText)
+        return QString();
+    const double radius = radiusForFt();
+    if (sectionUsed() && widthShown() != 0.0)
+        return tr("An Ft of %1 at an ejection distance of %2 microns needs a grain of "
+                  "equivalent radius %3 microns; a prism %4 x %5 microns in section stays below that however long "
+                  "it is. Check the Ft, or clear the width and thickness for a sphere of that radius.")
+            .arg(ftText, HeEjectlineEdit->text(), QString::number(radius, 'f', 2), HeWidthlineEdit->text(),
+                 HeThicknesslineEdit->text().isEmpty() ? HeWidthlineEdit->text() : HeThicknesslineEdit->text());
+    return tr("An Ft of %1 at an ejection distance of %2 microns gives no grain radius. "
+              "Check the Ft and the distance, or enter the length.")
+        .arg(ftText, HeEjectlineEdit->text());
+}
+
 // The length that gives the grain the Ft taken (Ft_store) at the ejection
 // distance on show: a sphere's radius; a prism keeps its typed width and
 // thickness, which the user measured, and gets the length that makes its
-// equivalent radius that of the Ft. A section too thin for that radius
-// however long the prism is said (when asked) and the length left as it is.
+// equivalent radius that of the Ft. Where no length gives it (a section too
+// thin however long the prism is), the Ft stays the grain's: the length
+// field shows it again, OK names it (and so does a warning when asked).
 void HeDialog::lengthForFt(bool asked)
 {
-    const double ejection = HeEjectlineEdit->text().toDouble();
-    const double radius = ejection / he_grain::ejectionRatioForFt(Ft_store);
+    const double radius = radiusForFt();
     const bool section = sectionUsed() && widthShown() != 0.0;
     const double length = section ? he_grain::lengthForRadius(radius, widthShown(), thicknessShown()) : radius;
     if (!(length > 0) || !std::isfinite(length)) {
-        Ft_store = -1.0f;
+        if (HeLengthlineEdit->text() != ftText)
+            HeLengthlineEdit->setText(ftText);
         if (asked)
-            prompts().warning(
-                this, QStringLiteral("Corvane"),
-                tr("An Ft of %1 at an ejection distance of %2 microns needs a grain of equivalent radius %3 "
-                   "microns; a prism %4 x %5 microns in section stays below that however long it is. Check the "
-                   "Ft, or clear the width and thickness for a sphere of that radius.")
-                    .arg(HeLengthlineEdit->text(), HeEjectlineEdit->text(), QString::number(radius, 'f', 2),
-                         HeWidthlineEdit->text(),
-                         HeThicknesslineEdit->text().isEmpty() ? HeWidthlineEdit->text() : HeThicknesslineEdit->text()));
+            prompts().warning(this, QStringLiteral("Corvane"), unsolvedFt());
         return;
     }
     // To the field's three decimals, so that the Ft shown is the one given.
-    HeLengthlineEdit->setText(QString::number(std::round(length * 1000.0) / 1000.0, 'g', 12));
+    const QString text = QString::number(std::round(length * 1000.0) / 1000.0, 'g', 12);
+    if (HeLengthlineEdit->text() != text)
+        HeLengthlineEdit->setText(text);
+}
+
+// An age worked out from the contents leaves with an input it came from
+// (its offered error with it); it comes back once they give one again.
+void HeDialog::clearComputedAge()
+{
+    HeAgelineEdit->clear();
+    proposeText(HeAgeErrorlineEdit, QString());
+    textChanged();
+}
+
+// A grain given by its radius alone has no volume: its amounts of the
+// whole grain cannot become contents. As OK says it, or (brief) as what
+// the age calculation lacks.
+QString HeDialog::massOfNoVolume(bool brief) const
+{
+    const QString grain = MyMineral == he_grain::PotassiumBearing
+                              ? tr("a K-Ar/Ar grain (a cylinder given by its radius)")
+                              : tr("an %1 given by its %2")
+                                    .arg(SpherecomboBox->currentText().toLower(),
+                                         SpherecomboBox->currentIndex() == 1 ? tr("radius") : tr("thickness"));
+    const QString unit = he_grain::heUnitNeedsMass(HecomboBox->currentIndex()) ? HecomboBox->currentText()
+                                                                               : UcomboBox->currentText();
+    if (brief)
+        return tr("amounts per gram (ppm, ncc/gm or nmol/gm: %1 has no mass for amounts in %2)").arg(grain, unit);
+    return tr("amounts of the whole grain (%1) need the grain's mass, and %2 has none; enter them per gram "
+              "(U, Th, Sm in ppm, He in ncc/gm or nmol/gm), or pick the grain's geometry with its dimensions")
+        .arg(unit, grain);
 }
 
 // ---- Mineral and damage model --------------------------------------------------------------------
@@ -453,13 +538,18 @@ void HeDialog::Mineral()
     }
     Alpha = RadDamcomboBox->currentIndex();
     GetHeAge();
+    // The mineral decides which dimensions the grain has, and so what OK waits for.
+    textChanged();
 }
 
-// The distance field's title: a K-Ar/Ar grain's field holds its J-factor.
-QString HeDialog::ejectionLabel(int mineral)
+// The distance field's title: a K-Ar/Ar grain's field holds its J-factor,
+// the value the field shows (9.54 unless the user typed another).
+QString HeDialog::ejectionLabel(int mineral) const
 {
-    if (mineral == he_grain::PotassiumBearing)
-        return tr("J-Factor %1 for K_Ar").arg(double(he_grain::PotassiumJFactor), 0, 'f', 2);
+    if (mineral == he_grain::PotassiumBearing) {
+        const QString value = HeEjectlineEdit->text();
+        return value.isEmpty() ? tr("J-Factor for K_Ar") : tr("J-Factor %1 for K_Ar").arg(value);
+    }
     return tr("He ejection (microns)");
 }
 

@@ -304,7 +304,7 @@ QString HeDialog::ageBeyondTheEarth() const
         return QString();
     const QString source = ageFromContents ? tr("computed from the He, U, Th and Sm entered")
                                    : tr("as entered");
-    return tr("He analysis %1, age (Ma): %2 Ma, %3, is older than the Earth (%4 Ma).")
+    return tr("He analysis %1: He age \"%2\" Ma, %3, is older than the Earth (%4 Ma).")
         .arg(NHe + 1)
         .arg(age, source)
         .arg(OLDEST_TIME_MA);
@@ -519,6 +519,20 @@ bool HeDialog::writeParams()
         prompts().warning(this, QStringLiteral("Corvane"), formOpen);
         bringAwaitedFormForward();
         return false;
+    }
+    // A value typed into an empty field and not left yet moved no
+    // selection, so the sheet has not counted it: it counts it now, and an
+    // analysis begun that way is saved or held, never dropped.
+    if (!OKtoWrite && !RELOAD && !NoDataradioButton->isChecked()) {
+        textChanged();
+        if (!OKtoWrite && analysisBegun()) {
+            QString why = refusedField();
+            for (const QString &next : {ageHeldBack(), unconvertibleAmounts(), stillToFill()})
+                if (why.isEmpty())
+                    why = next;
+            prompts().warning(this, QStringLiteral("Corvane"), why);
+            return false;
+        }
     }
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
@@ -747,13 +761,14 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         if (mineral > 0) {
             MyMineral = mineral;
             setMineralButton(mineral);
-            label_18->setText(ejectionLabel(mineral));
         }
         DolineEdit->setText(values[2]);
         ActEnlineEdit->setText(values[3]);
         HeEjectlineEdit->setText(values[1]);
         showEUVariation(values.value(6), code);
     }
+    // The title says what the field now holds (a K-Ar/Ar grain's J-factor).
+    label_18->setText(ejectionLabel(MyMineral));
     alpha_eject = HeEjectlineEdit->text().toFloat();
     if (Alpha > 1) {
         DolineEdit->setEnabled(false);

@@ -556,7 +556,8 @@ private slots:
         prompts->answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
         w->PlotAllAction->trigger();
         const QString asked = prompts->lastMessage("question");
-        QVERIFY2(asked.startsWith("Generate all plots|These files exist and will be replaced:\n  " + users + "\n"),
+        QVERIFY2(asked.startsWith("Generate all plots|These files exist already") &&
+                     asked.contains("\n  " + users + "\n"),
                  qPrintable(asked));
         QCOMPARE(ScratchSession::readFile(users).startsWith("%PDF"), yes);
         QCOMPARE(QFile::exists(saved + "/Corvane_ModeTt.pdf"), yes);

@@ -784,6 +784,39 @@ private slots:
         QVERIFY(!QFile::exists(ScratchSession::workingFile("TRACKMCMCFILES.txt")));
     }
 
+    // Which files of a folder are run r's plots, as a save of r's set names
+    // them: its summary plots in either format, its per-sample plots and
+    // monitor pictures of its data files, never another run's whose name
+    // begins with "r_", nor a plot kept under an "_earlier" name.
+    void aRunsPlotsAreToldByTheirNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("dataFiles");
+        QTest::addColumn<bool>("plot");
+        const QStringList s12{"S12.txt"};
+        QTest::newRow("summary PDF") << "r_MaxLikeTt.pdf" << s12 << true;
+        QTest::newRow("summary SVG") << "r_LikelihoodChain.svg" << s12 << true;
+        QTest::newRow("per-sample") << "r_S12.txt_MaxLPred43He.pdf" << s12 << true;
+        QTest::newRow("monitor picture") << "r_S12.txt_FTKin.jpg" << s12 << true;
+        QTest::newRow("hierarchical monitor") << "r_S12.txt_He_eU_Eb_Vary.pdf" << s12 << true;
+        QTest::newRow("data file with blanks and underscores") << "r_my s_1.txt_ExpectedTt.pdf"
+                                                              << QStringList{"my s_1.txt"} << true;
+        QTest::newRow("data files unknown: any with an extension") << "r_S7.txt_ModePred.pdf" << QStringList() << true;
+        QTest::newRow("another run's summary plot") << "r_x_ModePred.pdf" << s12 << false;
+        QTest::newRow("another run's per-sample plot") << "r_x_S12.txt_ModePred.pdf" << s12 << false;
+        QTest::newRow("a run output") << "r_pred.txt" << s12 << false;
+        QTest::newRow("kept under an earlier name") << "r_earlier_S12.txt_ModePred.pdf" << QStringList() << false;
+        QTest::newRow("kept summary plot") << "r_earlier_MaxLikeTt.pdf" << s12 << false;
+        QTest::newRow("other picture") << "r_MaxLikeTt.png" << s12 << false;
+    }
+    void aRunsPlotsAreToldByTheirNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, dataFiles);
+        QFETCH(bool, plot);
+        QCOMPARE(isExportedPlotName(file, "r", dataFiles), plot);
+    }
+
     // The synthetic data set is moved with the save; the predictions and the
     // grid need the summary.
     void saveCopiesWhatTheRunMade()

@@ -26,6 +26,7 @@
 #include "mopenfilesdialog.h"
 #include "run_name_dialog.h"
 #include "save_journal.h"
+#include "track_mcmc_records.h" // RestartFileMessage
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "when_shown.h"
@@ -85,10 +86,17 @@ int runOfFile(const QString &path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// A plot "Generate all plots" wrote (the walk's run names hold no "_").
+bool isPlot(const QString &path)
+{
+    return QRegularExpression("\\.(pdf|svg|jpg)$").match(path).hasMatch();
+}
+
 // The run name a saved output is named after.
 QString savedUnder(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
+    if (isPlot(name)) return name.section('_', 0, 0);
     for (const char *suffix : {"_OldestTrack.txt", "_tto_fix.txt", "_pred.txt", ".txt", ".run"})
         if (name.endsWith(QLatin1String(suffix))) return name.chopped(int(qstrlen(suffix)));
     return name;
@@ -159,9 +167,19 @@ public:
     std::function<void(const QString &question)> otherSessionSaves;
     QStringList replaceQuestions;
 
+    // The answers to the question before a fresh chain replaces a refused
+    // continuation, in order (true: Yes).
+    QList<bool> freshChainAnswers;
+
     Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
                     Button def) override
     {
+        if (text.contains("the continuation was refused")) {
+            ScriptedPrompts::asked << AskedQuestion{"question", title, text, {}, {}};
+            const QChar letter = next();
+            freshChainAnswers << (letter == 'Y' || letter == 'S');
+            return freshChainAnswers.last() ? QMessageBox::Yes : QMessageBox::No;
+        }
         if (!isReplaceQuestion(text)) return ScriptedPrompts::question(parent, title, text, buttons, def);
         AskedQuestion q;
         q.kind = "question";
@@ -291,6 +309,9 @@ struct SavedSetOracle
     {
         ++questions;
         for (const auto &file : namedFiles(question)) {
+            // A plot holds no mark of its run: the walk checks only that it
+            // is replaced after a question naming it.
+            if (isPlot(file.first)) continue;
             const int k = owners.value(QFileInfo(file.first).fileName(), -1);
             if (!runs.contains(k)) {
                 faults << QString("%1: the question names %2, of no run of the walk:\n%3").arg(step, file.first, question);
@@ -337,6 +358,14 @@ struct SavedSetOracle
 //   exit ANSWERS        Exit, and a new session starts
 //   other NAME Y|N      another session runs NAME and saves it (or not)
 //   edit NAME           the user adds a line to the saved NAME.txt
+//   plots ANSWERS       Plotting > Generate all plots
+//   refuse NAME ANSWERS reopen NAME.run to continue it, Run (the sampler
+//                        refuses the continuation), then Run again (the
+//                        first answer for the question whether to start
+//                        afresh)
+// Besides the saved sets the walk checks that a chain is continued only
+// after a reopening with no other data opened since, that a refused
+// continuation shows no "Finished", and that the Run after it asks.
 class SessionWalk
 {
 public:
@@ -370,7 +399,7 @@ public:
         oracle.step = QString("step %1 \"%2\"").arg(++steps).arg(step);
         const QStringList part = step.split(' ');
         const QString action = part.value(0);
-        prompts.answers = part.value(action == "exit" ? 1 : 2);
+        prompts.answers = part.value(action == "exit" || action == "plots" ? 1 : 2);
         if (prompts.answers == "-") prompts.answers.clear();
         if (action == "run" || action == "runB")
             run(part.value(1), action == "runB");
@@ -384,6 +413,10 @@ public:
             edit(part.value(1));
         else if (action == "other")
             otherSaves(part.value(1) == "n" ? QString("n%1").arg(nextRun) : part.value(1), part.value(2) == "Y");
+        else if (action == "plots")
+            generateAllPlots();
+        else if (action == "refuse")
+            refuseContinuation(part.value(1));
         oracle.look("this session", oracle.licence);
         oracle.licence.clear();
     }
@@ -417,8 +450,11 @@ private:
         return shown.isEmpty() ? QString("Corvane") : shown;
     }
 
-    void run(const QString &asked, bool otherSavesMeanwhile)
+    void run(const QString &asked, bool otherSavesMeanwhile, bool refusing = false)
     {
+        const int freshQuestions = prompts.freshChainAnswers.size();
+        const int logged = logLines(*w).size();
+        int restart = -1;
         const int k = nextRun++;
         const QString name = runName(asked, k);
         if (input()) {
@@ -439,13 +475,81 @@ private:
                 oracle.look("this session", oracle.licence);
                 otherSaves(name, true);
             };
-        w->runSampler = markedSampler(this->session, k, meanwhile);
+        const auto marked = markedSampler(this->session, k, meanwhile);
+        w->runSampler = [&restart, refusing, marked](const SamplerArguments &a) {
+            restart = a.RERUN;
+            if (refusing && a.RERUN != 0) {
+                std::snprintf(RestartFileMessage, 500, "%s, line 8: set 0 has 6 He analyses in the file but 7 in the run",
+                              qPrintable(ScratchSession::workingFile("MTReRun.txt")));
+                return;
+            }
+            marked(a);
+        };
         oracle.runs[k] = {session, name};
         w->RunAction->trigger();
+        w->runSampler = {};
         if (bytes(MyDir + "/CorvaneSummary.txt").contains("walk run #" + QByteArray::number(k) + " end"))
             oracle.runs[k].name = w->MyRunName;
         else
             oracle.runs.remove(k); // the run did not start
+        checkContinuation(restart, refusing, freshQuestions, logged);
+    }
+
+    // A chain continues only what a reopening left with no other data
+    // opened since; after a refusal it continues again only when the user
+    // did not choose a fresh chain.
+    void checkContinuation(int restart, bool refusing, int freshQuestions, int logged)
+    {
+        const QList<bool> fresh = prompts.freshChainAnswers.mid(freshQuestions);
+        if (restart < 0) return; // no sampler call
+        if (restart != 0 && !mayContinue)
+            oracle.faults << oracle.step + ": the run continued a chain that no reopening left to it";
+        if (refusedBefore && fresh.isEmpty())
+            oracle.faults << oracle.step + ": the Run after a refused continuation did not ask about a fresh chain";
+        if (!fresh.isEmpty() && fresh.first() != (restart == 0))
+            oracle.faults << oracle.step + QString(": answered %1 to a fresh chain, the run had restart %2")
+                                               .arg(fresh.first() ? "Yes" : "No")
+                                               .arg(restart);
+        refusedBefore = refusing && restart != 0;
+        if (refusedBefore && !logLines(*w).mid(logged).filter("Finished...").isEmpty())
+            oracle.faults << oracle.step + ": a refused continuation said \"Finished...\"";
+        if (!refusedBefore) mayContinue = false;
+    }
+
+    // Generate all plots: what it replaces unasked can only be this
+    // session's plots of the same results (the same run summary in the
+    // working folder), as this session wrote them.
+    void generateAllPlots()
+    {
+        oracle.look("this session", oracle.licence);
+        const QByteArray results = digestOf(MyDir + "/CorvaneSummary.txt");
+        QHash<QString, QByteArray> own;
+        for (auto it = ownPlots.constBegin(); it != ownPlots.constEnd(); ++it)
+            if (!results.isEmpty() && it->second == results) own.insert(out() + '/' + it.key(), it->first);
+        const QHash<QString, QByteArray> before = folderDigests(out());
+        w->PlotAllAction->trigger();
+        QHash<QString, QByteArray> allowed = oracle.licence; // what a Yes let go
+        allowed.insert(own);
+        oracle.look("Generate all plots", allowed);
+        const QHash<QString, QByteArray> after = folderDigests(out());
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+            if (isPlot(it.key()) && !it.key().contains("_earlier") && before.value(it.key()) != it.value())
+                ownPlots[it.key()] = {it.value(), results};
+        oracle.licence.clear();
+    }
+
+    void refuseContinuation(const QString &name)
+    {
+        if (!QFile::exists(out() + '/' + name + ".run")) return;
+        reopen(name);
+        run("p", false, true);
+        run("p", false);
+    }
+
+    static QByteArray digestOf(const QString &path)
+    {
+        return QFile::exists(path) ? QCryptographicHash::hash(bytes(path), QCryptographicHash::Md5).toHex()
+                                   : QByteArray();
     }
 
     void otherSaves(const QString &name, bool yes)
@@ -467,6 +571,7 @@ private:
 
     void openOtherDataFile()
     {
+        mayContinue = refusedBefore = false;
         WhenShown<MopenfilesDialog> shown([this](MopenfilesDialog *d) {
             prompts.answerOpenFiles({out() + "/k3.txt"});
             d->OpenNextButton->click();
@@ -481,6 +586,8 @@ private:
         if (!QFile::exists(runFile)) return;
         prompts.answerOpenFile(runFile);
         w->openPrevRunAction->trigger();
+        mayContinue = true;
+        refusedBefore = false;
     }
 
     void edit(const QString &name)
@@ -500,6 +607,8 @@ private:
     void exitAndStartAgain()
     {
         w.reset();
+        ownPlots.clear();
+        mayContinue = refusedBefore = false;
         oracle.look("Exit", oracle.licence);
         oracle.licence.clear();
         startSession();
@@ -508,10 +617,16 @@ private:
     ScratchSession &session;
     QHash<QString, QByteArray> atQuestion;
     int sessions = 0, steps = 0, nextRun = 0, edits = 0;
+    // This session's plots: the md5 each was written with, and the md5 of
+    // the run summary it was made of.
+    QHash<QString, QPair<QByteArray, QByteArray>> ownPlots;
+    bool mayContinue = false;   // a reopening left a chain to continue
+    bool refusedBefore = false; // the last run was a refused continuation
 };
 
-// The steps of a walk drawn from its seed.
-QStringList walkSteps(unsigned seed, int count)
+// The steps of a walk drawn from its seed; with plots, Generate all plots
+// and refused continuations among them.
+QStringList walkSteps(unsigned seed, int count, bool plots = false)
 {
     std::mt19937 rng(seed);
     const auto pick = [&rng](const QString &from) { return from.at(int(rng() % unsigned(from.size()))); };
@@ -526,6 +641,17 @@ QStringList walkSteps(unsigned seed, int count)
     };
     QStringList steps;
     while (steps.size() < count) {
+        if (plots) {
+            const unsigned extra = rng() % 100;
+            if (extra < 28) {
+                steps << QString("plots %1").arg(answers());
+                continue;
+            }
+            if (extra < 38) {
+                steps << QString("refuse %1 %2").arg(QStringList{"r", "s", "r1"}.at(int(rng() % 3)), answers());
+                continue;
+            }
+        }
         const unsigned roll = rng() % 100;
         const QString name = pick("rrrssnpp");
         if (roll < 34)
@@ -640,6 +766,9 @@ class CorvaneSavedSetsTest : public RunTestCase
             walk.perform(step);
             if (!walk.oracle.faults.isEmpty()) break;
         }
+        // What was asked, for the report of a failing walk.
+        if (!walk.oracle.faults.isEmpty())
+            for (const AskedQuestion &q : walk.prompts.asked) qDebug().noquote() << "asked:" << q.kind << q.text.left(600);
         walk.w.reset();
         QVERIFY2(walk.oracle.faults.isEmpty(),
                  qPrintable("after the steps\n  " + done.join("\n  ") + "\n" + walk.oracle.faults.join('\n')));
@@ -811,6 +940,12 @@ private slots:
         QTest::newRow("continued over this session's save over another's")
             << QStringList{"runB s Y", "reopen s -", "run s -"};
         QTest::newRow("an edited r.txt asked about by another session") << QStringList{"run r -", "edit r", "other r Y"};
+        QTest::newRow("plots of unsaved results over a saved run's, No then Yes")
+            << QStringList{"run r -", "plots -", "run r N", "plots N", "plots Y", "run r Y"};
+        QTest::newRow("a saved run's plots kept aside by the next save over it")
+            << QStringList{"run r -", "plots -", "run r Y", "plots -", "reopen r -", "plots N"};
+        QTest::newRow("a refused continuation, run afresh, then plotted")
+            << QStringList{"run r -", "plots -", "refuse r YN", "plots Y", "refuse r NY"};
     }
     void shrunkWalks()
     {
@@ -837,6 +972,108 @@ private slots:
                  qPrintable(QString("%1 questions, %2 files replaced after one")
                                 .arg(seen.questions)
                                 .arg(seen.replacedAfterAgreement)));
+    }
+
+    // The same walk with Generate all plots before and after saves, and
+    // continuations refused and then run again (or afresh): no saved set's
+    // file, its plots included, is replaced without a question naming it.
+    void aWalkWithPlotsAndRefusedContinuationsReplacesNothingUnasked_data()
+    {
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 101; seed <= 140; ++seed) QTest::addRow("seed %u", seed) << seed;
+    }
+    void aWalkWithPlotsAndRefusedContinuationsReplacesNothingUnasked()
+    {
+        QFETCH(unsigned, seed);
+        SavedSetOracle seen;
+        walk(walkSteps(seed, 6, true), &seen);
+    }
+
+    // A saved set's plots belong to it: the question before a run's save
+    // replaces the set names them, Yes keeps them under "_earlier" names
+    // beside the new set (they are not the new run's), No keeps them byte
+    // for byte.
+    void theSaveNamesTheSetsPlots_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void theSaveNamesTheSetsPlots()
+    {
+        QFETCH(bool, yes);
+        AnsweringPrompts prompts;
+        MainWindow w;
+        runR0(w);
+        w.PlotAllAction->trigger();
+        const QHash<QString, QByteArray> before = folderDigests(out());
+        QStringList plots;
+        for (const QString &name : before.keys())
+            if (isPlot(name)) plots << name;
+        QVERIFY2(plots.contains("r_LikelihoodChain.pdf"), qPrintable(before.keys().join('\n')));
+        prompts.answers = yes ? "Y" : "N";
+        setChain(w, burnInOf(1), postBurnInOf(1), 3);
+        w.runSampler = markedSampler(session, 1);
+        w.RunAction->trigger();
+        QCOMPARE(prompts.replaceQuestions.size(), 1);
+        const QString question = prompts.replaceQuestions.first();
+        for (const QString &plot : plots) {
+            const QString earlier = "r_earlier" + plot.mid(1);
+            QVERIFY2(question.contains("  " + out() + '/' + plot + " (not made by this run: kept as " + earlier + ")\n"),
+                     qPrintable(plot + '\n' + question));
+            const QHash<QString, QByteArray> now = folderDigests(out());
+            if (yes) {
+                QVERIFY(!now.contains(plot));
+                QCOMPARE(now.value(earlier), before.value(plot));
+            } else {
+                QCOMPARE(now.value(plot), before.value(plot));
+            }
+        }
+        if (!yes) QCOMPARE(folderDigests(out()), before);
+        QCOMPARE(runOfFile(out() + "/r.txt"), yes ? 1 : 0);
+    }
+
+    // Run r saved and its plots made; run again under r, its save declined:
+    // Generate all plots of these unsaved results asks before it writes
+    // under r, naming r's plots under r's run. No keeps every file byte for
+    // byte; Yes writes the plots.
+    void plotsOfUnsavedResultsAskBeforeTheyReplaceASavedRunsPlots_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void plotsOfUnsavedResultsAskBeforeTheyReplaceASavedRunsPlots()
+    {
+        QFETCH(bool, yes);
+        AnsweringPrompts prompts;
+        MainWindow w;
+        runR0(w);
+        w.PlotAllAction->trigger();
+        prompts.answers = "N";
+        setChain(w, burnInOf(1), postBurnInOf(1), 3);
+        w.runSampler = markedSampler(session, 1);
+        w.RunAction->trigger();
+        QCOMPARE(prompts.replaceQuestions.size(), 1);
+        const QHash<QString, QByteArray> before = folderDigests(out());
+        prompts.answers = yes ? "Y" : "N";
+        w.PlotAllAction->trigger();
+        QCOMPARE(prompts.replaceQuestions.size(), 2);
+        const QString question = prompts.replaceQuestions.last();
+        QVERIFY2(question.contains(QRegularExpression(
+                     "Of run r, saved [0-9-]+ [0-9:]+, 100 burn-in and 300 post-burn-in iterations \\(this session\\):\n"
+                     "(  .*\n)*  " + QRegularExpression::escape(out() + "/r_LikelihoodChain.pdf") + "\n")),
+                 qPrintable(question));
+        QVERIFY2(question.contains("Replace them with these results' plots?"), qPrintable(question));
+        const QHash<QString, QByteArray> after = folderDigests(out());
+        if (yes) {
+            QVERIFY(logLines(w).filter("No plot was written").isEmpty());
+            QCOMPARE(logLines(w).filter("Plots done : Stored in " + out()).size(), 2);
+            for (const char *name : {"r.txt", "r_pred.txt", "r.run"}) QCOMPARE(after.value(name), before.value(name));
+        } else {
+            QCOMPARE(after, before);
+            QVERIFY(!logLines(w).filter("No plot was written: at your choice the files in " + out()).isEmpty());
+        }
     }
 
     // Another session writes r.txt the moment after this session's save put

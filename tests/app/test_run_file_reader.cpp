@@ -173,6 +173,46 @@ private slots:
         QCOMPARE(run.restartLines, rest);
     }
 
+    // A continued run's file says from which run and model it continued,
+    // a path with blanks whole; the prior and restart blocks read as in any
+    // run file. A file without the line (every earlier one) continued
+    // nothing that it says; a mode other than 1 or 2 is refused.
+    void continuedRunFileSaysFromWhat_data()
+    {
+        QTest::addColumn<int>("restart");
+        QTest::addColumn<QString>("from");
+        QTest::newRow("fresh chain") << 0 << QString();
+        QTest::newRow("last model") << 1 << "/runs/with blanks/alpha 2.run";
+        QTest::newRow("maximum likelihood") << 2 << "/runs/beta.run";
+    }
+    void continuedRunFileSaysFromWhat()
+    {
+        QFETCH(int, restart);
+        QFETCH(QString, from);
+        RunFileContent content;
+        content.paths = QStringList{"a.txt"};
+        content.dummy = {0};
+        content.continuedRestart = restart;
+        content.continuedFrom = from;
+        content.priorLines = defaultPriorLines(100, 1);
+        content.restartLines = QStringList{"2", "restart line"};
+        content.runTimeText = runTimeText(1.5);
+        const QString path = write("c.run", runFileText(content));
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(path, &run, &problem), qPrintable(problem));
+        QCOMPARE(run.continuedRestart, restart);
+        QCOMPARE(run.continuedFrom, from);
+        QCOMPARE(run.priorLines, defaultPriorLines(100, 1));
+        QCOMPARE(run.restartLines.mid(0, 2), QStringList({"2", "restart line"}));
+
+        if (restart == 0) return;
+        QByteArray text = runFileText(content);
+        text.replace(QByteArray("Continued ") + QByteArray::number(restart), "Continued 7");
+        QVERIFY(!readRunFile(write("bad.run", text), &run, &problem));
+        QVERIFY2(problem.contains("line 6: the continued run's line"), qPrintable(problem));
+    }
+
     // A run file without a prior: the default prior stands in, the rest is not used.
     void runFileWithoutAPrior()
     {

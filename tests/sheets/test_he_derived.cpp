@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
+
 using namespace he_physics;
 
 namespace {
@@ -68,6 +70,29 @@ double ftOfShownGrain(const HeDialog &d)
     const double T = d.HeThicknesslineEdit->text().isEmpty() ? W : d.HeThicknesslineEdit->text().toDouble();
     const double radius = W > 0 ? prismRadius(L, W, T) : L;
     return sphereFt(d.HeEjectlineEdit->text().toDouble(), radius);
+}
+
+// The Ft of the grain shown, by its geometry: an infinite cylinder or slab
+// is given by its radius alone.
+double ftOfGrainByGeometry(const HeDialog &d)
+{
+    const int geometry = d.SpherecomboBox->currentIndex();
+    if (geometry == 1 || geometry == 2)
+        return sphereFt(d.HeEjectlineEdit->text().toDouble(), d.HeLengthlineEdit->text().toDouble());
+    return ftOfShownGrain(d);
+}
+
+// Types the text key by key over the field's own and calls `eachKey` after
+// every key, before the field is left; then leaves it with Tab.
+void typeKeyByKey(QLineEdit *field, const QString &text, const std::function<void()> &eachKey)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        QTest::keyClicks(field, QString(c));
+        eachKey();
+    }
+    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 } // namespace
@@ -344,6 +369,218 @@ private slots:
         QVERIFY2(near(shownFt(*d), sphereFt(15, 100), 2e-4), qPrintable(d->label_FtCorr->text()));
         QVERIFY2(near(d->label_HeCorr->text().toDouble(), 40 / sphereFt(15, 100), 2e-4),
                  qPrintable(d->label_HeCorr->text()));
+    }
+
+    // A length solved from an Ft ("Get Req from Ft") follows every input of
+    // its solve, from the value the user leaves in it: no key on the way
+    // moves it. Where no length gives the Ft, the Ft stays in the length
+    // field and OK names it. The saved grain has the Ft typed.
+    void solvedLengthFollowsEveryInputOfItsSolve_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("thickness");
+        QTest::addColumn<QString>("ft");
+        QTest::addColumn<QString>("changed"); // "width", "thickness", "ejection", "geometry" or "mineral"
+        QTest::addColumn<QString>("value");   // typed, or the geometry's entry
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("prism 80 x 60, width then 100") << "80" << "60" << "0.578" << "width" << "100" << true;
+        QTest::newRow("sphere, width then 80") << "" << "" << "0.578" << "width" << "80" << true;
+        QTest::newRow("prism 80 x 60, thickness then 45") << "80" << "60" << "0.578" << "thickness" << "45" << true;
+        QTest::newRow("prism 60 x 50, distance then 20.5") << "60" << "50" << "0.62" << "ejection" << "20.5" << true;
+        QTest::newRow("prism 60 x 50, distance then 21.5: no length gives it")
+            << "60" << "50" << "0.62" << "ejection" << "21.5" << false;
+        QTest::newRow("prism 80 x 60, then an infinite cylinder") << "80" << "60" << "0.578" << "geometry" << "1" << true;
+        QTest::newRow("prism 80 x 60, then an infinite slab") << "80" << "60" << "0.578" << "geometry" << "2" << true;
+        QTest::newRow("prism 80 x 60, distance offered, then zircon") << "80" << "60" << "0.578" << "mineral" << "Zircon"
+                                                                     << true;
+        QTest::newRow("prism 80 x 60, width then 30: no length gives it") << "80" << "60" << "0.578" << "width" << "30"
+                                                                          << false;
+    }
+    void solvedLengthFollowsEveryInputOfItsSolve()
+    {
+        const QString width = fetched<QString>("width"), thickness = fetched<QString>("thickness");
+        const QString ft = fetched<QString>("ft"), changed = fetched<QString>("changed");
+        const QString value = fetched<QString>("value");
+        const bool reachable = fetched<bool>("reachable");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"}});
+        // A distance typed, or the one the contents offer for the mineral changed.
+        if (changed != "mineral")
+            typeByKeys({{d->HeEjectlineEdit, "20"}});
+        if (!width.isEmpty())
+            typeByKeys({{d->HeWidthlineEdit, width}});
+        if (!thickness.isEmpty())
+            typeByKeys({{d->HeThicknesslineEdit, thickness}});
+        typeByKeys({{d->HeLengthlineEdit, ft}});
+        d->FttoReqcheckBox->click();
+        QVERIFY2(near(ftOfShownGrain(*d), ft.toDouble()), qPrintable(d->HeLengthlineEdit->text()));
+        d->AgecheckBox->click();
+        const QString solved = d->HeLengthlineEdit->text();
+        QLineEdit *fields[3] = {d->HeWidthlineEdit, d->HeThicknesslineEdit, d->HeEjectlineEdit};
+        const int which = QStringList{"width", "thickness", "ejection"}.indexOf(changed);
+        if (which >= 0)
+            typeKeyByKey(fields[which], value, [&] {
+                QCOMPARE(d->HeLengthlineEdit->text(), solved);
+            });
+        else if (changed == "geometry")
+            pickEntry(d->SpherecomboBox, value.toInt(), true);
+        else
+            d->apatiteRadioButton_2->click();
+        if (changed == "mineral")
+            QVERIFY2(near(d->HeEjectlineEdit->text().toDouble(), ejection(10, 20, 0, 2), 1e-3),
+                     qPrintable(d->HeEjectlineEdit->text()));
+        if (!reachable) {
+            QCOMPARE(d->HeLengthlineEdit->text(), ft);
+            QVERIFY(!ok(*d)->isEnabled());
+            QVERIFY2(okHintOf(ok(*d))->text().contains("Ft of " + ft), qPrintable(okHintOf(ok(*d))->text()));
+            return;
+        }
+        QVERIFY2(near(ftOfGrainByGeometry(*d), ft.toDouble()), qPrintable(d->HeLengthlineEdit->text()));
+        QVERIFY2(near(shownFt(*d), ft.toDouble(), 2e-4), qPrintable(d->label_FtCorr->text()));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3), mineral = savedLine(work, 4);
+        const double L = data.value(6).toDouble(), W = data.value(7).toDouble();
+        const double T = data.value(8).toDouble() > 0 ? data.value(8).toDouble() : W;
+        QVERIFY2(near(sphereFt(mineral.value(1).toDouble(), W > 0 ? prismRadius(L, W, T) : L), ft.toDouble()),
+                 qPrintable(data.join(' ') + " / " + mineral.join(' ')));
+    }
+
+    // A length typed over a solved one is the user's: the Ft follows it, and
+    // a later width moves it no more.
+    void lengthTypedOverASolvedOneStays()
+    {
+        ScratchWorkDir work;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeEjectlineEdit, "20"},
+                    {d->HeWidthlineEdit, "80"}, {d->HeThicknesslineEdit, "60"}, {d->HeLengthlineEdit, "0.578"}});
+        d->FttoReqcheckBox->click();
+        typeByKeys({{d->HeLengthlineEdit, "120"}, {d->HeWidthlineEdit, "100"}});
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("120"));
+    }
+
+    // He of the whole grain becomes He per gram by the grain's own mass, in
+    // every geometry; a grain given by its radius alone (an infinite
+    // cylinder or slab) has no mass, and OK says so rather than weigh a
+    // sphere of that radius.
+    void heliumOfTheGrainIsPerGramOfItsOwnMass_data()
+    {
+        QTest::addColumn<int>("geometry");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("thickness");
+        QTest::addColumn<double>("cubicMicrons"); // 0: no mass
+        QTest::addColumn<QString>("age");          // empty: worked out by the sheet
+        QTest::newRow("sphere 40") << 0 << "40" << "" << "" << 4.0 / 3.0 * M_PI * 40 * 40 * 40 << "30";
+        QTest::newRow("prism 100 x 60 x 50") << 0 << "100" << "60" << "50" << 100.0 * 60 * 50 << "30";
+        QTest::newRow("prism, age worked out") << 0 << "100" << "60" << "50" << 100.0 * 60 * 50 << "";
+        QTest::newRow("1T fragment 100 x 60 x 50") << 3 << "100" << "60" << "50" << 100.0 * 60 * 50 << "30";
+        QTest::newRow("infinite cylinder of radius 40") << 1 << "40" << "" << "" << 0.0 << "30";
+        QTest::newRow("infinite cylinder, age to work out") << 1 << "40" << "" << "" << 0.0 << "";
+        QTest::newRow("infinite cylinder, width and thickness greyed") << 1 << "40" << "60" << "50" << 0.0 << "30";
+        QTest::newRow("infinite slab of thickness 40") << 2 << "40" << "" << "" << 0.0 << "30";
+    }
+    void heliumOfTheGrainIsPerGramOfItsOwnMass()
+    {
+        const int geometry = fetched<int>("geometry");
+        const double volume = fetched<double>("cubicMicrons");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        auto d = shownSheet();
+        QVERIFY(d);
+        pickEntry(d->HecomboBox, 1, true); // ncc
+        const QString typedAge = fetched<QString>("age");
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "0.5"},
+                    {d->HeLengthlineEdit, fetched<QString>("length")}});
+        if (!typedAge.isEmpty())
+            typeByKeys({{d->HeAgelineEdit, typedAge}, {d->HeAgeErrorlineEdit, "2"}});
+        for (QLineEdit *field : {d->HeWidthlineEdit, d->HeThicknesslineEdit}) {
+            const QString text = fetched<QString>(field == d->HeWidthlineEdit ? "width" : "thickness");
+            if (!text.isEmpty())
+                typeByKeys({{field, text}});
+        }
+        pickEntry(d->SpherecomboBox, geometry, true);
+        ok(*d)->click();
+        if (volume == 0) {
+            QVERIFY(!d->OKed);
+            const QString said = user.messages().join('\n') + okHintOf(ok(*d))->text();
+            QVERIFY2(said.contains("ncc") && (said.contains("has none") || said.contains("has no mass")),
+                     qPrintable(said));
+            QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+            return;
+        }
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const double expected = 0.5 / grams(volume, 1);
+        const QStringList data = savedLine(work, 3);
+        QVERIFY2(near(data.value(0).toDouble(), expected), qPrintable(data.join(' ')));
+        if (typedAge.isEmpty())
+            QVERIFY2(near(data.value(4).toDouble(), age(expected, 10, 20, 0)), qPrintable(data.join(' ')));
+    }
+
+    // An age worked out from the contents goes at the first key into an
+    // input it came from, is never worked out from a half-typed value, and
+    // comes back from the value left (or stays away when that value gives
+    // none): OK never saves an age its inputs no longer give.
+    void computedAgeFollowsTheValueLeft_data()
+    {
+        QTest::addColumn<QString>("field"); // He, U, length
+        QTest::addColumn<QString>("text");  // typed over, key by key; empty: cleared
+        QTest::addColumn<double>("he");
+        QTest::addColumn<double>("U");
+        QTest::newRow("He cleared") << "He" << "" << 0.0 << 10.0;
+        QTest::newRow("He retyped") << "He" << "12345.6" << 12345.6 << 10.0;
+        QTest::newRow("U retyped") << "U" << "35.5" << 77361.8 << 35.5;
+        QTest::newRow("U cleared: Th dates it") << "U" << "" << 77361.8 << 0.0;
+        QTest::newRow("length cleared") << "length" << "" << 0.0 << 10.0;
+    }
+    void computedAgeFollowsTheValueLeft()
+    {
+        const QString which = fetched<QString>("field"), text = fetched<QString>("text");
+        const double he = fetched<double>("he"), U = fetched<double>("U");
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        auto d = shownSheet();
+        QVERIFY(d);
+        typeByKeys({{d->UlineEdit, "10"}, {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "77361.8"},
+                    {d->HeLengthlineEdit, "50"}});
+        d->AgecheckBox->click();
+        const QString before = d->HeAgelineEdit->text();
+        QVERIFY2(near(before.toDouble(), age(77361.8, 10, 20, 0)), qPrintable(before));
+        QLineEdit *field = which == "He" ? d->HeNcclineEdit : which == "U" ? d->UlineEdit : d->HeLengthlineEdit;
+        const auto halfTyped = [&] {
+            QVERIFY2(d->HeAgelineEdit->text().isEmpty(), qPrintable("age " + d->HeAgelineEdit->text() + " beside "
+                                                                    + field->text()));
+        };
+        if (text.isEmpty()) {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            halfTyped();
+            QTest::keyClick(field, Qt::Key_Tab);
+        } else {
+            typeKeyByKey(field, text, halfTyped);
+        }
+        if (he > 0) {
+            QVERIFY2(near(d->HeAgelineEdit->text().toDouble(), age(he, U, 20, 0)), qPrintable(d->HeAgelineEdit->text()));
+        } else {
+            QVERIFY2(d->HeAgelineEdit->text().isEmpty(), qPrintable(d->HeAgelineEdit->text()));
+            QVERIFY(d->label_HeCorr->text().isEmpty() && d->label_FtCorr->text().isEmpty());
+        }
+        ok(*d)->click();
+        const QString saved = QString::fromUtf8(work.read("MCMCHE.txt"));
+        if (he > 0) {
+            QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+            QVERIFY2(near(savedLine(work, 3).value(4).toDouble(), age(he, U, 20, 0)), qPrintable(saved));
+        } else {
+            QVERIFY(!d->OKed);
+            QVERIFY2(!saved.contains(before), qPrintable(saved));
+        }
     }
 };
 

@@ -77,6 +77,7 @@ struct Amounts {
     double ppm[3] = {0, 0, 0};
     double he = 0;
     bool parents = false;
+    bool acceptable = true;
 };
 
 class Walker
@@ -117,7 +118,9 @@ public:
         g.fragment = geometry >= 3;
         const int mineral = d.apatiteRadioButton_2->isChecked() ? 2 : 1;
         if (g.sized) {
-            g.grams = W > 0 ? grams(L * W * T, mineral) : grams(4.0 / 3.0 * M_PI * L * L * L, mineral);
+            // An infinite cylinder or slab is given by its radius alone: it has no mass.
+            if (section)
+                g.grams = W > 0 ? grams(L * W * T, mineral) : grams(4.0 / 3.0 * M_PI * L * L * L, mineral);
             g.radius = W > 0 ? prismRadius(L, W, T) : L;
         }
         return g;
@@ -135,6 +138,9 @@ public:
             a.parents = a.parents || number(parents[k]) > 0;
         }
         a.he = a.convertible ? nccPerGramOf(number(d.HeNcclineEdit), heUnit, g.grams) : 0;
+        // An amount its field refuses dates nothing.
+        for (const QLineEdit *field : {d.UlineEdit, d.ThlineEdit, d.SmlineEdit, d.HeNcclineEdit})
+            a.acceptable = a.acceptable && (field->text().isEmpty() || field->hasAcceptableInput());
         return a;
     }
 
@@ -159,8 +165,10 @@ public:
             if (d.FttoReqcheckBox->isHidden())
                 return fail("an Ft in the length field without \"Get Req from Ft\"");
         } else if (g.sized) {
-            if (d.Mass->isHidden() || !near(labelNumber(d.Mass), g.grams * 1000, 1e-4))
+            if (g.grams > 0 && (d.Mass->isHidden() || !near(labelNumber(d.Mass), g.grams * 1000, 1e-4)))
                 return fail(QString("mass %1 shown, %2 mg follows").arg(d.Mass->text()).arg(g.grams * 1000));
+            if (!(g.grams > 0) && !d.Mass->isHidden())
+                return fail("a grain given by its radius alone shows " + d.Mass->text());
             const double age = number(d.HeAgelineEdit);
             const bool dated = d.HeAgelineEdit->hasAcceptableInput() && age > 0;
             if (g.fragment) {
@@ -183,6 +191,10 @@ public:
         } else if (!d.label_FtCorr->text().isEmpty() || !d.Mass->text().isEmpty()) {
             return fail("no grain size, yet Ft " + d.label_FtCorr->text() + " / " + d.Mass->text() + " shown");
         }
+        // While a field is typed in, nothing is judged that follows from it.
+        if (keyedField && keyedField->hasFocus())
+            return true;
+        keyedField = nullptr;
         const int mineral = mineralOf(d);
         // A typed distance stays as typed, whatever is picked after it; a
         // K-Ar/Ar grain is offered its J-factor distance.
@@ -195,7 +207,7 @@ public:
             if (std::fabs(number(d.HeEjectlineEdit) - expected) > 0.0051)
                 return fail(QString("ejection %1 shown, %2 follows").arg(d.HeEjectlineEdit->text()).arg(expected));
         }
-        if (d.AgeDown && g.sized && a.convertible && a.parents && a.he > 0) {
+        if (d.AgeDown && g.sized && a.convertible && a.acceptable && a.parents && a.he > 0) {
             const double expected = age(a.he, a.ppm[0], a.ppm[1], a.ppm[2]);
             if (expected < 0) {
                 if (!d.HeAgelineEdit->text().isEmpty() || d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled())
@@ -204,6 +216,57 @@ public:
                 return fail(QString("age %1 shown, %2 follows").arg(d.HeAgelineEdit->text()).arg(expected));
             }
         }
+        // An age the user did not type is the age of the inputs on show.
+        if (!ageTyped && !d.HeAgelineEdit->text().isEmpty()) {
+            const double expected = g.sized && a.convertible && a.acceptable && a.parents && a.he > 0
+                                        ? age(a.he, a.ppm[0], a.ppm[1], a.ppm[2]) : -1;
+            if (expected < 0 || std::fabs(number(d.HeAgelineEdit) - expected) > std::max(1e-4 * expected, 6e-7))
+                return fail(QString("worked-out age %1 shown, %2 follows from the inputs")
+                                .arg(d.HeAgelineEdit->text()).arg(expected));
+        }
+        return checkSolvedLength(d);
+    }
+
+    // The x = S / R of a sphere that keeps the Ft: 1 - 3x/4 + x^3/16 falls
+    // from 1 to 0 as x goes from 0 to 2.
+    static double ratioForFt(double ft)
+    {
+        double lo = 0, hi = 2;
+        for (int k = 0; k < 100; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (1 - 0.75 * mid + mid * mid * mid / 16 > ft ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
+
+    // A length solved from an Ft gives the grain on show that Ft at the
+    // distance on show, whatever changed since; where no length can (a
+    // prism's section too thin), the Ft stays in the length field and OK
+    // waits.
+    bool checkSolvedLength(const HeDialog &d)
+    {
+        if (solvedFt.isEmpty())
+            return true;
+        const double ft = solvedFt.toDouble();
+        const int geometry = d.SpherecomboBox->currentIndex();
+        const bool section = geometry != 1 && geometry != 2 && !d.apatiteRadioButton_3->isChecked();
+        const double S = number(d.HeEjectlineEdit), W = section ? number(d.HeWidthlineEdit) : 0.0;
+        const double T = section && number(d.HeThicknesslineEdit) > 0 ? number(d.HeThicknesslineEdit) : W;
+        const double needed = S / ratioForFt(ft);
+        const bool reachable = S > 0 && W >= 0 && (W == 0 || needed < 1.5 * W * T / (W + T) * (1 - 1e-9));
+        const QString shown = d.HeLengthlineEdit->text();
+        if (!reachable) {
+            if (shown != solvedFt || d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled())
+                return fail(QString("no length gives the Ft %1 (radius %2 needed), yet length \"%3\" and OK %4")
+                                .arg(solvedFt).arg(needed).arg(shown)
+                                .arg(d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled() ? "on" : "off"));
+            return true;
+        }
+        const double L = number(d.HeLengthlineEdit);
+        const double radius = W > 0 ? prismRadius(L, W, T) : L;
+        if (std::fabs(sphereFt(S, radius) - ft) > 2e-4)
+            return fail(QString("length %1 solved for the Ft %2 gives the grain on show Ft %3")
+                            .arg(shown, solvedFt).arg(sphereFt(S, radius)));
         return true;
     }
 
@@ -318,10 +381,26 @@ public:
     bool ejectionTyped = false;
     QString ejectionText; // as typed for the analysis on show
     int added = 0;
+    // The Ft "Get Req from Ft" took for the analysis on show (empty: none,
+    // or a length typed since).
+    QString solvedFt;
+    // The user typed the age of the analysis on show.
+    bool ageTyped = false;
+    // The field typed in key by key and not yet left.
+    const QLineEdit *keyedField = nullptr;
+
+    // The analysis was saved: the next one starts afresh.
+    void nextAnalysis()
+    {
+        ejectionTyped = false;
+        ejectionText.clear();
+        solvedFt.clear();
+        ageTyped = false;
+    }
 
     // One user action: its kind, which field, list, box or button, and the
     // text or entry.
-    enum Kind { Type, Pick, Box, MineralButton, Damage, FtToRadius, Tab, AddAnother, Ok };
+    enum Kind { Type, Pick, Box, MineralButton, Damage, FtToRadius, Tab, AddAnother, Ok, Keys };
     struct Action {
         Kind kind = Tab;
         int which = 0;
@@ -338,7 +417,7 @@ public:
             {"Sm", {"100", "0", ""}},
             {"He", {"77361.8", "5000", "1e12", "2.5e-4", "3e8", ""}},
             {"length", {"50", "150", "0.75", "0.578", "40.5", "12"}},
-            {"width", {"", "80", "60", "0"}},
+            {"width", {"", "80", "60", "0", "100", "30"}},
             {"thickness", {"", "60", "45"}},
             {"age", {"30", "5.5", ""}},
             {"error", {"2.4", "0.5"}},
@@ -355,8 +434,8 @@ public:
         const QString verb = m.captured(1), what = m.captured(2), text = m.captured(3);
         Action a;
         a.byKeys = m.captured(4) != "wheel";
-        if (verb == "type") {
-            a.kind = Type;
+        if (verb == "type" || verb == "keys") {
+            a.kind = verb == "type" ? Type : Keys;
             for (size_t k = 0; k < values().size(); ++k)
                 if (what == values()[k].first)
                     a.which = int(k);
@@ -390,7 +469,8 @@ public:
         const int roll = below(100);
         Action a;
         if (roll < 40) {
-            a.kind = Type;
+            // A field typed and left, or typed key by key and left by the next action.
+            a.kind = below(4) == 0 ? Keys : Type;
             a.which = below(10);
             a.text = oneOf(values()[size_t(a.which)].second);
         } else if (roll < 60) {
@@ -423,6 +503,18 @@ public:
         return a;
     }
 
+    // What the walk knows of a field the user typed.
+    void noteTyped(int which, const QString &text)
+    {
+        ejectionTyped = ejectionTyped || which == 9;
+        if (which == 9)
+            ejectionText = text;
+        if (which == 4)
+            solvedFt.clear(); // a length typed is the user's
+        if (which == 7)
+            ageTyped = !text.isEmpty();
+    }
+
     // Does the action on the sheet as the user would; false when the sheet
     // is done (OK) or a check failed. An action the sheet does not offer
     // now (a greyed field or button) is not done.
@@ -444,10 +536,33 @@ public:
                 return true;
             steps << QString("type %1 \"%2\"").arg(values()[size_t(a.which)].first, a.text);
             typeOver(fields[a.which], a.text);
-            ejectionTyped = ejectionTyped || a.which == 9;
-            if (a.which == 9)
-                ejectionText = a.text;
+            noteTyped(a.which, a.text);
             break;
+        case Keys: {
+            if (!fields[a.which]->isEnabled())
+                return true;
+            steps << QString("keys %1 \"%2\"").arg(values()[size_t(a.which)].first, a.text);
+            // Key by key, the field not left: nothing follows from the keys on the way.
+            QLineEdit *field = fields[a.which];
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            // As the field is entered (the one left before has had its say).
+            const QString length = d.HeLengthlineEdit->text(), age = d.HeAgelineEdit->text();
+            if (a.text.isEmpty())
+                QTest::keyClick(field, Qt::Key_Delete);
+            for (const QChar c : a.text) {
+                QTest::keyClicks(field, QString(c));
+                if (field != d.HeLengthlineEdit && d.HeLengthlineEdit->text() != length)
+                    return fail("length " + d.HeLengthlineEdit->text() + " solved from the half-typed \""
+                                + field->text() + "\"");
+                if (field != d.HeAgelineEdit && !d.HeAgelineEdit->text().isEmpty() && d.HeAgelineEdit->text() != age)
+                    return fail("age " + d.HeAgelineEdit->text() + " worked out from the half-typed \"" + field->text()
+                                + "\"");
+            }
+            noteTyped(a.which, a.text);
+            keyedField = field;
+            break;
+        }
         case Pick:
             steps << QString("pick %1 \"%2\" by %3")
                          .arg(a.which == 0 ? "U unit" : a.which == 1 ? "He unit" : "geometry",
@@ -486,12 +601,15 @@ public:
             }
             break;
         }
-        case FtToRadius:
+        case FtToRadius: {
             if (!d.FttoReqcheckBox->isVisible())
                 return true;
             steps << "click \"Get Req from Ft\"";
+            const QString ft = d.HeLengthlineEdit->text();
             clickBox(d.FttoReqcheckBox);
+            solvedFt = ft;
             break;
+        }
         case Tab: {
             steps << "Tab";
             QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
@@ -501,14 +619,19 @@ public:
         case AddAnother: {
             if (!d.SavepushButton->isEnabled() || added >= 20)
                 return true;
+            // The mouse press takes the focus from a field typed in, then the release clicks.
+            steps << "Add another age";
+            d.SavepushButton->setFocus(Qt::MouseFocusReason);
+            if (!checkShown(d))
+                return false;
+            if (!d.SavepushButton->isEnabled())
+                return true;
             const Shown shown = shownAnalysis(d);
             const int warnings = user.count("warning");
-            steps << "Add another age";
             d.SavepushButton->click();
             if (user.count("warning") == warnings) {
                 ++added;
-                ejectionTyped = false;
-                ejectionText.clear();
+                nextAnalysis();
                 if (!checkSaved(shown))
                     return false;
             }
@@ -518,8 +641,13 @@ public:
             QPushButton *okButton = d.buttonBox->button(QDialogButtonBox::Ok);
             if (!okButton->isEnabled())
                 return true;
-            const int warnings = user.count("warning");
             steps << "OK";
+            okButton->setFocus(Qt::MouseFocusReason);
+            if (!checkShown(d))
+                return false;
+            if (!okButton->isEnabled())
+                return true;
+            const int warnings = user.count("warning");
             okButton->click();
             if (user.count("warning") == warnings && d.OKed) {
                 // OK after "Add another age" with nothing typed adds none.
@@ -575,6 +703,8 @@ QString walk(unsigned seed, const std::vector<Walker::Action> &given, int more,
         review->show();
         walker.ejectionTyped = true; // each analysis shows the distance saved with it
         walker.ejectionText.clear();
+        walker.solvedFt.clear();
+        walker.ageTyped = true; // each analysis shows the age saved with it
         for (int k = 0; k < analyses && walker.failure.isEmpty(); ++k) {
             walker.steps << QString("review analysis %1").arg(k + 1);
             walker.checkShown(*review);
@@ -658,6 +788,28 @@ private slots:
         QTest::newRow("the K-Ar/Ar grain after one of a typed distance") << QStringList{
             "type Th \"60\"", "type ejection \"15.5\"", "type error \"2.4\"", "type length \"50\"",
             "click mineral K-Ar/Ar", "type age \"30\"", "type He \"77361.8\"", "Add another age"};
+        QTest::newRow("a prism's length solved from its Ft follows its width") << QStringList{
+            "type U \"10\"", "type Th \"20\"", "type width \"80\"", "type thickness \"60\"",
+            "type length \"0.578\"", "click \"Get Req from Ft\"", "type width \"100\"", "type age \"30\"",
+            "type error \"2.4\"", "OK"};
+        QTest::newRow("a sphere's solved length follows a width and thickness") << QStringList{
+            "type U \"10\"", "type length \"0.578\"", "click \"Get Req from Ft\"", "type width \"80\"",
+            "type thickness \"60\"", "type age \"30\"", "type error \"2.4\"", "OK"};
+        QTest::newRow("a distance typed key by key moves the solved length once") << QStringList{
+            "type width \"60\"", "type thickness \"45\"", "type length \"0.578\"", "click \"Get Req from Ft\"",
+            "keys ejection \"21.5\"", "type age \"30\"", "type error \"2.4\"", "OK"};
+        QTest::newRow("a width too thin for the solved Ft") << QStringList{
+            "type width \"80\"", "type thickness \"60\"", "type length \"0.578\"", "click \"Get Req from Ft\"",
+            "type width \"30\"", "type age \"30\"", "type error \"2.4\"", "OK", "type width \"80\"", "OK"};
+        QTest::newRow("a worked-out age goes with its He") << QStringList{
+            "type U \"20\"", "type Th \"5\"", "type He \"77361.8\"", "type length \"50\"",
+            "click \"Calculate Age\"", "type He \"\"", "OK"};
+        QTest::newRow("He typed key by key, then OK") << QStringList{
+            "type U \"20\"", "type Th \"5\"", "type He \"5000\"", "type length \"50\"", "click \"Calculate Age\"",
+            "keys He \"77361.8\"", "OK"};
+        QTest::newRow("an error typed key by key into the next analysis, then OK") << QStringList{
+            "type U \"20\"", "type Th \"5\"", "type He \"77361.8\"", "type length \"50\"", "type age \"30\"",
+            "type error \"2.4\"", "Add another age", "keys error \"0.5\"", "OK"};
         QTest::newRow("an Ft left in the length field") << QStringList{
             "type error \"2.4\"", "type U \"1.2e-3\"", "pick U unit \"atoms\" by keys", "type length \"0.75\"",
             "type age \"5.5\"", "type width \"80\"", "OK"};
@@ -675,7 +827,7 @@ private slots:
     void shownValuesFollowTheInputsOnShow_data()
     {
         QTest::addColumn<unsigned>("first");
-        const unsigned seeds = 120, perRow = 10;
+        const unsigned seeds = 150, perRow = 10;
         for (unsigned first = 1; first <= seeds; first += perRow)
             QTest::addRow("seeds %u-%u", first, first + perRow - 1) << first;
     }

@@ -273,9 +273,11 @@ private slots:
         QTest::newRow("4500 Ma at another age") << 4500.0 << true << false;
     }
 
-    // An age computed from He, U, Th and Sm past the age of the Earth is a
-    // slip in one of them: the analysis is refused, the message names it and
-    // its age field, and nothing of it reaches the working file.
+    // An age past the age of the Earth, computed from He, U, Th and Sm or
+    // typed, is a slip in one of them: the press would refuse it, so the
+    // sheet refuses it as soon as it shows it. OK and "Add another age"
+    // hold, the hint naming the age and the Earth's age, and nothing of it
+    // reaches the working file.
     void ageOlderThanTheEarthIsRefused()
     {
         QFETCH(double, age);
@@ -283,14 +285,15 @@ private slots:
         QFETCH(bool, refused);
         ScratchWorkDir work;
         ScriptedPrompts user;
-        if (refused)
-            user.answerWarning();
+        user.acceptUnscriptedMessages = true;
         auto d = freshSheet();
         d->show();
         fillHeader(*d);
         type(*d, {QString::number(heliumAfter(age, 10, 20, 30), 'g', 8), "10", "20", "30", "", "", "60", "", ""});
         d->AgecheckBox->click();
         QVERIFY(std::fabs(d->HeAgelineEdit->text().toDouble() - age) < 1.0);
+        QCOMPARE(ok(*d)->isEnabled(), !refused);
+        QCOMPARE(d->SavepushButton->isEnabled(), !refused);
         (addAnother ? d->SavepushButton : ok(*d))->click();
         QFile file(work.dir.filePath("MCMCHE.txt"));
         const QString saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -299,14 +302,123 @@ private slots:
             QVERIFY2(saved.contains(" 60 "), qPrintable(saved));
             return;
         }
-        QCOMPARE(user.count("warning"), 1);
-        const QString said = user.lastMessage();
-        QVERIFY2(said.contains("He analysis 1, age (Ma)") && said.contains("older than the Earth (4600 Ma)")
-                     && said.contains(d->HeAgelineEdit->text()),
+        const QString said = heldBackHint(ok(*d));
+        QVERIFY2(said.contains("He analysis 1: He age") && said.contains("older than the Earth (4600 Ma)")
+                     && said.contains("\"" + d->HeAgelineEdit->text() + "\""),
                  qPrintable(said));
         QVERIFY(!d->OKed);
         QCOMPARE(d->NHe, 0);
         QVERIFY2(!saved.contains(" 60 "), qPrintable(saved));
+    }
+
+    // One age limit, the age of the Earth, for a typed age as for a computed
+    // one: the field takes no age past it, and every message names that age.
+    void typedAgePastTheEarthIsHeldNamingIt_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("4599.5") << "4599.5" << false;
+        QTest::newRow("4600") << "4600" << false;
+        QTest::newRow("4700") << "4700" << true;
+        QTest::newRow("4999") << "4999" << true;
+    }
+    void typedAgePastTheEarthIsHeldNamingIt()
+    {
+        QFETCH(QString, age);
+        QFETCH(bool, held);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->show();
+        fillHeader(*d);
+        type(*d, {"", "", "", "", age, "20", "60", "", ""});
+        QCOMPARE(ok(*d)->isEnabled(), !held);
+        if (held)
+            QVERIFY2(heldBackHint(ok(*d)).contains("4600") && heldBackHint(ok(*d)).contains(age),
+                     qPrintable(heldBackHint(ok(*d))));
+    }
+
+    // While He is empty its unit goes with the U unit: nmol with nmol, atoms
+    // with atoms, and back to the unit it had when U is back in ppm. A unit
+    // the user picked for He, or He typed, stays.
+    void heliumUnitFollowsTheParentUnitBack_data()
+    {
+        QTest::addColumn<QString>("heUnit"); // picked first; empty: none
+        QTest::addColumn<QStringList>("uUnits");
+        QTest::addColumn<QString>("he");     // typed after the first U pick; empty: none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("atoms then ppm") << "" << QStringList{"atoms", "ppm"} << "" << "ncc/gm";
+        QTest::newRow("nmol, atoms, ppm") << "" << QStringList{"nmol", "atoms", "ppm"} << "" << "ncc/gm";
+        QTest::newRow("nmol/gm picked, atoms, ppm") << "nmol/gm" << QStringList{"atoms", "ppm"} << "" << "nmol/gm";
+        QTest::newRow("ncc picked, nmol, ppm") << "ncc" << QStringList{"nmol", "ppm"} << "" << "ncc";
+        QTest::newRow("atoms, He typed, ppm") << "" << QStringList{"atoms", "ppm"} << "5e12" << "atoms";
+    }
+    void heliumUnitFollowsTheParentUnitBack()
+    {
+        QFETCH(QString, heUnit);
+        QFETCH(QStringList, uUnits);
+        QFETCH(QString, he);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        const auto pick = [](QComboBox *list, const QString &text) {
+            const int entry = list->findText(text);
+            list->setCurrentIndex(entry);
+            emit list->activated(entry);
+        };
+        if (!heUnit.isEmpty())
+            pick(d->HecomboBox, heUnit);
+        for (int k = 0; k < uUnits.size(); ++k) {
+            pick(d->UcomboBox, uUnits[k]);
+            if (k == 0 && !he.isEmpty()) {
+                d->HeNcclineEdit->setText(he);
+                touch(d->HeNcclineEdit);
+            }
+        }
+        QTEST(d->HecomboBox->currentText(), "expected");
+    }
+
+    // The distance field of a K-Ar/Ar grain holds its J-factor, and its
+    // title says the value the field holds: 9.54 offered, or the one typed.
+    void potassiumTitleSaysTheValueInItsField_data()
+    {
+        QTest::addColumn<QString>("typed"); // before K-Ar/Ar; empty: none
+        QTest::addColumn<QString>("after"); // typed after K-Ar/Ar; empty: none
+        QTest::addColumn<QString>("title");
+        QTest::newRow("offered") << "" << "" << "J-Factor 9.54 for K_Ar";
+        QTest::newRow("21.5 typed before") << "21.5" << "" << "J-Factor 21.5 for K_Ar";
+        QTest::newRow("12 typed after") << "" << "12" << "J-Factor 12 for K_Ar";
+    }
+    void potassiumTitleSaysTheValueInItsField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->show();
+        QVERIFY(activate(d.get()));
+        if (!typed.isEmpty())
+            typeOverAndLeave(d->HeEjectlineEdit, typed);
+        d->apatiteRadioButton_3->click();
+        if (!after.isEmpty())
+            typeOverAndLeave(d->HeEjectlineEdit, after);
+        QTEST(d->label_18->text(), "title");
+        QVERIFY(d->label_18->text().contains(d->HeEjectlineEdit->text()));
+        d->apatiteRadioButton->click();
+        QCOMPARE(d->label_18->text(), QString("He ejection (microns)"));
+    }
+
+    // A stored K-Ar/Ar analysis shows its own J-factor under a title that
+    // says it, and the apatite before it its ejection distance.
+    void storedPotassiumGrainShowsItsJFactorInTheTitle()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "Rock He\n100 200 1500\n0\n"
+                                 "5000 10 20 0 40 3.2 60 0.0 0.0\nA 20 0.005 138000 0 2 0\n"
+                                 "5000 10 20 0 40 3.2 60 0.0 0.0\nK 12 4.0e-6 217568 0 1 0\n");
+        auto d = std::make_unique<HeDialog>(nullptr, 0, 2, 0, 1, true);
+        QCOMPARE(d->label_18->text(), QString("He ejection (microns)"));
+        d->SavepushButton->click();
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("12"));
+        QCOMPARE(d->label_18->text(), QString("J-Factor 12 for K_Ar"));
     }
 
     // "Add another age" leaves "Calculate Age" on. The next grain is typed as

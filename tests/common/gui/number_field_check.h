@@ -220,8 +220,10 @@ inline QStringList typedFaults(QWidget *form, QLineEdit *field, const Probe &pro
     if (taken) {
         const auto *real = qobject_cast<const QPersonalDoubleValidator *>(ruleOf(field));
         const auto *whole = qobject_cast<const QPersonalIntValidator *>(ruleOf(field));
+        // A field that reads a decimal comma as the point takes "2,5" as 2.5.
+        const QString asRead = real && real->readsDecimalComma() ? decimalPointText(probe.text) : probe.text;
         bool ok = false;
-        const double value = QLocale::c().toDouble(probe.text, &ok);
+        const double value = QLocale::c().toDouble(asRead, &ok);
         const double bottom = real ? real->bottom() : whole->bottom(), top = real ? real->top() : whole->top();
         if (!ok || value < bottom || value > top)
             faults << QString("%1: takes \"%2\", outside %3 to %4").arg(name, probe.text).arg(bottom).arg(top);
