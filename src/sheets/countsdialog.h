@@ -26,6 +26,9 @@ class QItemSelection;
 class QVBoxLayout;
 class ZOVEZ_P;
 class CountResample;
+namespace count_import {
+struct Result;
+}
 
 class CountsDialog : public DataSheet, public Ui::CountsDialog
 {
@@ -74,8 +77,12 @@ public:
         double nd = 0;
         QString refusal;            // why no grains can be drawn, or empty
         QLineEdit *field = nullptr; // the field to mend
+        // The calibration as the form or the sheet gives it, as typed;
+        // empty for a value the drawing finds.
+        QString zetaText, rhoDText, ndText;
     };
-    static ResamplePlan planResampling(const CountResample &d);
+    ResamplePlan planResampling(const CountResample &d) const;
+    bool takeSheetCalibration(const CountResample &d, ResamplePlan &plan) const;
     static double mostTracksDrawnToAGrain(const ResamplePlan &plan);
     // Seed of the resampling draws; 0 takes it from the processor clock.
     long ResampleSeed = 0;
@@ -238,6 +245,18 @@ private:
     QString layoutName(bool laser) const;
     QString columnName(int column) const;
     bool tableHoldsEntries() const;
+    // A value an imported file gives for one of the sheet's number fields:
+    // the field, its name, the text it would show, and the value.
+    struct FileValue
+    {
+        QLineEdit *field;
+        QString name;
+        QString shown;
+        double value;
+    };
+    QVector<FileValue> fileValues(const count_import::Result &r);
+    bool agreeToReplace(const count_import::Result &r, const QVector<FileValue> &values, const QString &fileName);
+    void takeFileValues(const QVector<FileValue> &values);
     // A value left in a column the layout does not read (the ages' columns,
     // or the column past a laser-ablation row), named with its row; empty
     // when there is none.

@@ -7,6 +7,7 @@
 #include "import_columns.h"
 #include "personal_validators.h"
 #include "run_state.h"
+#include "sheet_table.h"
 #include "text_file_bytes.h"
 
 #include <QDir>
@@ -35,6 +36,14 @@ QString significant(double value, int digits)
             text.chop(1);
     }
     return text;
+}
+
+// A file's value as its field shows it: in the sheet's form for it where
+// that form reads back as the value, else written out whole, so that no
+// digit the lab gave is lost.
+QString shownWhole(const QString &form, double value)
+{
+    return form.toDouble() == value ? form : numberFieldText(value);
 }
 
 } // namespace
@@ -77,19 +86,11 @@ bool CountsDialog::importCountFile(const QString &fileName)
                               .arg(fileName, problem.isEmpty() ? r.refusal : problem));
         return false;
     }
-    // The grains the sheet holds go only when the user agrees.
-    if (r.complete && tableHoldsEntries()) {
-        const auto answer = prompts().question(
-            this, windowTitle(),
-            tr("The sheet's grains (%1 read, and every value in the table) are replaced by the %2 grains of %3. "
-               "Replace them?")
-                .arg(N_crystals)
-                .arg(r.grains.size())
-                .arg(fileName),
-            QMessageBox::Yes | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes)
-            return false;
-    }
+    // The grains the sheet holds, and any value typed in a field the file
+    // fills, go only when the user agrees.
+    const QVector<FileValue> values = fileValues(r);
+    if (!agreeToReplace(r, values, fileName))
+        return false;
     HeFTy_TrackKey_EarthChem = kind;
     FileOpened = 1;
     OpenedFileName = fileName;
@@ -97,10 +98,9 @@ bool CountsDialog::importCountFile(const QString &fileName)
 
     if (!r.runName.isEmpty())
         RunName = r.runName;
-    if (!r.sampleName.isEmpty() || r.kind == HeFTyKind)
-        SampleID->setText(r.sampleName);
-    if (r.hasElevation)
-        Zlocation->setText(QString::number(r.elevation, 'g', 6));
+    // A name the user typed stays, as on the length sheet.
+    sheet::fillEmptyField(SampleID, r.sampleName);
+    takeFileValues(values);
     if (r.hasStratUpper)
         StratAgeUpper = r.stratUpper;
     if (r.hasStratLower)
@@ -114,14 +114,9 @@ bool CountsDialog::importCountFile(const QString &fileName)
     if (!r.complete)
         return false;
 
-    if (r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
-        zeta = float(r.zeta);
-        rho_d = float(r.rhoD);
-        Nd = r.nd;
-        zetalineEdit->setText(QString::number(r.zeta, 'f', 2));
-        Rho_dlineEdit->setText(significant(r.rhoD, 5));
-        NdlineEdit->setText(numberFieldText(r.nd));
-    }
+    zeta = float(calibrationValue(zetalineEdit));
+    rho_d = float(calibrationValue(Rho_dlineEdit));
+    Nd = NdlineEdit->text().toDouble();
     if (r.kinPar != -2)
         KinPar = r.kinPar;
     Composition = r.compositions;
@@ -204,8 +199,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
     // An empty row below the grains, as a pasted or reopened sheet has, takes
     // the next grain typed.
     CountTableWidget->setRowCount(n + 1);
-    Xlocation->setText(QStringLiteral("0.0"));
-    Ylocation->setText(QStringLiteral("0.0"));
+    // No count file gives X and Y: a place the user typed stays, an empty
+    // one shows 0.0 to be filled.
+    sheet::fillEmptyField(Xlocation, QStringLiteral("0.0"));
+    sheet::fillEmptyField(Ylocation, QStringLiteral("0.0"));
     AgeDone = true;
     CenAge();
     textChanged();
@@ -215,4 +212,65 @@ bool CountsDialog::importCountFile(const QString &fileName)
     if (!r.notice.isEmpty())
         prompts().information(this, QStringLiteral("Corvane"), QStringLiteral("%1, %2").arg(fileName, r.notice));
     return true;
+}
+
+// What the file gives for the sheet's number fields: the elevation, and the
+// calibration of an external-detector file (the laser-ablation layouts
+// leave theirs to the conversion's search, which fills only empty fields).
+QVector<CountsDialog::FileValue> CountsDialog::fileValues(const count_import::Result &r)
+{
+    QVector<FileValue> values;
+    if (r.hasElevation)
+        values.push_back({Zlocation, tr("Z"), shownWhole(QString::number(r.elevation, 'g', 6), r.elevation),
+                          r.elevation});
+    if (r.complete && r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
+        values.push_back({zetalineEdit, tr("Zeta"), shownWhole(QString::number(r.zeta, 'f', 2), r.zeta), r.zeta});
+        values.push_back({Rho_dlineEdit, tr("Rho_d"), shownWhole(significant(r.rhoD, 5), r.rhoD), r.rhoD});
+        values.push_back({NdlineEdit, tr("Nd"), numberFieldText(r.nd), r.nd});
+    }
+    return values;
+}
+
+// One question for all a file would replace: the grains the table holds,
+// and each field whose typed value differs from the file's, named with both
+// values. Nothing asked when the file replaces nothing of the user's.
+bool CountsDialog::agreeToReplace(const count_import::Result &r, const QVector<FileValue> &values,
+                                  const QString &fileName)
+{
+    QStringList typed;
+    for (const FileValue &v : values)
+        if (sheet::holdsOtherTypedNumber(v.field, v.value))
+            typed << tr("%1 \"%2\" by %3").arg(v.name, v.field->text(), v.shown);
+    const bool grains = r.complete && tableHoldsEntries();
+    if (!grains && typed.isEmpty())
+        return true;
+    QString question;
+    if (grains && typed.isEmpty())
+        question = tr("The sheet's grains (%1 read, and every value in the table) are replaced by the %2 grains of "
+                      "%3. Replace them?")
+                       .arg(N_crystals)
+                       .arg(r.grains.size())
+                       .arg(fileName);
+    else if (grains)
+        question = tr("The sheet's grains (%1 read, and every value in the table) are replaced by the %2 grains of "
+                      "%3, and the values typed by the file's: %4. Replace them?")
+                       .arg(N_crystals)
+                       .arg(r.grains.size())
+                       .arg(fileName, typed.join(QStringLiteral(", ")));
+    else
+        question = tr("The values typed are replaced by those of %1: %2. Replace them?")
+                       .arg(fileName, typed.join(QStringLiteral(", ")));
+    return prompts().question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::Cancel)
+           == QMessageBox::Yes;
+}
+
+// The file's values, once the user agreed to what they replace: a field
+// holding the same value as typed keeps its text; an empty one is filled.
+void CountsDialog::takeFileValues(const QVector<FileValue> &values)
+{
+    for (const FileValue &v : values)
+        if (sheet::holdsOtherTypedNumber(v.field, v.value))
+            v.field->setText(v.shown);
+        else
+            sheet::fillEmptyField(v.field, v.shown);
 }

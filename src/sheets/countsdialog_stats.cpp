@@ -14,6 +14,7 @@
 #include "personal_validators.h"
 #include "random.h"
 #include "run_state.h"
+#include "sheet_table.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -562,8 +564,7 @@ void CountsDialog::GetNi()
                                  numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()),
                                  QString::number(static_cast<long long>(x.Nd))};
         for (int k = 0; k < 3; ++k)
-            if (!(mask & fields[k].fixedBit))
-                fields[k].edit->setText(found[k]);
+            sheet::fillEmptyField(fields[k].edit, found[k]);
     }
     Nd = x.Nd;
     zeta = float(x.zeta);
@@ -714,7 +715,7 @@ double CountsDialog::mostTracksDrawnToAGrain(const ResamplePlan &plan)
 // What the resampling form's values resolve to: the defaults filled in, the
 // ratio and the totals made to agree and Nd derived, or why no grains can be
 // drawn from them, with the field to mend.
-CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
+CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d) const
 {
     ResamplePlan plan;
     plan.age = d.Age;
@@ -726,8 +727,17 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
     plan.grains = d.Nc < 1 ? 20 : d.Nc;
     plan.zeta = d.zeta;
     plan.dzeta = d.dzeta;
-    if (plan.zeta < 0.1f) {
+    plan.rhoD = d.rhodlineEdit->text().isEmpty() ? 0.0f : d.rhodlineEdit->text().toFloat();
+    plan.nd = d.Nd;
+    const bool zetaGiven = plan.zeta >= 0.1f;
+    if (!takeSheetCalibration(d, plan))
+        return plan;
+    // No zeta in the form: the sheet's, or else 340, with an error of 5
+    // unless the form gives one for the sheet's.
+    if (!zetaGiven && plan.zeta < 0.1f) {
         plan.zeta = 340.0f;
+        plan.dzeta = 5.0f;
+    } else if (!zetaGiven && plan.dzeta <= 0.0f) {
         plan.dzeta = 5.0f;
     }
     plan.sumNs = d.SumNs;
@@ -743,11 +753,11 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
             plan.sumNs = plan.sumNi * plan.rho;
         }
     }
-    plan.rhoD = d.rhodlineEdit->text().isEmpty() ? 0.0f : d.rhodlineEdit->text().toFloat();
     const double zetaR = std::pow(plan.dzeta / plan.zeta / plan.zeta, 2);
-    plan.nd = d.Nd;
+    // Nd counts dosimeter tracks: the one derived is the nearest whole
+    // number, as its field takes it.
     if (plan.nd < 1.0)
-        plan.nd = deriveNd(std::pow(plan.error / plan.age, 2), zetaR, &plan.sumNs, &plan.sumNi);
+        plan.nd = std::round(deriveNd(std::pow(plan.error / plan.age, 2), zetaR, &plan.sumNs, &plan.sumNi));
     plan.total = int(plan.sumNs + plan.sumNi);
     if (plan.grains > MaxGrains) {
         plan.refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
@@ -772,6 +782,41 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
         plan.field = d.SumNs > 0.0f ? d.SumNslineEdit : d.SumNi > 0.0f ? d.SumNilineEdit : d.rhosrhoilineEdit;
     }
     return plan;
+}
+
+// The calibration typed on the sheet is the one its grains give their age
+// with: a value the form leaves out is the sheet's, and one the form gives
+// must be the sheet's, or the drawn grains would show another age than the
+// one asked for. False, with the refusal and the form's field, when the
+// two differ or the sheet's value is one its field refuses.
+bool CountsDialog::takeSheetCalibration(const CountResample &d, ResamplePlan &plan) const
+{
+    const auto take = [&](const QLineEdit *sheetField, QLineEdit *formField, const QString &name, bool formGives,
+                          auto &value, QString &text) {
+        text = formGives ? formField->text() : QString();
+        if (sheetField->text().isEmpty())
+            return true;
+        if (!sheetField->hasAcceptableInput()) {
+            plan.refusal = tr("The count sheet's %1: mend it there or empty it to resample.")
+                               .arg(numberFieldRefusal(sheetField, name));
+        } else if (!formGives) {
+            value = static_cast<std::remove_reference_t<decltype(value)>>(calibrationValue(sheetField));
+            text = sheetField->text();
+            return true;
+        } else if (std::fabs(calibrationValue(sheetField) - double(value))
+                   <= 1e-6 * std::max(std::fabs(calibrationValue(sheetField)), std::fabs(double(value)))) {
+            return true;
+        } else {
+            plan.refusal = tr("%1 %2 is not the %3 typed on the count sheet, with which its grains give their age: "
+                              "give that value here or leave the field empty.")
+                               .arg(name, formField->text(), sheetField->text());
+        }
+        plan.field = formField;
+        return false;
+    };
+    return take(zetalineEdit, d.zetalineEdit, tr("Zeta"), plan.zeta >= 0.1f, plan.zeta, plan.zetaText)
+           && take(Rho_dlineEdit, d.rhodlineEdit, tr("Rho_d"), plan.rhoD >= 1e-4f, plan.rhoD, plan.rhoDText)
+           && take(NdlineEdit, d.NdlineEdit, tr("Nd"), plan.nd >= 1.0, plan.nd, plan.ndText);
 }
 
 // The form's OK: values no grains can be drawn from are named and their
@@ -868,9 +913,14 @@ void CountsDialog::SampleNsNi()
         Ni[j] = (bestErrNi[j] + bestAgeNi[j]) / 2.0;
     }
 
-    zetalineEdit->setText(QString::number(zeta, 'f', 2));
-    Rho_dlineEdit->setText(QString::number(rho_d, 'g', 7));
-    NdlineEdit->setText(numberFieldText(Nd));
+    // The sheet's fields left empty show the calibration the grains were
+    // drawn with, as the form gave it or as the drawing found it; a typed
+    // one is that calibration already.
+    sheet::fillEmptyField(zetalineEdit, plan.zetaText.isEmpty() ? QString::number(zeta, 'f', 2) : plan.zetaText);
+    sheet::fillEmptyField(Rho_dlineEdit, plan.rhoDText.isEmpty()
+                                             ? numberFieldText(QString::number(rho_d, 'g', 7).toDouble())
+                                             : plan.rhoDText);
+    sheet::fillEmptyField(NdlineEdit, plan.ndText.isEmpty() ? numberFieldText(Nd) : plan.ndText);
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         field->setStyleSheet("background-color: Lightgray");
     // A sheet loaded from a file has only the rows of its grains: the drawn

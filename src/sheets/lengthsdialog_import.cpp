@@ -199,18 +199,6 @@ void LengthsDialog::readComposition(int j, const QString &text, RunningStats &co
         comps.add(KinComp[j]);
 }
 
-namespace {
-
-// The sample's name and place typed on the sheets are the user's: a file
-// read in only fills a field left empty.
-void keepTypedOr(QLineEdit *field, const QString &fromFile)
-{
-    if (field->text().trimmed().isEmpty())
-        field->setText(fromFile);
-}
-
-} // namespace
-
 // Each track's length, angle and composition from the columns its header
 // names: the composition's kind is that of its column's name.
 void LengthsDialog::readTrackTable(const ImportedTracks &table)
@@ -253,7 +241,7 @@ void LengthsDialog::takeEarthChemNameAndEtchant(const QStringList &lines)
     const int name = firstLineFrom(lines, 0, [](const QString &l) { return l.contains(QLatin1String("Sample Number:")); });
     if (name < 0)
         return;
-    keepTypedOr(SampleID, lines[name].split(QLatin1Char(' ')).value(2));
+    sheet::fillEmptyField(SampleID, lines[name].split(QLatin1Char(' ')).value(2));
     const int etch = firstLineFrom(lines, name + 1, [](const QString &l) { return l.contains(QLatin1String("Etch method:")); });
     if (etch < 0)
         return;
@@ -285,8 +273,8 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     SD = float(lengths.sd());
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     showLengthCount();
-    keepTypedOr(Xlocation, QStringLiteral("0.0"));
-    keepTypedOr(Ylocation, QStringLiteral("0.0"));
+    sheet::fillEmptyField(Xlocation, QStringLiteral("0.0"));
+    sheet::fillEmptyField(Ylocation, QStringLiteral("0.0"));
     recalculate();
     RowCount = NLengths;
     LengthTableWidget->setRowCount(NLengths);
@@ -389,7 +377,7 @@ void LengthsDialog::HeFTy()
     // The file was judged whole above: its tracks are taken as read.
     QScopedValueRollback<bool> bulk(inBulkChange, true);
     if (kind == HeFTyFile) {
-        keepTypedOr(SampleID, RunName);
+        sheet::fillEmptyField(SampleID, RunName);
     } else {
         takeEarthChemNameAndEtchant(normal);
     }

@@ -334,6 +334,24 @@ QString placeRefusal(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z)
     return firstFieldRefusal({{x, QObject::tr("X")}, {y, QObject::tr("Y")}, {z, QObject::tr("Z")}}, true);
 }
 
+bool fillEmptyField(QLineEdit *field, const QString &brought)
+{
+    if (!field->text().trimmed().isEmpty())
+        return false;
+    field->setText(brought);
+    return true;
+}
+
+bool holdsOtherTypedNumber(const QLineEdit *field, double value)
+{
+    if (field->text().trimmed().isEmpty())
+        return false;
+    const double typed = numberFieldValue(field);
+    if (!std::isfinite(typed))
+        return true;
+    return std::fabs(typed - value) > 1e-9 * std::max(std::fabs(typed), std::fabs(value));
+}
+
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
     // Six significant digits would move a seven-digit northing by metres on

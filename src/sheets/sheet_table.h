@@ -115,6 +115,15 @@ void acceptOnlyPlaceNumbers(QLineEdit *x, QLineEdit *y);
 // each is empty or takes its text.
 QString placeRefusal(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z);
 
+// What a file, a search or a solve brings for a field the user types in
+// fills the field only when it is empty: a value typed there stays as
+// typed. True when the field took the value brought.
+bool fillEmptyField(QLineEdit *field, const QString &brought);
+// True when the field holds a typed value other than `value` (the text read
+// as the field reads it; one that reads as no number differs from every
+// value): a file's value goes there only after the user agrees.
+bool holdsOtherTypedNumber(const QLineEdit *field, double value);
+
 // The header lines a sheet writes: its name, then X, Y and Z each read as a
 // number and written with all the digits a map coordinate needs (a text that
 // is no number gives 0); each line ends with a line feed.

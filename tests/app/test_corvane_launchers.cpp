@@ -442,7 +442,9 @@ private slots:
         w.BuildAction->trigger();
         qApp->removeEventFilter(&leaver);
         QVERIFY(!countSheetShownBesideLengths);
-        QVERIFY2(savedCounts.split('\n').value(2).startsWith("20 340 "), savedCounts.left(200).constData());
+        // The twenty drawn grains are saved under the sheet's typed zeta: the
+        // resampling form gave none, and fills only a field left empty.
+        QVERIFY2(savedCounts.split('\n').value(2).startsWith("20 350 "), savedCounts.left(200).constData());
         QCOMPARE(user.count("warning"), 1);
     }
 

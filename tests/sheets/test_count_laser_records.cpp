@@ -53,6 +53,7 @@ struct Model
     QString fieldText[3] = {"350", "1234000", "5000"};
     bool refused[3] = {false, false, false};
     double zeta = Zeta, rhoD = RhoD, nd = 5000; // the values last taken
+    QString place[3] = {"10.5", "-3", "1200"};    // X, Y, Z as typed or agreed to
     QVector<Row> rows;
 
     bool takes(int k) const { return !fieldText[k].isEmpty() && !refused[k]; }
@@ -364,6 +365,11 @@ private:
             if (fields[k]->text() != m.fieldText[k])
                 return QString("%1 shows \"%2\", where \"%3\" was typed")
                     .arg(fields[k]->objectName(), fields[k]->text(), m.fieldText[k]);
+        QLineEdit *const placeFields[3] = {d.Xlocation, d.Ylocation, d.Zlocation};
+        for (int k = 0; k < 3; ++k)
+            if (placeFields[k]->text() != m.place[k])
+                return QString("%1 shows \"%2\", where \"%3\" was typed or agreed to")
+                    .arg(placeFields[k]->objectName(), placeFields[k]->text(), m.place[k]);
         // Each converted grain shows the Ni equivalent of its record.
         if (m.laser && m.converted && m.takes(0) && m.takes(1))
             for (const Grain &g : grains)
@@ -439,12 +445,15 @@ private:
     QString step(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
     {
         enum { TypeRow, TypeHalfRow, PasteBlock, ChooseLayout, Convert, Sort, Delete, PasteLaserIntoCounts, Zeta,
-               OpenCountData, Actions };
+               OpenCountData, OpenLabGrains, Actions };
         const int action = random.bounded(int(Actions));
+        // A row the user can reach: an imported sheet has a row below its
+        // grains and no more.
+        const int reach = std::min(WalkRows, d.CountTableWidget->rowCount());
         switch (action) {
         case TypeRow:
         case TypeHalfRow: {
-            const int r = random.bounded(WalkRows);
+            const int r = random.bounded(reach);
             Row row = randomRow(random, m);
             if (action == TypeHalfRow)
                 row = row.mid(0, 1);
@@ -455,7 +464,7 @@ private:
             return QString("type row %1: %2").arg(r + 1).arg(row.join(' '));
         }
         case PasteBlock: {
-            const int r = random.bounded(WalkRows - 2);
+            const int r = random.bounded(std::min(WalkRows - 2, reach));
             const int lines = 1 + random.bounded(3);
             QStringList block;
             QVector<Row> rows;
@@ -556,7 +565,7 @@ private:
             return QString("sort by column %1").arg(column + 1);
         }
         case Delete: {
-            const int r = random.bounded(WalkRows);
+            const int r = random.bounded(reach);
             deleteRow(d, r);
             if (r < m.rows.size())
                 m.rows[r] = emptyRow();
@@ -628,6 +637,8 @@ private:
                 return "not refused as holding no grain: " + user.lastMessage("warning");
             return QString("open %1: refused").arg(file.name);
         }
+        case OpenLabGrains:
+            return openLabGrains(d, m, random, user);
         case PasteLaserIntoCounts: {
             if (m.laser)
                 return "no laser block to offer";
@@ -649,6 +660,73 @@ private:
         }
         }
         return QString();
+    }
+
+    // "Open count data" with a lab's file of grains, in each format of
+    // external-detector counts: the file's grains replace the table's, and
+    // its calibration (and elevation) fill the fields left empty; a typed
+    // value other than the file's goes only when the user agrees to the one
+    // question, which is asked exactly when the file would replace grains or
+    // a typed value. X and Y stay as typed.
+    QString openLabGrains(CountsDialog &d, Model &m, QRandomGenerator &random, ScriptedPrompts &user)
+    {
+        struct LabFile
+        {
+            const char *name;
+            QByteArray text;
+            QString shown[3]; // zeta, rho-d, Nd as the fields show the file's
+            double values[3];
+            QString z; // the elevation shown, or none
+            Row grain;
+        };
+        const QString hefty = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n";
+        const LabFile files[] = {
+            {"grains.txt", (hefty + "350.0 x 1234000 5000\nNs\tNi\tDpar\n12\t30\t1.5\n").toUtf8(),
+             {"350.00", "1234000", "5000"}, {350, 1234000, 5000}, QString(), Row{"12", "30", "1.5", "", ""}},
+            {"grains.csv", (hefty + "350,5;x;1234000;5000\nNs;Ni;Dpar\n8;20;1,7\n").toUtf8(),
+             {"350.50", "1234000", "5000"}, {350.5, 1234000, 5000}, QString(), Row{"8", "20", "1.7", "", ""}},
+            {"grains-earthchem.txt",
+             "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\n*** AFT Data ***\nEtch method: 5.0M HNO3\n"
+             "zeta: 350\nskip\nrhod: 1200000\nNd: 4000\nNs Ni Dpar\n15 33 1.6\n",
+             {"350.00", "1200000", "4000"}, {350, 1200000, 4000}, "-36.576", Row{"15", "33", "1.6", "", ""}},
+            {"grains.GRA",
+             "1 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 341.5\na, b, c, 12.5\na, b, c, d, 2130\nheader\n"
+             "1, 9, 25, x, x, x, x, x, x, 1.4, 0, 0\n",
+             {"341.50", "1250000", "2130"}, {341.5, 1250000, 2130}, QString(), Row{"9", "25", "1.4", "", ""}}};
+        const LabFile &file = files[random.bounded(int(std::size(files)))];
+        const QString path = dir.filePath(file.name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.text) < 0)
+            return "cannot write the lab file";
+        out.close();
+        // What the file would replace of the user's: the table's entries,
+        // and each typed value other than the file's.
+        bool replaces = m.holdsEntries();
+        bool other[3];
+        for (int k = 0; k < 3; ++k) {
+            const double typed = QString(m.fieldText[k]).replace(',', '.').toDouble();
+            other[k] = !m.fieldText[k].isEmpty()
+                       && (m.refused[k] || std::fabs(typed - file.values[k]) > 1e-9 * file.values[k]);
+            replaces = replaces || other[k];
+        }
+        const bool otherZ = !file.z.isEmpty() && m.place[2].toDouble() != file.z.toDouble();
+        replaces = replaces || otherZ;
+        const bool yes = random.bounded(3) > 0;
+        user.answerOpenFile(path);
+        if (replaces)
+            user.answerQuestion(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        d.HeFTy();
+        if (replaces && !yes)
+            return QString("open %1: cancelled").arg(file.name);
+        m.laser = false;
+        m.converted = false;
+        m.rows = {file.grain};
+        for (int k = 0; k < 3; ++k)
+            if (other[k] || m.fieldText[k].isEmpty())
+                takeCalibration(m, k, file.shown[k], false);
+        if (otherZ)
+            m.place[2] = file.z;
+        return QString("open %1 (%2)").arg(file.name, replaces ? "yes" : "nothing asked");
     }
 
     // The model takes a calibration field's text: its value (a decimal

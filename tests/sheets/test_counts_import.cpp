@@ -4,6 +4,7 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "countsdialog_file.h"
 #include "countsdialog_import.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -1222,6 +1223,137 @@ private slots:
         QCOMPARE(rowsShown(d), (QStringList{"12 30 1.5", "8 20 1.7"}));
         QCOMPARE(d.SampleID->text(), QString("S1"));
         QCOMPARE(d.zetalineEdit->text(), QString("350"));
+    }
+
+    // What a lab typed stays what it typed through an import, in every
+    // format the sheet opens: the file fills the number fields left empty;
+    // a typed value other than the file's goes only when the user agrees to
+    // the one question, which names the field and both values; X and Y,
+    // which no count file gives, are never written over. Before, every
+    // import wrote its calibration and X and Y 0.0 over what was typed,
+    // asking about the grains only.
+    void typedFieldsStayThroughAnImport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("typed"); // X, Y, Z, zeta, rho-d, Nd as typed; empty: left empty
+        QTest::addColumn<int>("answer");        // to the question; 0: none is asked
+        QTest::addColumn<QStringList>("asked"); // what the question names
+        QTest::addColumn<QStringList>("shown"); // the fields after; "*": what the search found
+        const auto lab = [](const char *layout, const char *grains) { return (labFileLines(layout) + grains).toUtf8(); };
+        const QByteArray hefty = lab("E", "Ns\tNi\tDpar\n12\t30\t1.5\n8\t20\t1.7\n");
+        const QByteArray semicolons = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n"
+                                      "350,0;x;1234000;5000\nNs;Ni;Dpar\n12;30;1,5\n";
+        const QByteArray earthChem = lab("EarthChem", "Ns Ni Dpar\n12 30 1.5\n");
+        const QByteArray trackKey = "1 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 350.5\na, b, c, 12.5\n"
+                                    "a, b, c, d, 4000\nheader\n1, 12, 30, x, x, x, x, x, x, 1.5, 0, 0\n";
+        const QByteArray laser = lab("L", "Ns Area P sP\n10 0.00005 0.05 0.005\n12 0.00006 0.04 0.004\n");
+        const QByteArray laserSe = lab("M", "Ns Area P sP Dpar\n10 0.00005 0.05 0.005 1.8\n");
+        const QStringList place{"10.5", "-3", "1200"};
+        const int yes = QMessageBox::Yes, cancel = QMessageBox::Cancel;
+        QTest::newRow("HeFTy, nothing typed")
+            << "lab.txt" << hefty << QStringList{"", "", "", "", "", ""} << 0 << QStringList()
+            << QStringList{"0.0", "0.0", "", "350.00", "1234000", "5000"};
+        QTest::newRow("HeFTy, the file's calibration typed")
+            << "lab.txt" << hefty << place + QStringList{"350", "1234000", "5000"} << 0 << QStringList()
+            << place + QStringList{"350", "1234000", "5000"};
+        QTest::newRow("HeFTy, the file's zeta typed with a decimal comma")
+            << "lab.txt" << hefty << place + QStringList{"350,0", "", ""} << 0 << QStringList()
+            << place + QStringList{"350,0", "1234000", "5000"};
+        QTest::newRow("HeFTy, other calibration typed, Cancel")
+            << "lab.txt" << hefty << place + QStringList{"341.5", "1234567", ""} << cancel
+            << QStringList{"Zeta \"341.5\" by 350.00", "Rho_d \"1234567\" by 1234000"}
+            << place + QStringList{"341.5", "1234567", ""};
+        QTest::newRow("HeFTy, other calibration typed, Yes")
+            << "lab.txt" << hefty << place + QStringList{"341.5", "1234567", ""} << yes
+            << QStringList{"Zeta \"341.5\" by 350.00", "Rho_d \"1234567\" by 1234000"}
+            << place + QStringList{"350.00", "1234000", "5000"};
+        QTest::newRow("HeFTy semicolons, other Nd typed, Yes")
+            << "lab.csv" << semicolons << place + QStringList{"", "", "2130"} << yes << QStringList{"Nd \"2130\" by 5000"}
+            << place + QStringList{"350.00", "1234000", "5000"};
+        QTest::newRow("EarthChem, other elevation typed, Cancel")
+            << "lab-earthchem.txt" << earthChem << place + QStringList{"", "", ""} << cancel
+            << QStringList{"Z \"1200\" by -36.576"} << place + QStringList{"", "", ""};
+        QTest::newRow("EarthChem, other elevation typed, Yes")
+            << "lab-earthchem.txt" << earthChem << place + QStringList{"341.5", "", ""} << yes
+            << QStringList{"Z \"1200\" by -36.576", "Zeta \"341.5\" by 350.00"}
+            << QStringList{"10.5", "-3", "-36.576", "350.00", "1200000", "4000"};
+        QTest::newRow("EarthChem, no elevation typed")
+            << "lab-earthchem.txt" << earthChem << QStringList{"7", "8", "", "", "", ""} << 0 << QStringList()
+            << QStringList{"7", "8", "-36.576", "350.00", "1200000", "4000"};
+        QTest::newRow("TrackKey, other zeta and Nd typed, Yes")
+            << "lab.GRA" << trackKey << place + QStringList{"341.5", "", "5000"} << yes
+            << QStringList{"Zeta \"341.5\" by 350.50", "Nd \"5000\" by 4000"}
+            << place + QStringList{"350.50", "1250000", "4000"};
+        QTest::newRow("TrackKey, the file's calibration typed")
+            << "lab.GRA" << trackKey << place + QStringList{"350.5", "1250000", "4000"} << 0 << QStringList()
+            << place + QStringList{"350.5", "1250000", "4000"};
+        // The laser-ablation exports bring no calibration: the conversion
+        // searches for the values left empty.
+        QTest::newRow("HeFTy laser ablation, zeta and rho-d typed")
+            << "lab.txt" << laser << place + QStringList{"341.5", "1234567", ""} << 0 << QStringList()
+            << place + QStringList{"341.5", "1234567", "*"};
+        QTest::newRow("HeFTy laser ablation with zeta s.e., nothing typed")
+            << "lab.txt" << laserSe << QStringList{"", "", "", "", "", ""} << 0 << QStringList()
+            << QStringList{"0.0", "0.0", "", "*", "*", "*"};
+        QTest::newRow("HeFTy laser ablation with zeta s.e., all typed")
+            << "lab.txt" << laserSe << place + QStringList{"350,5", "1234000", "5000"} << 0 << QStringList()
+            << place + QStringList{"350,5", "1234000", "5000"};
+    }
+
+    void typedFieldsStayThroughAnImport()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, typed);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, shown);
+        QFile::remove(dir.filePath("MCMCCOUNTS.txt"));
+        const QString path = dir.filePath(name);
+        writeBytes(path, content);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QLineEdit *const fields[] = {d.Xlocation, d.Ylocation, d.Zlocation, d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        for (int k = 0; k < 6; ++k) {
+            QApplication::setActiveWindow(&d);
+            fields[k]->setFocus();
+            fields[k]->selectAll();
+            QTest::keyClick(fields[k], Qt::Key_Delete);
+            QTest::keyClicks(fields[k], typed[k]);
+            QTest::keyClick(fields[k], Qt::Key_Tab);
+            QCOMPARE(fields[k]->text(), typed[k]);
+        }
+        ScriptedPrompts user;
+        if (answer != 0)
+            user.answerQuestion(QMessageBox::StandardButton(answer));
+        const bool read = d.importCountFile(path);
+        for (const QString &value : asked)
+            QVERIFY2(user.lastMessage("question").contains(value), qPrintable(user.lastMessage("question")));
+        QCOMPARE(read, answer != QMessageBox::Cancel);
+        QCOMPARE(d.N_crystals > 0, read);
+        for (int k = 0; k < 6; ++k) {
+            if (shown[k] == "*")
+                QVERIFY2(fields[k]->hasAcceptableInput(), qPrintable(fields[k]->objectName() + " " + fields[k]->text()));
+            else
+                QCOMPARE(fields[k]->text(), shown[k]);
+        }
+        if (!read || shown[2].isEmpty())
+            return;
+        // Saved as shown: the place and the calibration, each as its field reads it.
+        bool saved = false;
+        QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved));
+        QVERIFY2(saved, qPrintable(d.okHint->text()));
+        QFile file(dir.filePath("MCMCCOUNTS.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        counts_file::Contents c;
+        QString error;
+        QVERIFY2(counts_file::parse(QString::fromUtf8(file.readAll()).split('\n'), &c, &error), qPrintable(error));
+        const QStringList savedValues = c.location.mid(0, 3) + QStringList{c.zeta, c.rhoD, c.nd};
+        for (int k = 0; k < 6; ++k)
+            QVERIFY2(savedValues.value(k).toDouble() == QString(fields[k]->text()).replace(',', '.').toDouble(),
+                     qPrintable(QString("%1 saved \"%2\", shown \"%3\"")
+                                    .arg(fields[k]->objectName(), savedValues.value(k), fields[k]->text())));
     }
 
 private:

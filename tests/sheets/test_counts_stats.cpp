@@ -515,7 +515,8 @@ private slots:
     void resamplingAReloadedSheetDrawsEveryGrain()
     {
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"});
+        // No calibration typed: the drawing's fills the fields.
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"}, "", "", "");
         d.CountTableWidget->setRowCount(8);
         d.ReturnToPrevious = true;
         answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "20"},
@@ -545,7 +546,7 @@ private slots:
         answeredResample(empty, asked);
         empty.SampleNsNi();
         CountsDialog typed(nullptr, 0, false);
-        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"});
+        fill(typed, {"10\t20", "12\t30", "20\t10", "15\t15"}, "", "", "");
         answeredResample(typed, asked);
         typed.SampleNsNi();
         QCOMPARE(typed.N_crystals, 12);
@@ -567,6 +568,99 @@ private slots:
         QVERIFY(d.Nd >= 1); // derived from the error
     }
 
+    // The calibration typed on the sheet is the one the drawn grains give
+    // their age with: the resampling takes it where the form leaves a value
+    // out, refuses a form value other than it, and fills only the sheet's
+    // empty fields, with the form's value as typed or the one it derived
+    // (a derived Nd a whole number, as the field takes it). Before, the
+    // drawing wrote its own zeta, rho-d and Nd over the typed ones, zeta
+    // rounded to two decimals, and a derived Nd with decimals the field
+    // refuses.
+    void resamplingFillsOnlyEmptyFields_data()
+    {
+        QTest::addColumn<QStringList>("sheet");   // zeta, rho-d, Nd typed on the sheet
+        QTest::addColumn<QStringList>("form");    // field=value in the form
+        QTest::addColumn<QString>("refusal");     // empty: drawn
+        QTest::addColumn<QStringList>("shown");   // the sheet's fields after; "*": what the drawing derived
+        // The count ratio that gives 100 Ma with a calibration.
+        const auto ratio = [](double zeta, double rhoD) {
+            return QString::number((std::exp(100 / AgeFactor) - 1) / ratioConstant(zeta, rhoD), 'f', 5);
+        };
+        const QStringList asked{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=12"};
+        const QStringList typed{"341.5", "1234567", "4321"};
+        QTest::newRow("the sheet's calibration, none in the form")
+            << typed << asked + QStringList{"rhosrhoilineEdit=" + ratio(341.5, 1234567)} << QString() << typed;
+        QTest::newRow("the sheet's calibration, the same in the form")
+            << typed
+            << asked + QStringList{"rhosrhoilineEdit=" + ratio(341.5, 1234567), "zetalineEdit=341.5",
+                                   "rhodlineEdit=1234567", "NdlineEdit=4321"}
+            << QString() << typed;
+        QTest::newRow("zeta typed with a decimal comma, the rest empty")
+            << QStringList{"341,5", "", ""} << asked + QStringList{"SumNslineEdit=600", "SumNilineEdit=1200", "NdlineEdit=5000"}
+            << QString() << QStringList{"341,5", "*", "5000"};
+        QTest::newRow("nothing typed on the sheet, the form's calibration")
+            << QStringList{"", "", ""}
+            << asked + QStringList{"rhosrhoilineEdit=" + ratio(350.125, 1234567), "zetalineEdit=350.125",
+                                   "dzetalineEdit=5", "rhodlineEdit=1234567", "NdlineEdit=5000"}
+            << QString() << QStringList{"350.125", "1234567", "5000"};
+        QTest::newRow("nothing typed anywhere")
+            << QStringList{"", "", ""} << asked + QStringList{"SumNslineEdit=600", "SumNilineEdit=1200"} << QString()
+            << QStringList{"340.00", "*", "*"};
+        QTest::newRow("the form's zeta other than the sheet's")
+            << QStringList{"341.5", "", ""} << asked + QStringList{"SumNslineEdit=600", "SumNilineEdit=1200", "zetalineEdit=350"}
+            << "Zeta 350 is not the 341.5 typed on the count sheet" << QStringList{"341.5", "", ""};
+        QTest::newRow("the form's Nd other than the sheet's")
+            << QStringList{"", "", "4000"} << asked + QStringList{"SumNslineEdit=600", "SumNilineEdit=1200", "NdlineEdit=5000"}
+            << "Nd 5000 is not the 4000 typed on the count sheet" << QStringList{"", "", "4000"};
+        QTest::newRow("the sheet's zeta refused by its field")
+            << QStringList{"12000", "", ""} << asked + QStringList{"SumNslineEdit=600", "SumNilineEdit=1200"}
+            << "The count sheet's Zeta \"12000\" is above 10000" << QStringList{"12000", "", ""};
+    }
+
+    void resamplingFillsOnlyEmptyFields()
+    {
+        QFETCH(QStringList, sheet);
+        QFETCH(QStringList, form);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, shown);
+        CountsDialog d(nullptr, 0, false);
+        QLineEdit *const fields[] = {d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit};
+        for (int k = 0; k < 3; ++k)
+            fields[k]->setText(sheet[k]);
+        QMap<QString, QString> entries;
+        for (const QString &entry : form)
+            entries[entry.section('=', 0, 0)] = entry.section('=', 1);
+        answeredResample(d, entries);
+        ScriptedPrompts user;
+        if (!refusal.isEmpty())
+            user.answerWarning();
+        d.SampleNsNi();
+        if (!refusal.isEmpty())
+            QVERIFY2(user.lastMessage("warning").contains(refusal), qPrintable(user.lastMessage("warning")));
+        for (int k = 0; k < 3; ++k) {
+            if (shown[k] == "*")
+                QVERIFY2(fields[k]->hasAcceptableInput(), qPrintable(fields[k]->objectName() + " " + fields[k]->text()));
+            else
+                QCOMPARE(fields[k]->text(), shown[k]);
+        }
+        QCOMPARE(d.N_crystals, refusal.isEmpty() ? 12 : 0);
+        if (!refusal.isEmpty())
+            return;
+        // The sheet's age is that of the grains drawn under the calibration
+        // it shows, and that age is the one asked for.
+        Counts drawn;
+        for (int j = 0; j < 12; ++j) {
+            drawn.ns.push_back(d.formula(j, 0).toDouble());
+            drawn.ni.push_back(d.formula(j, 1).toDouble());
+        }
+        const auto value = [](const QLineEdit *field) { return QString(field->text()).replace(',', '.').toDouble(); };
+        const Expected want =
+            randomEffectsCentralAge(drawn, value(d.zetalineEdit), value(d.Rho_dlineEdit), value(d.NdlineEdit));
+        QVERIFY2(std::fabs(d.central_age - want.centralAge) < 0.01,
+                 qPrintable(QString("%1 shown, %2 from the fields").arg(d.central_age).arg(want.centralAge)));
+        QVERIFY2(std::fabs(want.centralAge - 100) < 10, qPrintable(QString::number(want.centralAge)));
+    }
+
     void impossibleResamplingChangesNothing_data()
     {
         QTest::addColumn<QString>("age");
@@ -585,7 +679,7 @@ private slots:
         QFETCH(QString, grains);
         QFETCH(bool, warned);
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20"});
+        fill(d, {"10\t20"}, "340", "1300000", ""); // Nd left for the drawing to derive
         ScriptedPrompts user;
         if (warned)
             user.answerWarning();
@@ -643,7 +737,7 @@ private slots:
         QFETCH(int, grains);
         CountsDialog d(nullptr, 0, false);
         d.ResampleSeed = 4242;
-        fill(d, {"10\t20"});
+        fill(d, {"10\t20"}, "", "", "");
         const auto typeInto = [](QDialog *form, const QStringList &entries) {
             for (const QString &entry : entries) {
                 QLineEdit *field = form->findChild<QLineEdit *>(entry.section('=', 0, 0));
