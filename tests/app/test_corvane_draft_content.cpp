@@ -96,33 +96,44 @@ QString joined(const QStringList &texts)
 
 // A seeded random walk over the building of samples whose every step is one
 // of the actions the open windows offer at that moment: a visible, enabled
-// button, check box or radio button of a window, a field typed into, a
-// choice of a list, the window's Escape or close button, an entry of the
-// main window's File menu; every question answered with one of the buttons
-// it offers. Now and then the program is killed (its folder left as a kill
-// leaves it, the windows dropped) and started again in the same folder.
+// button, check box or radio button of a window, a field or a table cell
+// typed into, a choice of a list, the window's Escape or close button, an
+// entry of the main window's File menu; every question answered with one of
+// the buttons it offers. Now and then the program is killed (its folder left
+// as a kill leaves it, the windows dropped) and started again in the same
+// folder.
 //
-// The oracle follows every He age typed: after every step it is on an open
-// window, in the draft (and a quit would ask naming its sheet), in a sample
-// file the walk saved, in the draft a killed session left (and the start
-// said so), or it was given up by the user: typed over, the sheet's Cancel,
-// close or "No He Data" while it was on the sheet only, a kill while it was
-// on screen only, or Discard at a question naming its sheet (or its file).
+// Every value typed into a sheet or the sample settings is a number (or a
+// name) no other typed value shares, noted in a ledger with the window and
+// field it was typed into. After every step the oracle looks, as the user
+// would, for each: on an open window, in a file the walk saved (a sample or
+// its age-group files), in the draft (and a quit would ask naming its
+// sheet), in the draft a killed session left (and the start said so); or it
+// was given up by the user: typed over, a sheet's Cancel, close or "no
+// data" while it was on that sheet only, a kill while it was on screen
+// only, or Discard (or Yes) at a question naming its window or sheet.
 class ControlWalk : public QObject, public UserPrompts
 {
 public:
     enum Where { Nowhere, OnWindow, InDraft, InSaved, InKept };
-    struct Age
+    struct Typed
     {
         QString text;
+        QString window;     // the title of the window it was typed into
+        QString field;      // the field's name, or the table cell
+        bool header = false; // the sample's name or place, which every sheet's file holds
         Where was = OnWindow;
         bool gone = false;
         bool mayGo = false; // an action of the last step may give it up
         QString keptIn;     // the killed session's folder keeping it
+
+        QString describe() const { return QString("%1 typed into %2 of \"%3\"").arg(text, field, window); }
     };
 
-    ControlWalk(quint32 seed, int steps, const QString &startDir)
-        : random(seed), stepsLeft(steps), startDir(startDir)
+    // `everyField`: the ledger follows every field and cell typed into,
+    // else the He sheet's ages only.
+    ControlWalk(quint32 seed, int steps, const QString &startDir, bool everyField = false)
+        : random(seed), stepsLeft(steps), startDir(startDir), everyField(everyField)
     {
         setPrompts(this);
     }
@@ -236,8 +247,9 @@ private:
     QRandomGenerator random;
     int stepsLeft;
     QString startDir;
+    bool everyField;
     MainWindow *w = nullptr;
-    QList<Age> ages;
+    QList<Typed> ledger;
     QStringList savedFiles;
     QStringList killedFolders;
     int files = 0, typedCount = 0, kills = 0;
@@ -246,42 +258,81 @@ private:
 
     int pick(int n) { return n <= 1 ? 0 : int(random.bounded(quint32(n))); }
 
-    // Discard at a question gives up what it names; taking up a kept
-    // draft brings it back; a file replaced takes what it held with it.
+    static QString quoted(const QString &title) { return '"' + title + '"'; }
+
+    // The sheets' titles: the names a question gives the draft's values.
+    static QStringList sheetTitles() { return {CountTitle, "Track Length Data", HeTitle, "VR Data"}; }
+
+    // The question names the window or sheet that holds the value: the
+    // sample's name and place, which every sheet's file holds, go with any
+    // sheet named (or the sample itself).
+    static bool names(const QString &text, const Typed &t)
+    {
+        if (text.contains(quoted(t.window)))
+            return true;
+        if (!t.header)
+            return false;
+        if (text.contains(quoted("Sample")))
+            return true;
+        for (const QString &sheet : sheetTitles())
+            if (text.contains(quoted(sheet)))
+                return true;
+        return false;
+    }
+
+    // Discard (or Yes) at a question gives up what it names; taking up a
+    // kept draft brings it back; a file replaced takes what it held with it.
     void answered(const QString &text, Button answer)
     {
-        const bool namesHe = text.contains("\"Helium Data\"") || text.contains("Helium Data,")
-                             || text.endsWith("Helium Data") || text.contains("Helium Data, kept");
         if (text.contains("earlier session")) {
-            for (Age &a : ages)
-                if (a.was == InKept && text.contains(a.keptIn)) {
-                    if (answer == QMessageBox::Discard && !text.contains("Helium Data"))
-                        failure = "the kept draft holding " + a.text + " was given up without naming its sheet";
+            for (Typed &t : ledger)
+                if (!t.gone && t.was == InKept && text.contains(t.keptIn)) {
+                    if (answer == QMessageBox::Discard && !names(text, t))
+                        failure = "the kept draft holding " + t.describe() + " was given up without naming its sheet";
                     if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
-                        a.mayGo = true; // taken up (then in the draft) or given up
+                        t.mayGo = true; // taken up (then in the draft) or given up
                 }
             return;
         }
-        if (text.contains("already exists") && answer == QMessageBox::Yes) {
-            for (Age &a : ages)
-                a.mayGo = a.mayGo || a.was == InSaved;
+        if (text.contains("already exists") || text.contains("will be replaced")) {
+            if (answer == QMessageBox::Yes)
+                for (Typed &t : ledger)
+                    t.mayGo = t.mayGo || t.was == InSaved;
             return;
         }
-        if (answer != QMessageBox::Discard || !namesHe)
+        if (answer != QMessageBox::Discard && answer != QMessageBox::Yes)
             return;
-        const bool sheetOnly = text.contains("Closing \"Helium Data\"");
-        for (Age &a : ages)
-            if (a.was == OnWindow || (!sheetOnly && a.was == InDraft))
-                a.mayGo = true;
+        // "Closing" a sheet gives up what is on it, not what the draft holds.
+        const bool windowOnly = text.startsWith("Closing ");
+        for (Typed &t : ledger)
+            if (!t.gone && names(text, t) && (t.was == OnWindow || (!windowOnly && t.was == InDraft)))
+                t.mayGo = true;
     }
 
-    static QByteArray filesText(const QString &folder)
+    static QByteArray filesText(const QString &folder, const QStringList &patterns = {"MCMC*"})
     {
         QByteArray all;
         const QDir dir(folder);
-        for (const QString &name : dir.entryList({"MCMC*"}, QDir::Files))
-            all += ScratchSession::readFile(dir.filePath(name));
+        for (const QString &name : dir.entryList(patterns, QDir::Files))
+            all += ScratchSession::readFile(dir.filePath(name)) + '\n';
         return all;
+    }
+
+    // The text holds the value as typed, or as a number written otherwise
+    // ("350.47" as "3.5047e+02").
+    static bool holds(const QByteArray &text, const QString &value)
+    {
+        bool numeric = false;
+        const double number = value.toDouble(&numeric);
+        for (const QByteArray &word : text.simplified().replace(',', ' ').replace(';', ' ').split(' ')) {
+            if (word == value.toLatin1())
+                return true;
+            bool ok = false;
+            const double read = word.toDouble(&ok);
+            if (numeric && ok && std::abs(read - number) <= 1e-9 * std::max(1.0, std::abs(number)))
+                return true;
+        }
+        return false;
     }
 
     QList<QWidget *> openWindows() const
@@ -295,64 +346,73 @@ private:
 
     bool shownOnAWindow(const QString &text) const
     {
-        for (QWidget *window : openWindows())
+        for (QWidget *window : openWindows()) {
             for (QLineEdit *field : window->findChildren<QLineEdit *>())
                 if (field->isVisible() && field->text() == text)
                     return true;
+            for (QTableWidget *table : window->findChildren<QTableWidget *>())
+                if (table->isVisible())
+                    for (int r = 0; r < table->rowCount(); ++r)
+                        for (int c = 0; c < table->columnCount(); ++c)
+                            if (table->item(r, c) && table->item(r, c)->text() == text)
+                                return true;
+        }
         return false;
     }
 
-    Where whereIs(const Age &a) const
+    Where whereIs(const Typed &t) const
     {
-        if (shownOnAWindow(a.text))
+        if (shownOnAWindow(t.text))
             return OnWindow;
-        if (filesText(MyDir).contains(a.text.toLatin1()))
+        if (holds(filesText(MyDir), t.text))
             return InDraft;
-        for (const QString &file : savedFiles)
-            if (ScratchSession::readFile(file).contains(a.text.toLatin1()))
-                return InSaved;
-        if (!a.keptIn.isEmpty() && filesText(a.keptIn).contains(a.text.toLatin1()))
+        if (holds(filesText(startDir, {"*.txt"}), t.text))
+            return InSaved;
+        if (!t.keptIn.isEmpty() && holds(filesText(t.keptIn), t.text))
             return InKept;
         return Nowhere;
     }
 
     void check()
     {
-        bool unsavedDraft = false;
-        for (Age &a : ages) {
-            if (a.gone)
+        QList<const Typed *> unsaved;
+        for (Typed &t : ledger) {
+            if (t.gone)
                 continue;
-            const Where now = whereIs(a);
-            if (now == Nowhere && !a.mayGo) {
-                failure = QString("the He age %1 (last %2) was lost without a question naming it").arg(a.text).arg(int(a.was));
+            const Where now = whereIs(t);
+            if (now == Nowhere && !t.mayGo) {
+                failure = QString("%1 (last where %2) was lost without a question naming it").arg(t.describe()).arg(int(t.was));
                 return;
             }
-            a.gone = now == Nowhere;
-            a.mayGo = false;
-            if (now == InKept && a.was != InKept)
-                failure = "the He age " + a.text + " turned up in a killed session's folder";
-            a.was = now;
+            t.gone = now == Nowhere;
+            t.mayGo = false;
+            if (now == InKept && t.was != InKept)
+                failure = t.describe() + " turned up in a killed session's folder";
+            t.was = now;
             if (now == InDraft)
-                unsavedDraft = true;
+                unsaved << &t;
         }
-        if (!unsavedDraft || !w || !w->isVisible())
+        if (unsaved.isEmpty() || !w || !w->isVisible())
             return;
-        // The draft holds an age no file keeps: a quit asks, naming its sheet.
+        // The draft holds values no file keeps: a quit asks, naming their sheets.
         probing = true;
         probeAsked.clear();
         w->exitAction->trigger();
         probing = false;
-        if (!probeAsked.contains("\"Helium Data\""))
-            failure = "a quit would give up a He age of the draft without naming its sheet: " + probeAsked + "\n"
-                      + filesText(MyDir);
+        for (const Typed *t : unsaved)
+            if (!names(probeAsked, *t)) {
+                failure = "a quit would give up " + t->describe() + " of the draft without naming its sheet: "
+                          + probeAsked + "\n" + filesText(MyDir);
+                return;
+            }
     }
 
     // A start after a kill says where each kept draft is.
     void checkStartMessage()
     {
-        for (const Age &a : ages)
-            if (!a.gone && a.was == InKept && !startSaid.contains(a.keptIn))
-                failure = "the start did not say that " + a.keptIn + " keeps a draft: " + startSaid;
+        for (const Typed &t : ledger)
+            if (!t.gone && t.was == InKept && !startSaid.contains(t.keptIn))
+                failure = "the start did not say that " + t.keptIn + " keeps a draft: " + startSaid;
         startSaid.clear();
     }
 
@@ -388,14 +448,14 @@ private:
         const QString folder = copyAsKilledSession(startDir, QString("killed%1").arg(++kills));
         log << "KILL: " + folder;
         const QByteArray kept = filesText(folder);
-        for (Age &a : ages) {
-            if (a.gone)
+        for (Typed &t : ledger) {
+            if (t.gone)
                 continue;
-            if (kept.contains(a.text.toLatin1()) && a.was != InSaved) {
-                a.was = InKept;
-                a.keptIn = folder;
-            } else if (a.was == OnWindow) {
-                a.gone = true; // on screen only: a kill loses it
+            if (holds(kept, t.text) && t.was != InSaved) {
+                t.was = InKept;
+                t.keptIn = folder;
+            } else if (t.was == OnWindow) {
+                t.gone = true; // on screen only: a kill loses it
             }
         }
         endSegment();
@@ -403,46 +463,107 @@ private:
 
     using Action = std::pair<QString, std::function<void()>>;
 
-    // A value the field takes: a new He age where ages are typed, a name
-    // where no validator reads the field, otherwise one of a few numbers
-    // the field's validator accepts.
-    QString valueFor(QLineEdit *field)
+    bool inLedger(const QString &text) const
     {
-        if (field->objectName() == "HeAgelineEdit")
-            return QString("%1.%2").arg(20 + pick(60)).arg(1000 + ++typedCount);
-        if (field->objectName() == "HeNcclineEdit")
-            return QString::number(70000 + 17 * ++typedCount);
-        if (!field->validator())
+        for (const Typed &t : ledger)
+            if (t.text == text)
+                return true;
+        return false;
+    }
+
+    // A value the field takes that tells it apart: a number near one the
+    // field's validator accepts, its last digits the walk's own count, or a
+    // name; otherwise one of a few plain numbers (then not followed).
+    QString valueFor(const std::function<bool(const QString &)> &accepts, bool named)
+    {
+        if (named)
             return QString("Nm%1").arg(++typedCount);
-        QStringList candidates = {"1", "2.5", "10", "60", "100", "300", "350", "2000", "1000000", "0.5", "20"};
+        QStringList candidates = {"1", "2.5", "10", "60", "100", "300", "350", "2000", "1000000", "0.5", "20", "12", "40"};
         for (int i = candidates.size() - 1; i > 0; --i)
             candidates.swapItemsAt(i, pick(i + 1));
-        for (QString c : candidates) {
-            int pos = 0;
-            if (field->validator()->validate(c, pos) == QValidator::Acceptable)
-                return c;
+        for (const QString &c : candidates) {
+            for (int tries = 0; tries < 20; ++tries) {
+                const int code = 11 + (++typedCount % 88);
+                for (const QString &v : {QString("%1.%2").arg(c.section('.', 0, 0)).arg(code),
+                                         QString::number(c.section('.', 0, 0).toLongLong() * 100 + code)})
+                    if (accepts(v) && !inLedger(v))
+                        return v;
+            }
         }
+        for (const QString &c : candidates)
+            if (accepts(c))
+                return c;
         return QString();
+    }
+
+    // The He content is written in the unit the sheet keeps, not as typed;
+    // the central age is the sheet's own result, worked out anew.
+    bool followed(QWidget *window, const QString &field) const
+    {
+        if (!everyField)
+            return qobject_cast<HeDialog *>(window) && field == "HeAgelineEdit";
+        const bool ofTheSample = qobject_cast<CountsDialog *>(window) || qobject_cast<LengthsDialog *>(window)
+                                 || qobject_cast<HeDialog *>(window) || qobject_cast<VitriniteDialog *>(window)
+                                 || qobject_cast<ThermalHistorySDialog *>(window);
+        return ofTheSample && field != "HeNcclineEdit" && field != "CentralAgelineEdit";
+    }
+
+    static bool isHeader(QWidget *window, const QString &field)
+    {
+        return !qobject_cast<ThermalHistorySDialog *>(window)
+               && QStringList{"SampleID", "Xlocation", "Ylocation", "Zlocation"}.contains(field);
+    }
+
+    // What was shown where the user types is typed over: the user's own
+    // choice, whatever copy of it a file still holds.
+    void typingOver(const QString &shown)
+    {
+        for (Typed &t : ledger)
+            if (!t.gone && !shown.isEmpty() && shown == t.text)
+                t.gone = true;
+    }
+
+    void note(QWidget *window, const QString &field, const QString &value, const QString &shown)
+    {
+        if (followed(window, field) && shown == value && !inLedger(value))
+            ledger << Typed{value, window->windowTitle(), field, isHeader(window, field)};
     }
 
     void typeInto(QLineEdit *field)
     {
-        const QString value = valueFor(field);
+        const QString value = valueFor(
+            [field](QString v) {
+                int pos = 0;
+                return !field->validator() || field->validator()->validate(v, pos) == QValidator::Acceptable;
+            },
+            !field->validator());
         if (value.isEmpty())
             return;
-        for (Age &a : ages)
-            if (!a.gone && field->text() == a.text)
-                a.mayGo = true; // typed over: the user's own choice
+        typingOver(field->text());
         typeOver(field, value);
-        if (tracked(field) && field->text() == value)
-            ages << Age{value};
+        // A field no validator reads, but the name, shows the sheet's own result.
+        if (field->validator() || field->objectName() == "SampleID")
+            note(field->window(), field->objectName(), value, field->text());
     }
 
-    // The He sheet's age: what the oracle follows (the He content is
-    // written in the unit the sheet keeps, not as typed).
-    static bool tracked(const QLineEdit *field)
+    // A cell of one of the first rows typed into as the user does: the key
+    // that opens its editor, the rest, then Tab.
+    void typeIntoCell(QTableWidget *table)
     {
-        return qobject_cast<HeDialog *>(field->window()) && field->objectName() == "HeAgelineEdit";
+        const int row = pick(std::min(4, table->rowCount()));
+        const int column = pick(table->columnCount());
+        const QString value = valueFor([](const QString &) { return true; }, false);
+        QTableWidgetItem *before = table->item(row, column);
+        typingOver(before ? before->text() : QString());
+        QApplication::setActiveWindow(table->window());
+        table->setFocus();
+        table->setCurrentCell(row, column);
+        typeIntoCurrentCell(table, value);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const QTableWidgetItem *item = table->item(row, column);
+        note(table->window(), QString("%1 row %2 column %3").arg(table->objectName()).arg(row + 1).arg(column + 1), value,
+             item ? item->text() : QString());
     }
 
     static bool usable(QWidget *control, QWidget *window)
@@ -458,19 +579,21 @@ private:
                || name.contains("Print", Qt::CaseInsensitive) || name.contains("Resample", Qt::CaseInsensitive);
     }
 
-    // Leaving the He sheet by its Cancel, close or "No He Data" gives up
-    // what it shows; "No He Data" also what it stored.
+    // Leaving a sheet by its Cancel, close or "no data" gives up what it
+    // shows; "no data" also what it stored. The settings ask instead.
     void givingUpOn(QWidget *window, bool stored)
     {
-        if (!qobject_cast<HeDialog *>(window))
+        const bool sheet = qobject_cast<CountsDialog *>(window) || qobject_cast<LengthsDialog *>(window)
+                           || qobject_cast<HeDialog *>(window) || qobject_cast<VitriniteDialog *>(window);
+        if (!sheet)
             return;
-        for (Age &a : ages) {
-            if (a.gone)
+        for (Typed &t : ledger) {
+            if (t.gone || t.window != window->windowTitle())
                 continue;
-            if (stored && (a.was == OnWindow || a.was == InDraft))
-                a.gone = true; // "No He Data": the sample has none, whatever a file still holds
-            else if (a.was == OnWindow)
-                a.mayGo = true;
+            if (stored && !t.header && (t.was == OnWindow || t.was == InDraft))
+                t.gone = true; // "no data": the sample has none, whatever a file still holds
+            else if (t.was == OnWindow || (stored && t.was == InDraft))
+                t.mayGo = true;
         }
     }
 
@@ -499,9 +622,7 @@ private:
                                   // the contents, in place of the one typed.
                                   if (button->text().contains("Calculate Age"))
                                       if (auto *he = qobject_cast<HeDialog *>(in.data()))
-                                          for (Age &a : ages)
-                                              if (!a.gone && a.was == OnWindow && he->HeAgelineEdit->text() == a.text)
-                                                  a.gone = true;
+                                          typingOver(he->HeAgelineEdit->text());
                                   button->click();
                               }};
         }
@@ -509,10 +630,22 @@ private:
             if (!usable(f, window) || f->isReadOnly())
                 continue;
             QPointer<QLineEdit> field = f;
-            actions << Action{title + ": type into " + f->objectName(), [this, field] {
-                                  if (field)
-                                      typeInto(field);
-                              }};
+            // Typing is most of what the user does on a sheet.
+            for (int weight = 0; weight < 3; ++weight)
+                actions << Action{title + ": type into " + f->objectName(), [this, field] {
+                                      if (field)
+                                          typeInto(field);
+                                  }};
+        }
+        for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
+            if (!usable(t, window) || t->editTriggers() == QAbstractItemView::NoEditTriggers)
+                continue;
+            QPointer<QTableWidget> table = t;
+            for (int weight = 0; weight < 6; ++weight)
+                actions << Action{title + ": type into a cell of " + t->objectName(), [this, table] {
+                                      if (table)
+                                          typeIntoCell(table);
+                                  }};
         }
         // The user fills in the empty fields one after another.
         QList<QPointer<QLineEdit>> empty;
@@ -620,7 +753,15 @@ private slots:
             QTest::addRow("seeds %u-%u", first, first + 3) << first;
     }
 
-    void walksOverTheOpenWindowsLoseNothing()
+    void walksOverTheOpenWindowsLoseNothing() { walk(false); }
+
+    // The same walks, the ledger following every field and cell of the
+    // sheets and the settings typed into.
+    void walksKeepEveryTypedField_data() { walksOverTheOpenWindowsLoseNothing_data(); }
+    void walksKeepEveryTypedField() { walk(true); }
+
+private:
+    void walk(bool everyField)
     {
         QFETCH(quint32, first);
         const quint32 only = qEnvironmentVariableIntValue("WALK_SEED"); // one seed, to look at
@@ -630,7 +771,7 @@ private slots:
             session.freshWorkingDirectory();
             QUITALL = 0;
             QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
-            ControlWalk walk(seed, 150, session.workPath());
+            ControlWalk walk(seed, 150, session.workPath(), everyField);
             while (!walk.over()) {
                 walk.starting = true;
                 MainWindow w;
@@ -646,6 +787,8 @@ private slots:
                      qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
         }
     }
+
+private slots:
     void init()
     {
         session.freshWorkingDirectory();
