@@ -559,8 +559,12 @@ private:
         table->setFocus();
         table->setCurrentCell(row, column);
         typeIntoCurrentCell(table, value);
+        // Tab hands the editor's text to its cell at once; posted events are
+        // left to the walk's loop, which holds the walk's own next step.
+        QPointer<QTableWidget> still = table;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!still)
+            return;
         const QTableWidgetItem *item = table->item(row, column);
         note(table->window(), QString("%1 row %2 column %3").arg(table->objectName()).arg(row + 1).arg(column + 1), value,
              item ? item->text() : QString());
