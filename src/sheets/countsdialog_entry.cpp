@@ -178,40 +178,12 @@ void CountsDialog::MytextChanged()
     refreshShownStatistics();
 }
 
-namespace {
-
-// The first line of a sheet file when the file opens and that line is not
-// empty; the second line goes to *second.
-bool readTitle(const QString &fileName, QString *first, QString *second)
-{
-    QStringList lines;
-    QString why;
-    if (!QFile::exists(fileName) || !readTextFileLines(fileName, &lines, &why))
-        return false;
-    *first = lines.value(0);
-    if (first->isEmpty())
-        return false;
-    *second = lines.value(1);
-    return true;
-}
-
-} // namespace
-
 void CountsDialog::GetTitle()
 {
-    QString name;
-    QString location;
-    if (!readTitle(MyDir + QStringLiteral("/MCMCLENGTHS.txt"), &name, &location)
-        && !readTitle(MyDir + QStringLiteral("/MCMCHE.txt"), &name, &location))
+    if (!sheet::showSheetTitle({MyDir + QStringLiteral("/MCMCLENGTHS.txt"), MyDir + QStringLiteral("/MCMCHE.txt")},
+                               SampleID, Xlocation, Ylocation, Zlocation))
         return;
-    RunName = name;
-    SampleID->setText(name);
-    location.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const QStringList fields = location.simplified().split(QLatin1Char(' '));
-    // A location line with fewer than three fields fills what it has.
-    QLineEdit *targets[3] = {Xlocation, Ylocation, Zlocation};
-    for (int i = 0; i < 3 && i < fields.size(); ++i)
-        targets[i]->setText(fields[i]);
+    RunName = SampleID->text();
     textChanged();
 }
 

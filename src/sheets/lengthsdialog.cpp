@@ -308,32 +308,21 @@ void LengthsDialog::showLengthCount()
 }
 
 // The sample name and location come from the helium sheet's working file, or
-// else from the count sheet's, whichever first has a name.
+// else from the count sheet's, whichever first has a name or a place.
 void LengthsDialog::GetTitle()
 {
+    QStringList files;
     for (const char *name : {"MCMCHE.txt", "MCMCCOUNTS.txt"}) {
         const QString path = MyDir + QLatin1Char('/') + QLatin1String(name);
-        QStringList lines;
-        QString why;
         // An absent file is created empty, as every sheet does.
         if (!QFile::exists(path))
             sheet::saveText(path, QByteArray(), nullptr);
-        if (sheet::readLines(path, &lines, &why) != sheet::Reading::Read)
-            continue;
-        const QString first = lines.value(0);
-        if (first.isEmpty())
-            continue;
-        SampleID->setText(first);
-        RunName = first;
-        QString location = lines.value(1);
-        location.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        const QStringList fields = location.simplified().split(QLatin1Char(' '));
-        Xlocation->setText(fields.value(0));
-        Ylocation->setText(fields.value(1));
-        Zlocation->setText(fields.value(2));
-        textChanged();
-        return;
+        files << path;
     }
+    if (!sheet::showSheetTitle(files, SampleID, Xlocation, Ylocation, Zlocation))
+        return;
+    RunName = SampleID->text();
+    textChanged();
 }
 
 // ---- Cell changes -----------------------------------------------------------------------

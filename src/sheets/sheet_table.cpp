@@ -289,6 +289,22 @@ void synchroniseHeader(const QString &fileName, const QString &header)
     out.commit();
 }
 
+namespace {
+
+// Some field of the line that is not a zero.
+bool holdsNonZero(const QString &line)
+{
+    for (const QString &field : line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const double value = field.toDouble(&number);
+        if (!number || value != 0.0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool readSheetTitle(const QStringList &fileNames, SheetTitle *title)
 {
     for (const QString &fileName : fileNames) {
@@ -297,10 +313,13 @@ bool readSheetTitle(const QStringList &fileNames, SheetTitle *title)
         if (readLines(fileName, &lines, &why) != Reading::Read)
             continue;
         const QString first = lines.value(0);
-        if (first.isEmpty())
-            continue;
         QString location = lines.value(1);
         location.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        // A place typed without a name is the sample's too: the next sheet
+        // shows it, or its own empty fields would be written over it. An
+        // empty place is written as zeros.
+        if (first.isEmpty() && !holdsNonZero(location))
+            continue;
         const QStringList fields = location.simplified().split(QLatin1Char(' '));
         title->name = first;
         title->x = fields.value(0);

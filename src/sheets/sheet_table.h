@@ -95,8 +95,8 @@ bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &t
 void synchroniseHeader(const QString &fileName, const QString &header);
 
 // The sample name and location (X, Y, Z) that another sheet's working file
-// begins with: the first of `fileNames` that can be read and whose first line
-// is not empty. Tabs and runs of blanks in the location line count as one
+// begins with: the first of `fileNames` that can be read and holds a name or
+// a place. Tabs and runs of blanks in the location line count as one
 // blank; a line with fewer than three values leaves the rest empty.
 struct SheetTitle
 {

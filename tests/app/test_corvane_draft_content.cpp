@@ -381,9 +381,14 @@ private:
                 continue;
             const Where now = whereIs(t);
             if (now == Nowhere && !t.mayGo) {
-                failure = QString("%1 (last where %2) was lost without a question naming it").arg(t.describe()).arg(int(t.was));
+                failure = QString("%1 (last where %2) was lost without a question naming it; the draft:\n%3")
+                              .arg(t.describe())
+                              .arg(int(t.was))
+                              .arg(QString(filesText(MyDir)));
                 return;
             }
+            if (now != t.was)
+                log << QString("  ledger: %1 now %2").arg(t.describe(), QStringList{"given up", "on a window", "in the draft", "saved", "kept"}[now]);
             t.gone = now == Nowhere;
             t.mayGo = false;
             if (now == InKept && t.was != InKept)
@@ -439,8 +444,8 @@ private:
     {
         ending = true;
         log << "end of the session";
+        segmentOver = true; // a step queued before runs no more, not even inside the quit
         w->exitAction->trigger();
-        segmentOver = true;
     }
 
     void kill()
