@@ -477,9 +477,11 @@ void HeDialog::Mineral()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
     }
+    // The mineral's kinetics go only where the user typed none: typed ones
+    // stay as typed.
     const auto defaults = [this](const char *energy, const char *frequency) {
-        ActEnlineEdit->setText(QLatin1String(energy));
-        DolineEdit->setText(QLatin1String(frequency));
+        proposeText(ActEnlineEdit, QLatin1String(energy));
+        proposeText(DolineEdit, QLatin1String(frequency));
     };
     // The checked button names the mineral, whatever the geometry.
     if (apatiteRadioButton->isChecked()) {
