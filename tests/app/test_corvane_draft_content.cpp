@@ -266,16 +266,18 @@ private:
     // The question names the window or sheet that holds the value: the
     // sample's name and place, which every sheet's file holds, go with any
     // sheet named (or the sample itself).
-    static bool names(const QString &text, const Typed &t)
+    // (The kept draft's question lists its sheets unquoted.)
+    static bool names(const QString &text, const Typed &t, bool inQuotes = true)
     {
-        if (text.contains(quoted(t.window)))
+        const auto named = [&](const QString &title) { return text.contains(inQuotes ? quoted(title) : title); };
+        if (named(t.window))
             return true;
         if (!t.header)
             return false;
-        if (text.contains(quoted("Sample")))
+        if (named("Sample"))
             return true;
         for (const QString &sheet : sheetTitles())
-            if (text.contains(quoted(sheet)))
+            if (named(sheet))
                 return true;
         return false;
     }
@@ -287,7 +289,7 @@ private:
         if (text.contains("earlier session")) {
             for (Typed &t : ledger)
                 if (!t.gone && t.was == InKept && text.contains(t.keptIn)) {
-                    if (answer == QMessageBox::Discard && !names(text, t))
+                    if (answer == QMessageBox::Discard && !names(text, t, false))
                         failure = "the kept draft holding " + t.describe() + " was given up without naming its sheet";
                     if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
                         t.mayGo = true; // taken up (then in the draft) or given up
