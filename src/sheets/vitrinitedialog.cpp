@@ -3,6 +3,7 @@
 // the kinetic table.
 
 #include "vitrinitedialog.h"
+#include <QAbstractItemDelegate>
 #include "ok_hint.h"
 #include "unsaved_input.h"
 #include "form_text_fit.h"
@@ -146,6 +147,9 @@ void VitriniteDialog::makeConnections()
         connect(field, &QLineEdit::textChanged, this, &VitriniteDialog::checkOk);
     // Typed reactions feed the frequency factors computed from c and d.
     connect(VRTableWidget, &QTableWidget::cellChanged, this, &VitriniteDialog::InACell);
+    // Only the user's edit commits a cell editor's text.
+    connect(VRTableWidget->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+            &VitriniteDialog::reactionsEntered);
     // A deleted cell sends no cell change, only the model's: OK and its
     // hint follow it too.
     connect(VRTableWidget->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
@@ -196,6 +200,11 @@ void VitriniteDialog::RetToPrev()
         if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
         if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
     }
+    // The reactions are written with an observation only: typed without one,
+    // the way back would drop them unasked.
+    if (!NoDataradioButton->isChecked() && ReactionsTyped && VR_lineEdit->text().trimmed().isEmpty()
+        && ERR_lineEdit->text().trimmed().isEmpty())
+        typed << tr("the reactions typed in the kinetic table (no VR value to go with them)");
     if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), typed))
         return;
     ReturnToPrevious = true;
@@ -315,18 +324,31 @@ bool VitriniteDialog::fieldsAcceptable() const
     return true;
 }
 
+// Entering an observation or a reaction takes back "No Vitrinite Data",
+// else what is typed would be left out of the file unasked; the pair of
+// radio buttons then shows neither.
+void VitriniteDialog::takeBackNoData()
+{
+    if (!NoDataradioButton->isChecked())
+        return;
+    NoDataradioButton->setAutoExclusive(false);
+    NoDataradioButton->setChecked(false);
+    NoDataradioButton->setAutoExclusive(true);
+}
+
+void VitriniteDialog::reactionsEntered()
+{
+    ReactionsTyped = true;
+    takeBackNoData();
+}
+
 void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
 {
     // A typed decimal comma stays as typed and is refused with the hint, as in
     // every number field; only pasted and imported text has its commas read
     // as points.
-    // Entering an observation takes back "No Vitrinite Data"; the pair of
-    // radio buttons then shows neither.
-    if (fromObservation && NoDataradioButton->isChecked()) {
-        NoDataradioButton->setAutoExclusive(false);
-        NoDataradioButton->setChecked(false);
-        NoDataradioButton->setAutoExclusive(true);
-    }
+    if (fromObservation)
+        takeBackNoData();
     checkOk();
     if (FreqFactMod && d_lineEdit->hasAcceptableInput())
         UpdateFF();
@@ -446,6 +468,7 @@ void VitriniteDialog::Mypaste()
                                   .arg(rows - fitting));
     sheet::placePastedFields(VRTableWidget, block, top, range.leftColumn(), TableColumns, MaxReactions,
                              [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    reactionsEntered();
     takePastedValues(top, fitting);
     VRin = true;
     N_Ea = reactionRows().size();

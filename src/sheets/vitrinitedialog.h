@@ -94,6 +94,10 @@ private:
     void fillKineticTable();
     void setKineticColumn(int column, const double *values, char format, int decimals);
     void cleanFieldsAndCheckOk(bool fromObservation);
+    void takeBackNoData();
+    // The user typed or pasted into the kinetic table.
+    void reactionsEntered();
+    bool ReactionsTyped = false;
     bool fieldsAcceptable() const;
     QString stillToFill() const;
     QString refusedField() const;

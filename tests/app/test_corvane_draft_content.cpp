@@ -356,7 +356,7 @@ private:
                 if (table->isVisible())
                     for (int r = 0; r < table->rowCount(); ++r)
                         for (int c = 0; c < table->columnCount(); ++c)
-                            if (table->item(r, c) && table->item(r, c)->text() == text)
+                            if (!table->isColumnHidden(c) && table->item(r, c) && table->item(r, c)->text() == text)
                                 return true;
         }
         return false;
@@ -557,8 +557,14 @@ private:
     // that opens its editor, the rest, then Tab.
     void typeIntoCell(QTableWidget *table)
     {
+        QList<int> shownColumns;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (!table->isColumnHidden(c))
+                shownColumns << c;
+        if (shownColumns.isEmpty() || table->rowCount() == 0)
+            return;
         const int row = pick(std::min(4, table->rowCount()));
-        const int column = pick(table->columnCount());
+        const int column = shownColumns[pick(shownColumns.size())];
         const QString value = valueFor([](const QString &) { return true; }, false);
         QTableWidgetItem *before = table->item(row, column);
         typingOver(before ? before->text() : QString());
