@@ -105,6 +105,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     } else {
         checkOk();
     }
+    ModelA = a_lineEdit->text();
 }
 
 VitriniteDialog::~VitriniteDialog() = default;
@@ -352,7 +353,12 @@ void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
     checkOk();
     if (FreqFactMod && d_lineEdit->hasAcceptableInput())
         UpdateFF();
-    const double typedA = a_lineEdit->text().toDouble();
+    // Only a new a names a model: a change of any other field leaves the
+    // coefficients typed for the model as they are.
+    if (a_lineEdit->text() == ModelA)
+        return;
+    ModelA = a_lineEdit->text();
+    const double typedA = ModelA.toDouble();
     if (namesBasinRo(typedA)) {
         Haskel2Easy = false;
         HaskelSwitch();
@@ -360,6 +366,7 @@ void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
         Haskel2Easy = true;
         HaskelSwitch();
     }
+    ModelA = a_lineEdit->text();
 }
 
 void VitriniteDialog::MytextChanged()

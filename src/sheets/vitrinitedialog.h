@@ -98,6 +98,8 @@ private:
     // The user typed or pasted into the kinetic table.
     void reactionsEntered();
     bool ReactionsTyped = false;
+    // The text of a when it last chose the model.
+    QString ModelA;
     bool fieldsAcceptable() const;
     QString stillToFill() const;
     QString refusedField() const;
