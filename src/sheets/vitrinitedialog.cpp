@@ -131,6 +131,11 @@ void VitriniteDialog::makeConnections()
             SetCancel();
     });
     connect(VR_F_checkBox, &QCheckBox::clicked, this, &VitriniteDialog::VR_F);
+    // An a or b the user types is the relation the sample takes: it ticks
+    // "VR = exp(a + bF)", else the file would hold the model's a and b in
+    // place of what the sheet shows.
+    for (QLineEdit *field : {a_lineEdit, b_lineEdit})
+        connect(field, &QLineEdit::textEdited, this, [this] { VR_F_checkBox->setChecked(true); });
     connect(FreqFactcheckBox, &QCheckBox::clicked, this, &VitriniteDialog::FreqFact);
     connect(ERR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);
     connect(VR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);

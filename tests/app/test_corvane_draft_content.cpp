@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,7 @@ public:
         bool gone = false;
         bool mayGo = false; // an action of the last step may give it up
         QString keptIn;     // the killed session's folder keeping it
+        int order = 0;      // when it was typed
 
         QString describe() const { return QString("%1 typed into %2 of \"%3\"").arg(text, field, window); }
     };
@@ -272,6 +274,9 @@ private:
         const auto named = [&](const QString &title) { return text.contains(inQuotes ? quoted(title) : title); };
         if (named(t.window))
             return true;
+        // A question may name the value itself, as typed.
+        if (text.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(t.text) + "($|[ ,;.)\"\n])")))
+            return true;
         if (!t.header)
             return false;
         if (named("Sample"))
@@ -382,6 +387,11 @@ private:
             if (t.gone)
                 continue;
             const Where now = whereIs(t);
+            if (now == Nowhere && !t.mayGo && superseded(t)) {
+                log << "  ledger: " + t.describe() + " replaced by a later one";
+                t.gone = true;
+                continue;
+            }
             if (now == Nowhere && !t.mayGo) {
                 failure = QString("%1 (last where %2) was lost without a question naming it; the draft:\n%3")
                               .arg(t.describe())
@@ -532,8 +542,28 @@ private:
 
     void note(QWidget *window, const QString &field, const QString &value, const QString &shown)
     {
-        if (followed(window, field) && shown == value && !inLedger(value))
-            ledger << Typed{value, window->windowTitle(), field, isHeader(window, field)};
+        if (!followed(window, field) || shown != value || inLedger(value))
+            return;
+        Typed t{value, window->windowTitle(), field, isHeader(window, field)};
+        t.order = ledger.size();
+        ledger << t;
+    }
+
+    // The sample has one name and place, whichever sheet they are typed
+    // on: one typed later into the same field, once the sample holds it,
+    // takes the place of an earlier one.
+    bool superseded(const Typed &t) const
+    {
+        if (!t.header)
+            return false;
+        for (const Typed &later : ledger)
+            if (later.order > t.order && later.header && later.field == t.field && !later.gone) {
+                // Shown on a later sheet, it is the sample's place there too.
+                const Where where = whereIs(later);
+                if (where == InDraft || where == InSaved || (where == OnWindow && holds(filesText(MyDir), later.text)))
+                    return true;
+            }
+        return false;
     }
 
     void typeInto(QLineEdit *field)
