@@ -382,6 +382,12 @@ private:
 
     void check()
     {
+        // A sheet that refused its OK comes back once the click is handled:
+        // what the last action left queued runs before the oracle looks (no
+        // step of the walk is queued yet).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!w || !w->isVisible())
+            return;
         QList<const Typed *> unsaved;
         for (Typed &t : ledger) {
             if (t.gone)
