@@ -35,13 +35,22 @@ bool finished(const QPointer<Sheet> &sheet)
     return !sheet || sheet->OKed || sheet->CANCELLED || sheet->NODATA || sheet->ReturnToPrevious;
 }
 
+// The sheet holds the sample's name or place for the next sheet to show:
+// a place typed without a name is the sample's too, else the next sheet's
+// empty fields would be written over it. *name takes a name only.
 template <typename Sheet>
 bool namesSample(const Sheet *sheet, QString *name)
 {
-    if (!sheet || sheet->CANCELLED || sheet->SampleID->text().isEmpty())
+    if (!sheet || sheet->CANCELLED)
         return false;
-    *name = sheet->SampleID->text();
-    return true;
+    if (!sheet->SampleID->text().isEmpty()) {
+        *name = sheet->SampleID->text();
+        return true;
+    }
+    for (const QLineEdit *field : {sheet->Xlocation, sheet->Ylocation, sheet->Zlocation})
+        if (!field->text().trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 // The field of an analysis that the reader's words name ("He 1e+10 with U

@@ -5,6 +5,7 @@
 #include "vitrinitedialog.h"
 #include <QAbstractItemDelegate>
 #include "ok_hint.h"
+#include "linked_fields.h"
 #include "unsaved_input.h"
 #include "form_text_fit.h"
 #include "input_limits.h"
@@ -206,11 +207,18 @@ void VitriniteDialog::RetToPrev()
         if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
         if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
     }
-    // The reactions are written with an observation only: typed without one,
+    // The kinetics are written with an observation only: typed without one,
     // the way back would drop them unasked.
-    if (!NoDataradioButton->isChecked() && ReactionsTyped && VR_lineEdit->text().trimmed().isEmpty()
-        && ERR_lineEdit->text().trimmed().isEmpty())
-        typed << tr("the reactions typed in the kinetic table (no VR value to go with them)");
+    if (!NoDataradioButton->isChecked() && VR_lineEdit->text().trimmed().isEmpty()
+        && ERR_lineEdit->text().trimmed().isEmpty()) {
+        for (const QLineEdit *field : {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
+            if (typedByUser(field))
+                typed << QStringLiteral("%1 %2").arg(field->objectName().left(1), field->text());
+        if (ReactionsTyped)
+            typed << tr("the reactions typed in the kinetic table");
+        if (!typed.isEmpty())
+            typed.last() += tr(" (no VR value to go with them)");
+    }
     if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), typed))
         return;
     ReturnToPrevious = true;
