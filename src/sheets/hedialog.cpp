@@ -717,7 +717,25 @@ void HeDialog::RetToPrev()
         comeBackUnsaved();
         return;
     }
+    carryTitleBack();
     keepRemainingStoredAnalyses();
+}
+
+// The name and place typed here go back with the user even when no analysis
+// was written: the earlier sheets' files take them, as an analysis's save
+// would give them, else the sheet gone back to would not show them and its
+// own save would write over them.
+void HeDialog::carryTitleBack()
+{
+    if (NoDataradioButton->isChecked() || NHe > 1)
+        return;
+    if (SampleID->text().isEmpty() && Xlocation->text().trimmed().isEmpty() && Ylocation->text().trimmed().isEmpty()
+        && Zlocation->text().trimmed().isEmpty())
+        return;
+    const QString header = sheet::headerText(SampleID->text(), Xlocation->text(), Ylocation->text(), Zlocation->text());
+    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
+        if (QFile::exists(workingFile(other)))
+            sheet::synchroniseHeader(workingFile(other), header);
 }
 
 // Leaving the sheet did not write its working file: the sheet is not done,

@@ -157,6 +157,7 @@ private:
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();
+    void carryTitleBack();
     int snapshotWorkingFile(int expected);
     QString analysesKeptAt(const QString &fileName) const;
     void keepRemainingStoredAnalyses();
