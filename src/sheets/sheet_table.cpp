@@ -291,13 +291,14 @@ void synchroniseHeader(const QString &fileName, const QString &header)
 
 namespace {
 
-// Some field of the line that is not a zero.
+// Some field of the line is a number other than zero: a place (an empty
+// one is written as zeros).
 bool holdsNonZero(const QString &line)
 {
     for (const QString &field : line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         bool number = false;
         const double value = field.toDouble(&number);
-        if (!number || value != 0.0)
+        if (number && value != 0.0)
             return true;
     }
     return false;
