@@ -72,7 +72,7 @@ double table_log_likelihood(double** table, const SkewComponent* comps, const do
 const SkewComponent* current_components(void)
 {
     SkewRun& s = skw;
-    SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
+    RefreshSkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     return s.comp;
 }
 
@@ -287,7 +287,7 @@ void move_true_ages(void)
     s.ct1 += s.counting ? 1 : 0;
     s.Nacc = s.Nacc1 = 0;
     // The components stay put while the ages move.
-    SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
+    RefreshSkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int i = 0; i < R; i++)
         update_true_age(i, a2, inv_a2);
     s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
@@ -940,7 +940,7 @@ void birth(void)
         weights[j] = s.pi[j] * (1.0 - w);
     weights[k] = w;
     // Column k of compden is free: the newcomer's densities go there.
-    SkewComponents(s.comppr, s.mu, s.lambda, s.nu1, s.nu2, k);
+    RefreshSkewComponents(s.comppr, s.mu, s.lambda, s.nu1, s.nu2, k);
     s.comppr[k] = skew_component(mu, lambda, nu1, nu2);
     for (int i = 0; i < R; i++)
         s.compden[i][k] = skt_at(s.y[i], s.comppr[k]);

@@ -60,6 +60,7 @@ double skt(double x, double mu, double lambda1, double nu1, double nu2);
 // every grain, so this is worked out once per parameter change, not per grain.
 struct SkewComponent {
     double mu, lambda, nu, nu1_half, nu2_half, lc;
+    double nu1, nu2; // the shapes as given, to tell whether a component changed
 };
 SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 // skt(x, ...) of the component c, to the last bit.

@@ -32,6 +32,8 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2)
     c.nu = nu1 + nu2;
     c.nu1_half = nu1 + 0.5;
     c.nu2_half = nu2 + 0.5;
+    c.nu1 = nu1;
+    c.nu2 = nu2;
     c.lc = std::log(lambda1) - (c.nu - 1.0) * kLn2Short + betafn(nu1, nu2) - 0.5 * std::log(c.nu);
     return c;
 }

@@ -451,6 +451,19 @@ void SkewComponents(SkewComponent* out, const double* mu, const double* lambda, 
         out[j] = skew_component(mu[j], lambda[j], nu1[j], nu2[j]);
 }
 
+void RefreshSkewComponents(SkewComponent* out, const double* mu, const double* lambda, const double* nu1,
+                           const double* nu2, int k)
+{
+    // A move changes one component, or none, and each component's constant
+    // takes five logarithms: a component whose parameters are those out
+    // holds keeps what was worked out for them, to the last bit.
+    for (int j = 0; j < k; j++) {
+        const SkewComponent& held = out[j];
+        if (held.mu != mu[j] || held.lambda != lambda[j] || held.nu1 != nu1[j] || held.nu2 != nu2[j])
+            out[j] = skew_component(mu[j], lambda[j], nu1[j], nu2[j]);
+    }
+}
+
 void SkewDensityRow(double* row, double t, const SkewComponent* comps, int k)
 {
     for (int j = 0; j < k; j++)

@@ -99,6 +99,10 @@ void SkewRelease(void);
 // out[j] = the density constants of component j, j < k.
 void SkewComponents(SkewComponent* out, const double* mu, const double* lambda, const double* nu1,
                     const double* nu2, int k);
+// The same into out, which holds components worked out before (or zeros):
+// only those whose parameters changed are worked out again.
+void RefreshSkewComponents(SkewComponent* out, const double* mu, const double* lambda, const double* nu1,
+                           const double* nu2, int k);
 // Fills a row of a density table with the k component densities at t.
 void SkewDensityRow(double* row, double t, const SkewComponent* comps, int k);
 // Fills the first k columns of R rows of table with the densities at at[i]
