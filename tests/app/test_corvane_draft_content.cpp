@@ -779,6 +779,8 @@ class CorvaneDraftContentTest : public QObject
     Q_OBJECT
 
     ScratchSession session;
+    // Each data row stays short on a busy machine.
+    static constexpr quint32 SeedsPerRow = 2;
 
     // The quit asked, answered "keep editing": its text.
     static QString quitQuestion(MainWindow &w, ScriptedPrompts &prompts)
@@ -802,8 +804,8 @@ private slots:
     void walksOverTheOpenWindowsLoseNothing_data()
     {
         QTest::addColumn<quint32>("first");
-        for (quint32 first = 1; first <= 40; first += 4)
-            QTest::addRow("seeds %u-%u", first, first + 3) << first;
+        for (quint32 first = 1; first <= 40; first += SeedsPerRow)
+            QTest::addRow("seeds %u-%u", first, first + SeedsPerRow - 1) << first;
     }
 
     void walksOverTheOpenWindowsLoseNothing() { walk(false); }
@@ -818,7 +820,7 @@ private:
     {
         QFETCH(quint32, first);
         const quint32 only = qEnvironmentVariableIntValue("WALK_SEED"); // one seed, to look at
-        for (quint32 seed = first; seed < first + 4; ++seed) {
+        for (quint32 seed = first; seed < first + SeedsPerRow; ++seed) {
             if (only && seed != only)
                 continue;
             // Seed 27 finds a He sheet kept on "No He Data" whose name,
