@@ -7,6 +7,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "vitrinitedialog.h"
+#include "user_typing.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -314,6 +315,59 @@ private slots:
         ok(d)->click();
         QVERIFY(d.OKed);
         QCOMPARE(fileLines(work).value(8), QString("150.6240 0.25 3.156e+26"));
+    }
+
+    // Kinetics typed without a VR value are written with none: the way back
+    // names them before leaving them out, and Cancel keeps the sheet.
+    void kineticsWithoutAnObservationAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("b") << "b" << "b 10.55";
+        QTest::newRow("d") << "d" << "d 1.18";
+        QTest::newRow("a reaction's A") << "cell" << "the reactions typed in the kinetic table";
+    }
+    void kineticsWithoutAnObservationAreAskedAbout()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        if (typed == "b")
+            retype(d.b_lineEdit, "10.55");
+        else if (typed == "d")
+            retype(d.d_lineEdit, "1.18");
+        else
+            typeKeys(d, 0, 2, "1000000.34");
+        user.answerQuestion(QMessageBox::Cancel);
+        d.ReturnpushButton->click();
+        QVERIFY2(user.lastMessage("question").contains("\"VR Data\"")
+                     && user.lastMessage("question").contains(named),
+                 qPrintable(user.lastMessage("question")));
+        QVERIFY(!d.ReturnToPrevious);
+    }
+
+    // Typing one field leaves the coefficients typed before as typed; an a
+    // or b typed ticks the relation that uses them, so the file holds what
+    // the sheet shows.
+    void typedCoefficientsStayAndAreUsed()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(!d.VR_F_checkBox->isChecked());
+        retype(d.d_lineEdit, "1.18");
+        retype(d.ERR_lineEdit, "0.05");
+        QCOMPARE(d.d_lineEdit->text(), QString("1.18"));
+        retype(d.b_lineEdit, "10.55");
+        QVERIFY(d.VR_F_checkBox->isChecked());
     }
 
     void resampleBoxesExcludeEachOther()
