@@ -16,6 +16,7 @@
 #include "hediff.h"
 #include "he_grain.h"
 #include "unsaved_input.h"
+#include "user_typing.h"
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
@@ -108,6 +109,19 @@ private slots:
     void init() { resetHeliumGlobals(); }
 
     // ---- Construction ----------------------------------------------------------------------
+
+    // A mineral chosen after D0 and Ea were typed leaves them as typed; the
+    // untyped one takes the mineral's.
+    void mineralKeepsTypedKinetics()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->show();
+        retype(d->DolineEdit, "20.45");
+        d->apatiteRadioButton_2->click();
+        QCOMPARE(d->DolineEdit->text(), QString("20.45"));
+        QCOMPARE(d->ActEnlineEdit->text(), QString("169000"));
+    }
 
     void newSheetStartsWithApatiteDefaults()
     {
