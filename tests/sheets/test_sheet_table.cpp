@@ -52,6 +52,35 @@ private slots:
         MyDir = dir.path();
     }
 
+    // The next sheet takes the sample's name and place from the first file
+    // holding either: a place typed without a name counts, an empty one
+    // (written as zeros) or words that are no place do not.
+    void titleComesFromTheFirstFileWithANameOrPlace_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("y");
+        QTest::newRow("place without a name") << "\n0 40.39 0\n" << "" << "40.39";
+        QTest::newRow("empty place") << "\n0 0 0\n" << "Rock" << "2";
+        QTest::newRow("no place words") << "\nignored\n" << "Rock" << "2";
+    }
+    void titleComesFromTheFirstFileWithANameOrPlace()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, name);
+        QFETCH(QString, y);
+        const QString a = dir.filePath("titleA.txt"), b = dir.filePath("titleB.txt");
+        for (const auto &file : {std::make_pair(a, first), std::make_pair(b, QString("Rock\n1 2 3\n"))}) {
+            QFile f(file.first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file.second.toUtf8());
+        }
+        sheet::SheetTitle title;
+        QVERIFY(sheet::readSheetTitle({a, b}, &title));
+        QCOMPARE(title.name, name);
+        QCOMPARE(title.y, y);
+    }
+
     // Every sheet writes the sample's place through this header: a map
     // coordinate must come back as it was typed.
     void headerKeepsTheLocationWhole_data()
