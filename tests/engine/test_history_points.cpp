@@ -10,35 +10,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "convergence_table.h"
 #include "forward_resolution.h"
+
+namespace convergence {
+// A model is named in a test's name and messages by its own name.
+inline void PrintTo(const Quantity& q, std::ostream* os) { *os << q.name; }
+} // namespace convergence
 
 namespace {
 
 using namespace convergence;
 
-// tools/forward_convergence_table prints the same rows as a table.
-TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
+std::string modelName(const testing::TestParamInfo<Quantity>& info) { return "Model" + std::to_string(info.index); }
+
+// tools/forward_convergence_table prints the same rows as a table. One model
+// per test, so that each keeps well inside its time on a slow machine.
+class EveryModel : public testing::TestWithParam<Quantity> {};
+
+TEST_P(EveryModel, KeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
 {
-    const std::vector<History> paths = histories();
-    for (const Quantity& q : quantities()) {
-        const Row row = convergenceRow(q, paths);
-        EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
-        EXPECT_LE(row.hundredTimes.change, allowedChange(q))
-                << q.name << ", 100 times the points: " << row.hundredTimes.history;
-    }
+    const Quantity& q = GetParam();
+    const Row row = convergenceRow(q, histories());
+    EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
+    EXPECT_LE(row.hundredTimes.change, allowedChange(q))
+            << q.name << ", 100 times the points: " << row.hundredTimes.history;
     // Points under a year apart: a history's last few thousand years given
     // finely, then with more points still (at most the 5002 points the
     // fission-track model takes).
     const History fine = lastThousandsOfYearsEveryCentury();
-    for (const Quantity& q : quantities()) {
-        const std::vector<double> own = q.predict(fine);
-        for (int factor : {100, 130})
-            EXPECT_LE(largestChange(own, q.predict(withMorePoints(fine, factor)), q.measure), allowedChange(q))
-                    << q.name << ", " << factor << " times the points: " << fine.name;
-    }
+    const std::vector<double> own = q.predict(fine);
+    for (int factor : {100, 130})
+        EXPECT_LE(largestChange(own, q.predict(withMorePoints(fine, factor)), q.measure), allowedChange(q))
+                << q.name << ", " << factor << " times the points: " << fine.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(HistoryPoints, EveryModel, testing::ValuesIn(quantities()), modelName);
 
 // One He model per test: each runs its histories ten times finer.
 std::vector<Quantity> heliumQuantities()
@@ -59,9 +68,7 @@ TEST_P(HeGrainsWithFinerStepsAndGrid, KeepTheirAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::ValuesIn(heliumQuantities()),
-                         [](const testing::TestParamInfo<Quantity>& info) {
-                             return "Model" + std::to_string(info.index);
-                         });
+                         modelName);
 
 // A damaged apatite at 147 C today keeps its age of a few centuries however
 // many points its jagged history is given with: the tracks of the cohort
@@ -103,18 +110,29 @@ TEST(HistoryPoints, HeGrainsTakeTwoPointsAtOneTimeAsAStep)
 // through a spline over a sub-step of 1.75 Myr next to sub-steps of decades,
 // which swung by up to 85 % (the prism held at 98 C and cooled 10 ka ago was
 // 13 % old), and a cohort of old tracks died all at once.
-TEST(HistoryPoints, DamagedGrainsJustOutOfALongHoldKeepTheirAgesAtTheDefaultStep)
+std::vector<Quantity> damageQuantities()
 {
-    for (const Quantity& q : heliumQuantities()) {
-        if (q.name.find("RDAAM") == std::string::npos) continue;
-        for (const History& h : holdScanHistories()) {
-            const std::vector<double> finer = predictFiner(q, h);
-            EXPECT_LE(largestChange(q.predict(h), finer, q.measure), allowedChange(q)) << q.name << ", " << h.name;
-            EXPECT_LE(largestChange(q.predict(withMorePoints(h, 100)), finer, q.measure), allowedChange(q))
-                    << q.name << ", 100 times the points: " << h.name;
-        }
+    std::vector<Quantity> rdaam;
+    for (const Quantity& q : heliumQuantities())
+        if (q.name.find("RDAAM") != std::string::npos) rdaam.push_back(q);
+    return rdaam;
+}
+
+class DamagedGrainsJustOutOfALongHold : public testing::TestWithParam<Quantity> {};
+
+TEST_P(DamagedGrainsJustOutOfALongHold, KeepTheirAgesAtTheDefaultStep)
+{
+    const Quantity& q = GetParam();
+    for (const History& h : holdScanHistories()) {
+        const std::vector<double> finer = predictFiner(q, h);
+        EXPECT_LE(largestChange(q.predict(h), finer, q.measure), allowedChange(q)) << q.name << ", " << h.name;
+        EXPECT_LE(largestChange(q.predict(withMorePoints(h, 100)), finer, q.measure), allowedChange(q))
+                << q.name << ", 100 times the points: " << h.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HistoryPoints, DamagedGrainsJustOutOfALongHold, testing::ValuesIn(damageQuantities()),
+                         modelName);
 
 // A sample hot today keeps its fission-track age and mean length when its
 // history is given with 100 times the points and with 30 times finer steps:

@@ -78,14 +78,19 @@ double observed_density(double x, double error, const Component& c, bool skew)
     return sum * h;
 }
 
-TEST(BestModels, KeepTheGroupsWidthsAndReportTheObservedAgesLikelihood)
+// One test for each sampler, so that each keeps well inside its time on a
+// slow machine under the sanitizers.
+class BestModels : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BestModels, KeepTheGroupsWidthsAndReportTheObservedAgesLikelihood)
 {
     const std::vector<std::pair<double, double>> grains = two_group_grains();
     // Every grain on its error's peak: no model's likelihood can exceed it.
     double ceiling = 0.0;
     for (const auto& g : grains)
         ceiling += -std::log(g.second * std::sqrt(2.0 * kPi));
-    for (bool skew : {false, true}) {
+    {
+        const bool skew = GetParam();
         load_grains(grains);
         PlantedRunDir dir(skew ? "best_skew" : "best_normal");
         const std::string lengths = "1000 2000 1";
@@ -121,5 +126,8 @@ TEST(BestModels, KeepTheGroupsWidthsAndReportTheObservedAgesLikelihood)
         EXPECT_TRUE(says_so) << (skew ? "skew-t" : "normal");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samplers, BestModels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "skew_t" : "normal"; });
 
 } // namespace
