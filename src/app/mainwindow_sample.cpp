@@ -94,6 +94,7 @@ QStringList MainWindow::sampleValuesTakenNotSaved() const
 
 void MainWindow::takeDraftSnapshot()
 {
+    draftUntypedSinceSnapshot = true;
     savedDraft.clear();
     for (const QString &name : draftFileNames()) {
         QFile file(MyDir + '/' + name);
@@ -191,6 +192,7 @@ void MainWindow::noteTypingIn(QWidget *sheet)
     const QString title = sheet->windowTitle();
     QPointer<QWidget> typedInto = sheet;
     unsaved_input::onInput(sheet, [this, title, typedInto] {
+        draftUntypedSinceSnapshot = false;
         if (!typedSheetsOfSample.contains(title))
             typedSheetsOfSample << title;
         if (typedInto)
@@ -210,10 +212,15 @@ void MainWindow::undoNoDataChoice(QWidget *sheet)
 }
 
 // A sheet left: what it took is in its working file, where the draft's
-// comparison with the saved sample finds it.
+// comparison with the saved sample finds it. While nothing was typed since
+// the sample was saved or its file read in (a review led through its
+// sheets), the sheets wrote back only that file's values, in their own
+// form: those files are the comparison point from now on.
 void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving)
 {
     typedSheetsOfSample.removeAll(sheet->windowTitle());
+    if (draftUntypedSinceSnapshot)
+        takeDraftSnapshot();
 }
 
 // Every window of the sample goes. Sample settings that are not on screen
@@ -300,4 +307,5 @@ void MainWindow::removeSampleWorkingFiles()
             QFile::remove(path);
     }
     savedDraft.clear();
+    draftUntypedSinceSnapshot = false;
 }
