@@ -183,6 +183,10 @@ private:
 
 } // namespace
 
+namespace {
+const char *const SheetLeftProperty = "corvaneSheetLeft";
+}
+
 // Typing into a sheet (or a dialog opened from it) is noted; the values
 // become the draft's once the sheet's OK or its way back takes them.
 // A sheet opened again on its "no data" choice shows it ticked; what the
@@ -190,9 +194,13 @@ private:
 void MainWindow::noteTypingIn(QWidget *sheet)
 {
     const QString title = sheet->windowTitle();
+    sheet->setProperty(SheetLeftProperty, false);
     QPointer<QWidget> typedInto = sheet;
     unsaved_input::onInput(sheet, [this, title, typedInto] {
-        draftUntypedSinceSnapshot = false;
+        // The program's own handling of a sheet's values after its OK
+        // (sorting, projecting) is no typing.
+        if (typedInto && !typedInto->property(SheetLeftProperty).toBool())
+            draftUntypedSinceSnapshot = false;
         if (!typedSheetsOfSample.contains(title))
             typedSheetsOfSample << title;
         if (typedInto)
@@ -219,6 +227,7 @@ void MainWindow::undoNoDataChoice(QWidget *sheet)
 void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving)
 {
     typedSheetsOfSample.removeAll(sheet->windowTitle());
+    sheet->setProperty(SheetLeftProperty, true);
     if (draftUntypedSinceSnapshot)
         takeDraftSnapshot();
 }
