@@ -328,9 +328,17 @@ private slots:
             d->SampleID->setText("Rock Renamed");
             d->NoDataradioButton->click();
         });
-        WhenShown<ThermalHistorySDialog> settings(leaveSettings);
+        // Read while the settings wait: leaving them with the analysis
+        // unsaved asks, and giving the draft up takes the sheets with it.
+        QuestionAnswerer user(QMessageBox::Discard);
+        QString heName;
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s, int n) {
+            heName = w.MyHeDialog ? w.MyHeDialog->SampleID->text() : QString();
+            leaveSettings(s, n);
+        });
         w.newHeAge();
-        QCOMPARE(w.MyHeDialog->SampleID->text(), QString("Rock Renamed"));
+        QCOMPARE(heName, QString("Rock Renamed"));
+        QCOMPARE(user.asked.size(), 1);
     }
 
     void wellFilesEndTheChainWithALogLine()
