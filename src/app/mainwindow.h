@@ -461,6 +461,10 @@ private:
     // working files differ from these.
     void takeDraftSnapshot();
     QMap<QString, QByteArray> savedDraft;
+    // Nothing was typed into the sample's sheets since the snapshot: what
+    // they wrote since (each sheet's OK writes its values in its own form)
+    // comes from the saved or read-in file alone.
+    bool draftUntypedSinceSnapshot = false;
     // The folders of earlier sessions that keep a draft nobody saved; Build
     // New offers to take it up again. False when the user kept editing.
     QStringList keptDrafts;

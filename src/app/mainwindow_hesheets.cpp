@@ -195,8 +195,9 @@ void MainWindow::newHeAge()
     }
     curFile = name;
     // Analyses the draft took are in the working file, which the sheet counts
-    // (this sheet's object may have gone with an earlier sheet's way back).
-    if (RELOADHE && analyses <= 0 && draftFilesHoldingValues(MyDir).contains(QStringLiteral("MCMCHE.txt")))
+    // (this sheet's object may have gone with an earlier sheet's way back);
+    // the sample's name alone, which every sheet's file begins with, is none.
+    if (RELOADHE && analyses <= 0 && draftFileHoldsSheetValues(MyDir, QStringLiteral("MCMCHE.txt")))
         analyses = 1;
     // Back on a sheet that stored nothing and was not left with "no data"
     // (its way back taken before any analysis): it opens as a fresh sheet,

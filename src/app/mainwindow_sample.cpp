@@ -94,6 +94,7 @@ QStringList MainWindow::sampleValuesTakenNotSaved() const
 
 void MainWindow::takeDraftSnapshot()
 {
+    draftUntypedSinceSnapshot = true;
     savedDraft.clear();
     for (const QString &name : draftFileNames()) {
         QFile file(MyDir + '/' + name);
@@ -182,6 +183,10 @@ private:
 
 } // namespace
 
+namespace {
+const char *const SheetLeftProperty = "corvaneSheetLeft";
+}
+
 // Typing into a sheet (or a dialog opened from it) is noted; the values
 // become the draft's once the sheet's OK or its way back takes them.
 // A sheet opened again on its "no data" choice shows it ticked; what the
@@ -189,8 +194,13 @@ private:
 void MainWindow::noteTypingIn(QWidget *sheet)
 {
     const QString title = sheet->windowTitle();
+    sheet->setProperty(SheetLeftProperty, false);
     QPointer<QWidget> typedInto = sheet;
     unsaved_input::onInput(sheet, [this, title, typedInto] {
+        // The program's own handling of a sheet's values after its OK
+        // (sorting, projecting) is no typing.
+        if (typedInto && !typedInto->property(SheetLeftProperty).toBool())
+            draftUntypedSinceSnapshot = false;
         if (!typedSheetsOfSample.contains(title))
             typedSheetsOfSample << title;
         if (typedInto)
@@ -210,10 +220,16 @@ void MainWindow::undoNoDataChoice(QWidget *sheet)
 }
 
 // A sheet left: what it took is in its working file, where the draft's
-// comparison with the saved sample finds it.
+// comparison with the saved sample finds it. While nothing was typed since
+// the sample was saved or its file read in (a review led through its
+// sheets), the sheets wrote back only that file's values, in their own
+// form: those files are the comparison point from now on.
 void MainWindow::sheetLeft(QWidget *sheet, SheetLeaving)
 {
     typedSheetsOfSample.removeAll(sheet->windowTitle());
+    sheet->setProperty(SheetLeftProperty, true);
+    if (draftUntypedSinceSnapshot)
+        takeDraftSnapshot();
 }
 
 // Every window of the sample goes. Sample settings that are not on screen
@@ -300,4 +316,5 @@ void MainWindow::removeSampleWorkingFiles()
             QFile::remove(path);
     }
     savedDraft.clear();
+    draftUntypedSinceSnapshot = false;
 }

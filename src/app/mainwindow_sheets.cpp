@@ -164,6 +164,9 @@ bool MainWindow::takeUpDraftFrom(const QString &folder, const QStringList &files
     }
     removeFiles(folder, draftFileNames());
     QDir().rmdir(folder);
+    // No file keeps the values taken up: they stay unsaved until a save.
+    savedDraft.clear();
+    draftUntypedSinceSnapshot = false;
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
     CDialog();
     return true;

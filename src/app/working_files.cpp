@@ -147,6 +147,13 @@ bool draftFileHoldsValues(const QString &name, const QByteArray &content)
     return holdsAWord(header) || draftBodyHoldsValues(name, body);
 }
 
+bool draftFileHoldsSheetValues(const QString &folder, const QString &name)
+{
+    QFile file(folder + '/' + name);
+    QByteArray header;
+    return file.open(QIODevice::ReadOnly) && draftBodyHoldsValues(name, splitDraftFile(file.readAll(), &header));
+}
+
 QStringList draftFilesHoldingValues(const QString &folder)
 {
     QStringList holding;

@@ -56,6 +56,10 @@ bool draftBodyHoldsValues(const QString &name, const QByteArray &body);
 // place, or a value of its sheet.
 bool draftFileHoldsValues(const QString &name, const QByteArray &content);
 
+// The working file `name` in `folder` holds values of its sheet's own (a
+// grain, a track, an analysis, a reflectance), not only the sample's name.
+bool draftFileHoldsSheetValues(const QString &folder, const QString &name);
+
 // The draft files of `folder` that hold values, by name.
 QStringList draftFilesHoldingValues(const QString &folder);
 

@@ -122,6 +122,23 @@ void okClick(QDialogButtonBox *box)
     box->button(QDialogButtonBox::Ok)->click();
 }
 
+// Answers every question with one button and keeps what each asked.
+class QuestionAnswerer : public UserPrompts
+{
+public:
+    explicit QuestionAnswerer(Button answer) : answer(answer) { setPrompts(this); }
+    ~QuestionAnswerer() override { setPrompts(nullptr); }
+    Button question(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        asked << text;
+        return answer;
+    }
+    QStringList asked;
+
+private:
+    Button answer;
+};
+
 void leaveSettings(ThermalHistorySDialog *settings, int)
 {
     QTest::keyClick(settings, Qt::Key_Escape);
@@ -197,15 +214,32 @@ private slots:
             QCOMPARE(d->SampleID->text(), QString("Rock He")); // the title comes from the helium sheet
             d->NoDataradioButton->click();
         });
-        WhenShown<ThermalHistorySDialog> settings(leaveSettings);
+        // The sheets' state is read while the settings wait: leaving them
+        // unsaved asks about the analysis the He sheet took, and giving the
+        // draft up there removes its working files.
+        QuestionAnswerer user(QMessageBox::Discard);
+        bool done = false, actions = false, heFile = false;
+        int analyses = -1, reflectances = -1;
+        QByteArray vrFile;
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s, int n) {
+            done = w.HEDONE && w.VRDONE;
+            analyses = w.MyHeDialog ? w.MyHeDialog->NHe : -1;
+            reflectances = w.N_VR;
+            actions = w.ThermalHistPAction->isEnabled() && w.SingleTtAction->isEnabled();
+            heFile = QFile::exists(ScratchSession::workingFile("MCMCHE.txt"));
+            vrFile = ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt"));
+            leaveSettings(s, n);
+        });
         w.newHeAge();
-        QVERIFY(w.HEDONE && w.VRDONE);
-        QCOMPARE(w.MyHeDialog->NHe, 1);
-        QCOMPARE(w.N_VR, 0);
-        QVERIFY(w.ThermalHistPAction->isEnabled() && w.SingleTtAction->isEnabled());
+        QVERIFY(done);
+        QCOMPARE(analyses, 1);
+        QCOMPARE(reflectances, 0);
+        QVERIFY(actions);
         QCOMPARE(settings.shown, 1);
-        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMCHE.txt")));
-        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt")), QByteArray("Rock He\n1 2 300\n\n"));
+        QVERIFY(heFile);
+        QCOMPARE(vrFile, QByteArray("Rock He\n1 2 300\n\n"));
+        QCOMPARE(user.asked.size(), 1);
+        QVERIFY2(user.asked.value(0).contains("\"Helium Data\""), qPrintable(user.asked.value(0)));
     }
 
     // The notice before the settings of a vitrinite sample asks for its
@@ -294,9 +328,17 @@ private slots:
             d->SampleID->setText("Rock Renamed");
             d->NoDataradioButton->click();
         });
-        WhenShown<ThermalHistorySDialog> settings(leaveSettings);
+        // Read while the settings wait: leaving them with the analysis
+        // unsaved asks, and giving the draft up takes the sheets with it.
+        QuestionAnswerer user(QMessageBox::Discard);
+        QString heName;
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s, int n) {
+            heName = w.MyHeDialog ? w.MyHeDialog->SampleID->text() : QString();
+            leaveSettings(s, n);
+        });
         w.newHeAge();
-        QCOMPARE(w.MyHeDialog->SampleID->text(), QString("Rock Renamed"));
+        QCOMPARE(heName, QString("Rock Renamed"));
+        QCOMPARE(user.asked.size(), 1);
     }
 
     void wellFilesEndTheChainWithALogLine()

@@ -249,6 +249,10 @@ private slots:
     void buildNewAndReviewClearTheWorkingFiles()
     {
         MainWindow w;
+        // A count file that no saved sample holds is a draft of values taken:
+        // Build New asks before it throws it away; the answer gives it up.
+        ScriptedPrompts prompts;
+        prompts.answerQuestion(QMessageBox::Discard);
         QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"), "x\n"));
         bool countsGoneFirst = false;
         QTimer::singleShot(0, [&] {
@@ -259,15 +263,18 @@ private slots:
         w.BuildAction->trigger();
         QVERIFY(countsGoneFirst);
 
+        // Files of a data set loaded before; the length file holds no typed
+        // value (a draft holding some would be asked about, and given up,
+        // before the review starts).
         const QStringList loaded = {"MCMCLENGTHS.txt", "TRACKMCMCFILES.txt", "CorvaneSummary.txt"};
-        for (const QString &name : loaded) QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile(name), "x\n"));
+        for (const QString &name : loaded) QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile(name), "0\n"));
         QTimer::singleShot(0, [&] {
             QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->isVisible());
             w.MyMopenfilesDialog->reject();
         });
         w.reviewAction->trigger();
         for (const QString &name : loaded)
-            QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile(name)), QByteArray("x\n"));
+            QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile(name)), QByteArray("0\n"));
         QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneCRASH")));
         QVERIFY(w.REVIEW); // a cancelled review leaves the next Open reviewing
         QCOMPARE(REVIEWDATAFILE, 1);

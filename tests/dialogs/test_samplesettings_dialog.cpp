@@ -407,6 +407,10 @@ void TestSampleSettingsDialog::inputChecks()
     QCOMPARE(d->Ntime, 2);
     QVERIFY(okEnabled(*d));
 
+    // Unticking a row holding typed values asks before it clears them; the
+    // user agrees to clear each row.
+    ScriptedPrompts user;
+    user.answerQuestion(QMessageBox::Yes).answerQuestion(QMessageBox::Yes);
     box(*d, "ConstraincheckBox")->click();
     QCOMPARE(d->Ntime, 1);
     QVERIFY(!d->isConstrained);
