@@ -188,6 +188,10 @@ void CountsDialog::makeConnections()
         if (writeFile()) return;
         OKed = NODATA = false;
         comeBackUnsaved();
+        // A "No Count Data" that could not be saved leaves the grains typed
+        // before it: they count again, and OK saves them.
+        if (!NoDataradioButton->isChecked())
+            takeTableChange();
     });
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &CountsDialog::MytextChanged);
