@@ -126,6 +126,16 @@ inline void writeRunInputs(const ScratchSession &session, const QStringList &sam
     QVERIFY(QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
 }
 
+// The data files of the golden two-sample run file, and the run file itself
+// beside them; the run file's path.
+inline QString placeTwoSampleRun(const ScratchSession &session)
+{
+    writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
+    const QString runFile = session.workPath("data/chain2.run");
+    QFile::copy(runDataPath("two_samples.run"), runFile);
+    return runFile;
+}
+
 // Opens the MCMC settings dialog as the user does and types the chain.
 inline void setChain(MainWindow &w, int burnin, int postburn, int thinning)
 {

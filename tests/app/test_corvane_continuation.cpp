@@ -48,14 +48,6 @@ class CorvaneContinuationTest : public WindowTestCase
 {
     Q_OBJECT
 
-    // The golden two-sample run file beside its data files.
-    QString placeTwoSampleRun()
-    {
-        writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
-        const QString runFile = session.workPath("data/chain2.run");
-        QFile::copy(runDataPath("two_samples.run"), runFile);
-        return runFile;
-    }
 
     // File > Open previous Corvane run, the chain's start chosen, and the
     // run name proposed for the continuation taken.
@@ -104,7 +96,7 @@ private slots:
     void otherDataEndTheContinuation()
     {
         QFETCH(QString, way);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         const QString other = session.workPath("data/k3.txt");
         QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), other));
         reopen(runFile, kLastModel);
@@ -154,7 +146,7 @@ private slots:
     void aRefusedContinuationAsksBeforeAFreshChain()
     {
         QFETCH(bool, afresh);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         reopen(runFile, kLastModel);
         ContinuationSampler sampler;
         sampler.refusing = true;
@@ -229,7 +221,7 @@ private slots:
     {
         QFETCH(QString, choice);
         QFETCH(int, restart);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         reopen(runFile, choice);
         ContinuationSampler sampler;
         sampler.attach(*w);

@@ -64,15 +64,6 @@ class CorvaneReopenTest : public WindowTestCase
 {
     Q_OBJECT
 
-    // The data files of the golden two-sample run file, and the run file
-    // itself beside them.
-    QString placeTwoSampleRun()
-    {
-        writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
-        const QString runFile = session.workPath("data/chain2.run");
-        QFile::copy(runDataPath("two_samples.run"), runFile);
-        return runFile;
-    }
 
     // A finished run's saved outputs in a directory of their own, under the
     // run name "alpha".
@@ -115,7 +106,7 @@ private slots:
     {
         QFETCH(QString, choice);
         QFETCH(int, restart);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         reopen(runFile, choice);
         QCOMPARE(prompts->last("openFile")->title, QString("Open Corvane run file"));
         QCOMPARE(prompts->last("openFile")->filter, QString("Corvane run file (*.run)"));
@@ -275,7 +266,7 @@ private slots:
     void cancellingChangesNothing()
     {
         QFETCH(QStringList, steps);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         prompts->answerOpenFile(QString());
         w->openPrevRunAction->trigger();
@@ -292,7 +283,7 @@ private slots:
     // where it was found, even when they are still in the old place.
     void missingDataFileIsLocated()
     {
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         QDir(session.workPath()).mkpath("moved");
         QVERIFY(QFile::rename(session.workPath("data/apatite_top.txt"), session.workPath("moved/apatite_top.txt")));
         QVERIFY(QFile::copy(session.workPath("data/apatite_ft_sample.txt"),
@@ -332,7 +323,7 @@ private slots:
         QFETCH(bool, damaged);
         QFETCH(QStringList, noticeSteps);
         QFETCH(QString, presentDay);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         reopen(runFile, kLastModel);
         MopenfilesDialog *current = w->MyMopenfilesDialog;
         MCMCDialog *settings = w->MyMCMCDialog;
@@ -388,7 +379,7 @@ private slots:
     {
         QFETCH(QString, written);
         QFETCH(int, option);
-        const QString runFile = placeTwoSampleRun();
+        const QString runFile = placeTwoSampleRun(session);
         const QString stem = runFile.left(runFile.lastIndexOf('.'));
         const QString results = QString(TEST_DATA_DIR) + "/results/";
         QVERIFY(QFile::copy(results + "run_profile/CorvaneSummary.txt", stem + ".txt"));
@@ -659,7 +650,7 @@ private slots:
         const QString rock = session.workPath("S12.txt");
         QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
         if (next == "reopen") {
-            reopen(placeTwoSampleRun(), kLastModel);
+            reopen(placeTwoSampleRun(session), kLastModel);
             QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
         } else if (next == "recent") {
             w->setCurrentFile(rock);
