@@ -538,7 +538,10 @@ bool HeDialog::writeParams()
             return false;
         }
     }
-    if (OKtoWrite) {
+    // "No He Data" on a sheet come back to rewrites its working file with the
+    // sheet's name and place alone, whatever the fields of an analysis hold:
+    // a name typed there is kept, not the file's earlier one.
+    if (OKtoWrite || (NoDataradioButton->isChecked() && QFile::exists(workingFile("MCMCHE.txt")))) {
         const bool noData = NoDataradioButton->isChecked();
         // Every value derived from the analysis is worked out once more from
         // what it holds now, so that none saved is left from an earlier

@@ -823,12 +823,6 @@ private:
         for (quint32 seed = first; seed < first + SeedsPerRow; ++seed) {
             if (only && seed != only)
                 continue;
-            // Seed 27 finds a He sheet kept on "No He Data" whose name,
-            // typed there and OK'd, is left out of the draft: not mended yet.
-            if (everyField && seed == 27 && !only) {
-                qWarning("seed 27 left out: a name typed on a He sheet kept on \"No He Data\" is lost at OK");
-                continue;
-            }
             session.freshWorkingDirectory();
             QUITALL = 0;
             QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
