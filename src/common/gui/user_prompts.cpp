@@ -9,6 +9,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 QString UserPrompts::openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter)
 {
@@ -32,34 +34,79 @@ QString UserPrompts::existingDirectory(QWidget* parent, const QString& caption, 
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
+namespace {
+
+// Lines a message box shows at most, a long line (a path with a note
+// beside it) counting for each time the box's word wrap breaks it: with
+// that, a box stays well inside a screen of 768 pixels.
+const int kShownLines = 18;
+const int kWrapWidth = 40;
+
+int shownLinesOf(const QString& line) { return 1 + line.size() / kWrapWidth; }
+
+UserPrompts::Button showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                            UserPrompts::Buttons buttons, UserPrompts::Button defaultButton,
+                            const QMap<UserPrompts::Button, QString>& texts = {})
+{
+    std::unique_ptr<QMessageBox> box(messageBoxFor(icon, parent, title, text, buttons));
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        if (QAbstractButton* button = box->button(it.key()))
+            button->setText(it.value());
+    return UserPrompts::Button(box->exec());
+}
+
+} // namespace
+
+QMessageBox* messageBoxFor(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                           QMessageBox::StandardButtons buttons)
+{
+    auto* box = new QMessageBox(icon, title, text, buttons, parent);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int whole = 0;
+    for (const QString& line : lines)
+        whole += shownLinesOf(line);
+    if (whole > kShownLines) {
+        // The first lines say what is asked about, the last ones ask.
+        int last = lines.size(), used = 0;
+        while (last > 0 && used + shownLinesOf(lines[last - 1]) <= kShownLines / 3)
+            used += shownLinesOf(lines[--last]);
+        int first = 0;
+        while (first < last && used + shownLinesOf(lines[first]) <= kShownLines - 1)
+            used += shownLinesOf(lines[first++]);
+        QStringList shown = lines.mid(0, first);
+        shown << QObject::tr("  ... %1 more lines: \"Show Details...\" shows them all.").arg(last - first);
+        shown << lines.mid(last);
+        box->setText(shown.join(QLatin1Char('\n')));
+        box->setDetailedText(text);
+    }
+    return box;
+}
+
 UserPrompts::Button UserPrompts::warning(QWidget* parent, const QString& title, const QString& text,
                                          Buttons buttons, Button defaultButton)
 {
-    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    return showBox(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
 }
 
 UserPrompts::Button UserPrompts::information(QWidget* parent, const QString& title, const QString& text,
                                              Buttons buttons, Button defaultButton)
 {
-    return QMessageBox::information(parent, title, text, buttons, defaultButton);
+    return showBox(QMessageBox::Information, parent, title, text, buttons, defaultButton);
 }
 
 UserPrompts::Button UserPrompts::question(QWidget* parent, const QString& title, const QString& text,
                                           Buttons buttons, Button defaultButton)
 {
-    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    return showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
 UserPrompts::Button UserPrompts::questionWithButtonTexts(QWidget* parent, const QString& title,
                                                          const QString& text, Buttons buttons,
                                                          Button defaultButton, const QMap<Button, QString>& texts)
 {
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    for (auto it = texts.begin(); it != texts.end(); ++it)
-        if (QAbstractButton* button = box.button(it.key()))
-            button->setText(it.value());
-    return Button(box.exec());
+    return showBox(QMessageBox::Question, parent, title, text, buttons, defaultButton, texts);
 }
 
 void UserPrompts::about(QWidget* parent, const QString& title, const QString& text)

@@ -77,6 +77,14 @@ public:
                              const std::function<bool()>& stopping);
 };
 
+// The message box the standard answerer shows for `text`. A text of many
+// lines (a question naming dozens of files) would make a box taller than the
+// screen, its buttons out of reach: the box then shows the text's first and
+// last lines, says how many it leaves out, and holds the whole text in its
+// details, which scroll.
+QMessageBox* messageBoxFor(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                           QMessageBox::StandardButtons buttons);
+
 // The answerer in use: the standard dialogs unless a test installed another.
 UserPrompts& prompts();
 
