@@ -293,6 +293,214 @@ TEST_F(StepHeatFit, StepWithoutModelledReleaseCarriesThePreviousRatio)
     EXPECT_EQ(RHe43total[0][5], RHe43total[0][4]);
 }
 
+// ---- The prediction against an exact diffusion calculation ------------------------
+
+// A spherically symmetric profile f(rho), rho = r/a, as the sine series of
+// u = rho f: u(rho) = sum_n b[n] sin(n pi rho). Each mode only decays, by
+// exp(-n^2 pi^2 xi), so the series degasses it exactly through any schedule.
+struct SineProfile {
+    std::vector<double> b;  // b[n - 1]
+
+    // The grain's content, 3 Int rho^2 f d rho, at dimensionless time xi
+    // (1 for a uniform grain at xi = 0).
+    double content(double xi) const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < b.size(); i++) {
+            const double n = static_cast<double>(i + 1);
+            const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+            sum += b[i] * sign / (n * kPi) * std::exp(-n * n * kPi * kPi * xi);
+        }
+        return 3.0 * sum;
+    }
+    double value(double rho) const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < b.size(); i++) {
+            const double k = (i + 1) * kPi;
+            sum += b[i] * (rho > 0.0 ? std::sin(k * rho) / rho : k);
+        }
+        return sum;
+    }
+};
+
+// Int_lo^hi rho^p sin(k rho) d rho for p = 0, 1, 2, from the antiderivatives.
+double moment_sin(int p, double k, double lo, double hi)
+{
+    auto F = [p, k](double x) {
+        const double s = std::sin(k * x), c = std::cos(k * x);
+        if (p == 0) return -c / k;
+        if (p == 1) return s / (k * k) - x * c / k;
+        return -x * x * c / k + 2.0 * x * s / (k * k) + 2.0 * c / (k * k * k);
+    };
+    return F(hi) - F(lo);
+}
+
+constexpr int kExactModes = 20000;
+
+// 1 - rho^2: the profile of a grain held long at a constant temperature;
+// b_n = 12 (-1)^(n+1) / (n pi)^3.
+SineProfile parabolic_profile()
+{
+    SineProfile p;
+    for (int n = 1; n <= kExactModes; n++) {
+        const double k = n * kPi;
+        p.b.push_back(12.0 * ((n % 2) ? 1.0 : -1.0) / (k * k * k));
+    }
+    return p;
+}
+
+// An apatite whose He is made with alpha ejection (stopping distance s of
+// the radius: the share kept at rho > 1 - s is 1/2 + (rho^2 + s^2 - 1) /
+// (4 s rho)), held hot (stage 1) and then cooler for twice as long (stage 2).
+// Each stage (duration T, dimensionless diffusion time xi) sets every mode to
+// b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi), lambda = (n pi)^2.
+SineProfile grain_profile()
+{
+    const double s = 20.0 / 62.5;
+    struct Stage {
+        double T, xi;
+    };
+    const Stage stages[] = {{1.0, 0.5}, {2.0, 0.005}};
+    SineProfile p;
+    for (int n = 1; n <= kExactModes; n++) {
+        const double k = n * kPi, lambda = k * k;
+        // rho times the production rate, integrated against sin(k rho), doubled.
+        const double inner = moment_sin(1, k, 0.0, 1.0 - s);
+        const double outer = 0.5 * moment_sin(1, k, 1.0 - s, 1.0) +
+                             (moment_sin(2, k, 1.0 - s, 1.0) + (s * s - 1.0) * moment_sin(0, k, 1.0 - s, 1.0)) /
+                                 (4.0 * s);
+        const double P = 2.0 * (inner + outer);
+        double b = 0.0;
+        for (const Stage& st : stages) {
+            const double x = lambda * st.xi;
+            b = b * std::exp(-x) + P * st.T * (-std::expm1(-x)) / x;
+        }
+        p.b.push_back(b);
+    }
+    return p;
+}
+
+// The dimensionless time at which a uniform sphere has released F.
+double time_of_fraction(double F)
+{
+    double lo = 0.0, hi = 2.0;
+    for (int i = 0; i < 200; i++) {
+        const double mid = 0.5 * (lo + hi);
+        (sphere_fraction(mid) < F ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Eight steps of 30 minutes on a grain of 62.5 um whose 3He releases reach
+// the given cumulative fractions.
+Experiment schedule_of(const std::vector<double>& cumulative)
+{
+    Experiment e{62.5, 1800.0, {}};
+    double before = 0.0;
+    for (double F : cumulative) {
+        const double xi = time_of_fraction(F);
+        e.xi.push_back(xi - before);
+        before = xi;
+    }
+    return e;
+}
+
+struct Schedule {
+    const char* name;
+    std::vector<double> cumulative;
+};
+
+const Schedule kSchedules[] = {
+    {"first step 0.1 %", {0.001, 0.01, 0.04, 0.1, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 0.2 %", {0.002, 0.01, 0.03, 0.08, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 0.8 %", {0.008, 0.02, 0.05, 0.1, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 1 %", {0.01, 0.03, 0.06, 0.12, 0.25, 0.45, 0.7, 0.95}},
+    {"first step 2 %", {0.02, 0.05, 0.1, 0.18, 0.3, 0.5, 0.75, 0.95}},
+    {"first step 5 %", {0.05, 0.12, 0.2, 0.3, 0.45, 0.6, 0.8, 0.95}},
+};
+
+// The exact ratio of step k + 1: its share of the 4He over its share of the 3He.
+std::vector<double> exact_ratios(const SineProfile& p, const Experiment& e)
+{
+    std::vector<double> ratios;
+    const double total = p.content(0.0);
+    double xi = 0.0;
+    for (size_t k = 0; k < e.xi.size(); k++) {
+        const double next = xi + e.xi[k];
+        const double he4 = (p.content(xi) - p.content(next)) / total;
+        const double he3 = sphere_fraction(next) - sphere_fraction(xi);
+        ratios.push_back(he4 / he3);
+        xi = next;
+    }
+    return ratios;
+}
+
+std::vector<double> nodes_of(const SineProfile& p)
+{
+    std::vector<double> w(HE43_NODES);
+    for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = p.value(static_cast<double>(j) / HE43_INTERVALS);
+    w[HE43_INTERVALS] = 0.0;  // the series is 0 at the rim
+    return w;
+}
+
+// A step releasing at least 3 % of the 3He is predicted within 0.5 %, one
+// releasing at least 0.1 % within 5 %.
+void expect_exact_ratios(const Experiment& e, const std::vector<double>& exact, const std::string& what)
+{
+    double before = 0.0;
+    for (int i = 1; i <= static_cast<int>(e.xi.size()); i++) {
+        const double released = e.cumulative(i - 1) - before;
+        before = e.cumulative(i - 1);
+        const double tolerance = released >= 0.03 ? 0.005 : 0.05;
+        EXPECT_NEAR(RHe43total[0][i], exact[i - 1], tolerance * exact[i - 1])
+            << what << ", step " << i << " releasing " << 100.0 * released << " % of the 3He";
+    }
+}
+
+TEST_F(StepHeatFit, UniformProfileGivesOneInEveryStep)
+{
+    // A 4He profile shaped like the 3He is released as the 3He is.
+    std::vector<double> uniform(HE43_NODES, 1.0);
+    for (const Schedule& sc : kSchedules) {
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        HeStepHeatProfile(0, uniform.data());
+        for (int i = 1; i <= static_cast<int>(e.xi.size()); i++)
+            EXPECT_NEAR(RHe43total[0][i], 1.0, 0.005) << sc.name << ", step " << i;
+    }
+}
+
+TEST_F(StepHeatFit, LongHeldGrainMatchesExactDiffusion)
+{
+    const SineProfile p = parabolic_profile();
+    std::vector<double> nodes(HE43_NODES);
+    for (int j = 0; j <= HE43_INTERVALS; j++) {
+        const double rho = static_cast<double>(j) / HE43_INTERVALS;
+        nodes[j] = 1.0 - rho * rho;
+    }
+    for (const Schedule& sc : kSchedules) {
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        HeStepHeatProfile(0, nodes.data());
+        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
+    }
+}
+
+TEST_F(StepHeatFit, AlphaEjectedGrainMatchesExactDiffusion)
+{
+    // The grain of sample Rk2 (apatite, 62.5 um): small first steps sample
+    // the 4He within a micrometre of the rim.
+    const SineProfile p = grain_profile();
+    const std::vector<double> nodes = nodes_of(p);
+    for (const Schedule& sc : kSchedules) {
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        HeStepHeatProfile(0, nodes.data());
+        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
+    }
+}
+
 TEST_F(StepHeatFit, RefusesMissingOrOversizedStepData)
 {
     EXPECT_EQ(HeStepHeat_diff(1e-4, 1e5, 2), 1);  // no rows
