@@ -338,37 +338,25 @@ double moment_sin(int p, double k, double lo, double hi)
 
 constexpr int kExactModes = 20000;
 
-// 1 - rho^2: the profile of a grain held long at a constant temperature;
-// b_n = 12 (-1)^(n+1) / (n pi)^3.
-SineProfile parabolic_profile()
-{
-    SineProfile p;
-    for (int n = 1; n <= kExactModes; n++) {
-        const double k = n * kPi;
-        p.b.push_back(12.0 * ((n % 2) ? 1.0 : -1.0) / (k * k * k));
-    }
-    return p;
-}
-
 // An apatite whose He is made with alpha ejection (stopping distance s of
-// the radius: the share kept at rho > 1 - s is 1/2 + (rho^2 + s^2 - 1) /
-// (4 s rho)), held hot (stage 1) and then cooler for twice as long (stage 2).
+// the radius: the share kept at rho > 1 - s is 1/2 + (1 - rho^2 - s^2) /
+// (4 s rho), Farley et al. 1996), held hot (stage 1) and then cooler for twice as long (stage 2).
 // Each stage (duration T, dimensionless diffusion time xi) sets every mode to
 // b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi), lambda = (n pi)^2.
-SineProfile grain_profile()
+SineProfile grain_profile(double coolXi)
 {
     const double s = 20.0 / 62.5;
     struct Stage {
         double T, xi;
     };
-    const Stage stages[] = {{1.0, 0.5}, {2.0, 0.005}};
+    const Stage stages[] = {{1.0, 0.5}, {2.0, coolXi}};
     SineProfile p;
     for (int n = 1; n <= kExactModes; n++) {
         const double k = n * kPi, lambda = k * k;
         // rho times the production rate, integrated against sin(k rho), doubled.
         const double inner = moment_sin(1, k, 0.0, 1.0 - s);
         const double outer = 0.5 * moment_sin(1, k, 1.0 - s, 1.0) +
-                             (moment_sin(2, k, 1.0 - s, 1.0) + (s * s - 1.0) * moment_sin(0, k, 1.0 - s, 1.0)) /
+                             ((1.0 - s * s) * moment_sin(0, k, 1.0 - s, 1.0) - moment_sin(2, k, 1.0 - s, 1.0)) /
                                  (4.0 * s);
         const double P = 2.0 * (inner + outer);
         double b = 0.0;
@@ -460,44 +448,39 @@ void expect_exact_ratios(const Experiment& e, const std::vector<double>& exact, 
 
 TEST_F(StepHeatFit, UniformProfileGivesOneInEveryStep)
 {
-    // A 4He profile shaped like the 3He is released as the 3He is.
+    // A 4He profile shaped like the 3He is released as the 3He is: by the
+    // fit itself, and by a fit taken back from the step-heating file.
     std::vector<double> uniform(HE43_NODES, 1.0);
     for (const Schedule& sc : kSchedules) {
         const Experiment e = schedule_of(sc.cumulative);
         ASSERT_EQ(fit(0, e), 0) << sc.name;
-        HeStepHeatProfile(0, uniform.data());
-        for (int i = 1; i <= static_cast<int>(e.xi.size()); i++)
-            EXPECT_NEAR(RHe43total[0][i], 1.0, 0.005) << sc.name << ", step " << i;
-    }
-}
-
-TEST_F(StepHeatFit, LongHeldGrainMatchesExactDiffusion)
-{
-    const SineProfile p = parabolic_profile();
-    std::vector<double> nodes(HE43_NODES);
-    for (int j = 0; j <= HE43_INTERVALS; j++) {
-        const double rho = static_cast<double>(j) / HE43_INTERVALS;
-        nodes[j] = 1.0 - rho * rho;
-    }
-    for (const Schedule& sc : kSchedules) {
-        const Experiment e = schedule_of(sc.cumulative);
-        ASSERT_EQ(fit(0, e), 0) << sc.name;
-        HeStepHeatProfile(0, nodes.data());
-        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
+        for (const char* how : {"fitted", "taken back"}) {
+            if (std::string(how) == "taken back") {
+                load_experiment(0, e);
+                ASSERT_EQ(ReadHe43RerunBlock(dir_.path("43HeDiffRERUN.txt").c_str(), 0), 0) << sc.name;
+            }
+            HeStepHeatProfile(0, uniform.data());
+            for (int i = 1; i <= static_cast<int>(e.xi.size()); i++)
+                EXPECT_NEAR(RHe43total[0][i], 1.0, 0.005) << sc.name << ", " << how << ", step " << i;
+        }
     }
 }
 
 TEST_F(StepHeatFit, AlphaEjectedGrainMatchesExactDiffusion)
 {
-    // The grain of sample Rk2 (apatite, 62.5 um): small first steps sample
-    // the 4He within a micrometre of the rim.
-    const SineProfile p = grain_profile();
-    const std::vector<double> nodes = nodes_of(p);
-    for (const Schedule& sc : kSchedules) {
-        const Experiment e = schedule_of(sc.cumulative);
-        ASSERT_EQ(fit(0, e), 0) << sc.name;
-        HeStepHeatProfile(0, nodes.data());
-        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
+    // The grain of sample Rk2 (apatite, 62.5 um) after two histories: the
+    // cooler second stage leaves a layer depleted over 9 and over 3 node
+    // intervals of the grain's grid. Small first steps release the 4He of
+    // the outer 0.1 um, where the profile is known only by its nodes.
+    for (double coolXi : {5e-3, 5e-5}) {
+        const SineProfile p = grain_profile(coolXi);
+        const std::vector<double> nodes = nodes_of(p);
+        for (const Schedule& sc : kSchedules) {
+            const Experiment e = schedule_of(sc.cumulative);
+            ASSERT_EQ(fit(0, e), 0) << sc.name;
+            HeStepHeatProfile(0, nodes.data());
+            expect_exact_ratios(e, exact_ratios(p, e), std::string(sc.name) + ", cool stage " + std::to_string(coolXi));
+        }
     }
 }
 
