@@ -90,7 +90,10 @@ void run(benchmark::State& state, const std::vector<double>& xi)
     const std::vector<double> w = grain_profile();
     for (auto _ : state) {
         HeStepHeatProfile(kSet, w.data());
-        benchmark::DoNotOptimize(RHe43total[kSet][1]);
+        // Through a copy: handed the array element itself, DoNotOptimize
+        // may write a register's bits back into it.
+        const double first = RHe43total[kSet][1];
+        benchmark::DoNotOptimize(first);
     }
     state.counters["first_ratio"] = RHe43total[kSet][1];
 }
