@@ -2,6 +2,7 @@
 // 4He/3He ratios, the two step-heating files and the "43" companion reader.
 #include "hediff_stepheat.h"
 #include "he43_rows.h"
+#include "he_grain_fixture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -338,18 +339,19 @@ double moment_sin(int p, double k, double lo, double hi)
 
 constexpr int kExactModes = 20000;
 
+// Stages of a grain's history: duration T (any unit; the production rate is
+// 1 per unit) and dimensionless diffusion time xi = D T / a^2.
+struct Stage {
+    double T, xi;
+};
+
 // An apatite whose He is made with alpha ejection (stopping distance s of
 // the radius: the share kept at rho > 1 - s is 1/2 + (1 - rho^2 - s^2) /
-// (4 s rho), Farley et al. 1996), held hot (stage 1) and then cooler for twice as long (stage 2).
-// Each stage (duration T, dimensionless diffusion time xi) sets every mode to
-// b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi), lambda = (n pi)^2.
-SineProfile grain_profile(double coolXi)
+// (4 s rho), Farley et al. 1996), through the given stages. Each stage sets
+// every mode to b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi),
+// lambda = (n pi)^2, P the mode of the production.
+SineProfile grain_profile(double s, const std::vector<Stage>& stages)
 {
-    const double s = 20.0 / 62.5;
-    struct Stage {
-        double T, xi;
-    };
-    const Stage stages[] = {{1.0, 0.5}, {2.0, coolXi}};
     SineProfile p;
     for (int n = 1; n <= kExactModes; n++) {
         const double k = n * kPi, lambda = k * k;
@@ -473,7 +475,7 @@ TEST_F(StepHeatFit, AlphaEjectedGrainMatchesExactDiffusion)
     // intervals of the grain's grid. Small first steps release the 4He of
     // the outer 0.1 um, where the profile is known only by its nodes.
     for (double coolXi : {5e-3, 5e-5}) {
-        const SineProfile p = grain_profile(coolXi);
+        const SineProfile p = grain_profile(20.0 / 62.5, {{1.0, 0.5}, {2.0, coolXi}});
         const std::vector<double> nodes = nodes_of(p);
         for (const Schedule& sc : kSchedules) {
             const Experiment e = schedule_of(sc.cumulative);
@@ -481,6 +483,43 @@ TEST_F(StepHeatFit, AlphaEjectedGrainMatchesExactDiffusion)
             HeStepHeatProfile(0, nodes.data());
             expect_exact_ratios(e, exact_ratios(p, e), std::string(sc.name) + ", cool stage " + std::to_string(coolXi));
         }
+    }
+}
+
+// The grain model hands its final profile to the prediction: what a run
+// plots as the calculated ratios.
+class StepHeatedApatite : public StepHeatFit {
+protected:
+    void SetUp() override
+    {
+        StepHeatFit::SetUp();
+        ResetHeSample(0, 1, closure_);
+    }
+    void TearDown() override
+    {
+        HeClosureTime[0] = nullptr;
+        StepHeatFit::TearDown();
+    }
+    float closure_[MAXHE + 1] = {};
+};
+
+TEST_F(StepHeatedApatite, GrainModelRatiosMatchExactDiffusion)
+{
+    // Sample Rk2: an apatite sphere of 62.5 um with 20 ppm U and 40 ppm Th,
+    // its He ejected over 20 um, held at 15 C for 50 Myr with the undamaged
+    // diffusivity: a layer some 4 um deep has lost He. The exact side makes
+    // the He at a constant rate (the parents decay by less than 1 % in 50 Myr).
+    const double a = 62.5e-6, S = 20e-6, Do = 5e-3, Ea = 138000.0, celsius = 15.0, Myr = 50.0;
+    const double D = Do * std::exp(-Ea / (8.31451 * (celsius + 273.15)));
+    const SineProfile p = grain_profile(S / a, {{1.0, D * Myr * 3.15576e13 / (a * a)}});
+    for (const Schedule& sc : kSchedules) {
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        std::vector<double> t = {Myr, 0.0}, T = {celsius, celsius};
+        get_he(0, 1, t.data(), T.data(), static_cast<float>(a), static_cast<float>(S), static_cast<float>(Do),
+               static_cast<float>(Ea), 0, 0, 0, 20.0, 40.0, 0.0, 20.0, 40.0, 0.0, 20.0 + 0.235 * 40.0, 0.83, 0.21,
+               0.0, nullptr);
+        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
     }
 }
 
