@@ -19,16 +19,6 @@ namespace {
 constexpr int kSet = 0;
 constexpr double kRadiusUm = 62.5;
 
-// Cumulative 3He fractions of the steps, from their diffusivities: step k
-// releases the uniform sphere's share between xi_k-1 and xi_k (Dt/a^2).
-double sphere_fraction(double xi)
-{
-    if (xi < 0.01) return 6.0 * std::sqrt(xi / M_PI) - 3.0 * xi;
-    double sum = 0.0;
-    for (int n = 1; n <= 400; n++) sum += std::exp(-n * n * M_PI * M_PI * xi) / (n * n);
-    return 1.0 - 6.0 / (M_PI * M_PI) * sum;
-}
-
 void allocate_rows()
 {
     double** rows[] = {He43ti, He43tem, He3atoms, He3atomserr, del3HeF, FHe3total, He3diff, He3, He43, He43err};
@@ -36,9 +26,9 @@ void allocate_rows()
     He43use[kSet] = static_cast<int*>(std::calloc(HE43_STEP_CAP, sizeof(int)));
 }
 
-// Fits the schedule whose cumulative dimensionless times are `xi` in a
-// scratch run directory.
-void fit_schedule(const std::vector<double>& xi)
+// Fits, in a scratch run directory, thirty-minute steps whose measured
+// cumulative 3He fractions are `cumulative`.
+void fit_schedule(const std::vector<double>& cumulative)
 {
     static std::string dir;
     dir = (std::filesystem::temp_directory_path() / "bench_he43_run").string();
@@ -46,7 +36,7 @@ void fit_schedule(const std::vector<double>& xi)
     dir += "/";
     myfoo = &dir[0];
     if (!He43ti[kSet]) allocate_rows();
-    const int n = static_cast<int>(xi.size());
+    const int n = static_cast<int>(cumulative.size());
     MNHensteps[kSet] = n;
     MNHe43[kSet] = 1;
     He43R1[kSet] = kRadiusUm;
@@ -54,7 +44,7 @@ void fit_schedule(const std::vector<double>& xi)
     MHe43alpha[kSet] = 1.0f;
     double before = 0.0;
     for (int i = 1; i <= n; i++) {
-        const double F = sphere_fraction(xi[i - 1]);
+        const double F = cumulative[i - 1];
         He43ti[kSet][i] = 1800.0;
         He43tem[kSet][i] = 473.15 + 25.0 * i;
         He3[kSet][i] = F;
@@ -67,9 +57,11 @@ void fit_schedule(const std::vector<double>& xi)
     }
     He3total[kSet] = before * 1e6;
     BeginHe43Setup();
+    // The first search starts at the diffusivity that releases the first
+    // fraction from a uniform sphere at short times, F = 6 sqrt(D t / (pi a^2)).
     const double a = kRadiusUm * 1e-6;
-    const double D1 = xi[0] * a * a / 1800.0;
-    HeStepHeat_diff(3.0 * D1 * std::exp(100000.0 / (8.31451 * He43tem[kSet][1])), 100000.0, kSet);
+    const double D1 = M_PI * std::pow(cumulative[0] / 6.0, 2) * a * a / 1800.0;
+    HeStepHeat_diff(D1 * std::exp(100000.0 / (8.31451 * He43tem[kSet][1])), 100000.0, kSet);
 }
 
 // A grain's profile: steady production with a zero rim, lowered towards the
@@ -101,11 +93,11 @@ void run(benchmark::State& state, const std::vector<double>& xi)
 // First steps of 0.2 % and 12 % of the 3He; both end near 95 %.
 void BM_He43PredictionSmallFirstStep(benchmark::State& state)
 {
-    run(state, {3.5e-7, 2.8e-6, 2.5e-5, 1.8e-4, 1.1e-3, 4.5e-3, 0.035, 0.26});
+    run(state, {0.002, 0.0057, 0.017, 0.045, 0.11, 0.21, 0.53, 0.95});
 }
 void BM_He43PredictionUniformGrid(benchmark::State& state)
 {
-    run(state, {1.3e-3, 4.5e-3, 0.012, 0.025, 0.05, 0.1, 0.17, 0.26});
+    run(state, {0.12, 0.21, 0.33, 0.46, 0.61, 0.77, 0.89, 0.95});
 }
 
 }  // namespace
