@@ -843,7 +843,10 @@ void predict_ratios(int s, double a, double* rPrev, double* wPrev)
         sf.t = He43ti[s][k + 1];
         prepare_step(sf, rPrev, wPrev, k == 0 ? StepStart::Grain : StepStart::Degassed);
         degas_step(sf, He3diff[s][k + 1], He43SHORT[s][k + 1], wNew);
-        hold_within_start(sf, wNew);
+        // Unlike the 3He, which only falls, the 4He of a grain with a rich
+        // rim also moves inwards, and rises there: only what falls below 0 is
+        // held.
+        for (int j = 0; j <= HE43_INTERVALS; j++) wNew[j] = std::fmax(wNew[j], 0.0);
         const double d4 = sf.Hstart - he43_content(sf.r, wNew, HE43_INTERVALS);
         const double d3 = del3HeF[s][k + 1];
         RHe43total[s][k + 1] = (d3 > 0.0 && Rtotal_av[s] > 0.0) ? (d4 / d3) / Rtotal_av[s] : RHe43total[s][k];

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -339,28 +340,43 @@ double moment_sin(int p, double k, double lo, double hi)
 
 constexpr int kExactModes = 20000;
 
-// Stages of a grain's history: duration T (any unit; the production rate is
-// 1 per unit) and dimensionless diffusion time xi = D T / a^2.
+// Stages of a grain's history: duration T (any unit; the production rate
+// has its unit) and dimensionless diffusion time xi = D T / a^2.
 struct Stage {
     double T, xi;
 };
 
-// An apatite whose He is made with alpha ejection (stopping distance s of
-// the radius: the share kept at rho > 1 - s is 1/2 + (1 - rho^2 - s^2) /
-// (4 s rho), Farley et al. 1996), through the given stages. Each stage sets
-// every mode to b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi),
-// lambda = (n pi)^2, P the mode of the production.
-SineProfile grain_profile(double s, const std::vector<Stage>& stages)
+// Mode n of a production rate p(rho): 2 Int rho p sin(k rho), k = n pi.
+using ProductionMode = std::function<double(double k)>;
+
+// He made with alpha ejection over the share s of the radius: the share kept
+// at rho > 1 - s is 1/2 + (1 - rho^2 - s^2) / (4 s rho) (Farley et al. 1996).
+ProductionMode alpha_ejected(double s)
 {
-    SineProfile p;
-    for (int n = 1; n <= kExactModes; n++) {
-        const double k = n * kPi, lambda = k * k;
-        // rho times the production rate, integrated against sin(k rho), doubled.
+    return [s](double k) {
         const double inner = moment_sin(1, k, 0.0, 1.0 - s);
         const double outer = 0.5 * moment_sin(1, k, 1.0 - s, 1.0) +
                              ((1.0 - s * s) * moment_sin(0, k, 1.0 - s, 1.0) - moment_sin(2, k, 1.0 - s, 1.0)) /
                                  (4.0 * s);
-        const double P = 2.0 * (inner + outer);
+        return 2.0 * (inner + outer);
+    };
+}
+
+// A grain whose rim, beyond rho = 0.85, makes He four times as fast as its core.
+ProductionMode rich_rim()
+{
+    return [](double k) { return 2.0 * (moment_sin(1, k, 0.0, 0.85) + 4.0 * moment_sin(1, k, 0.85, 1.0)); };
+}
+
+// A grain's He after the given stages of production and diffusion: each sets
+// every mode to b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi),
+// lambda = (n pi)^2, P the mode of the production.
+SineProfile grain_profile(const ProductionMode& production, const std::vector<Stage>& stages)
+{
+    SineProfile p;
+    for (int n = 1; n <= kExactModes; n++) {
+        const double k = n * kPi, lambda = k * k;
+        const double P = production(k);
         double b = 0.0;
         for (const Stage& st : stages) {
             const double x = lambda * st.xi;
@@ -469,20 +485,31 @@ TEST_F(StepHeatFit, UniformProfileGivesOneInEveryStep)
     }
 }
 
-TEST_F(StepHeatFit, AlphaEjectedGrainMatchesExactDiffusion)
+TEST_F(StepHeatFit, GrainProfilesMatchExactDiffusion)
 {
-    // An apatite of 62.5 um after two histories: the cooler second stage
-    // leaves a layer depleted over some 14 and some 4 node intervals of the
-    // grain's grid (sqrt(xi) of the radius). Small first steps release the 4He
-    // of the outer 0.1 um, where the profile is known only by its nodes.
-    for (double coolXi : {5e-3, 5e-4}) {
-        const SineProfile p = grain_profile(20.0 / 62.5, {{1.0, 0.5}, {2.0, coolXi}});
+    // Apatites of 62.5 um after a hot and a cooler stage: the cooler stage
+    // leaves a layer depleted over some 14 or some 4 node intervals of the
+    // grain's grid (sqrt(xi) of the radius); small first steps release the
+    // 4He of the outer 0.1 um, where the profile is known only by its nodes.
+    // A grain with a rich rim holds most of its He off its centre.
+    struct Grain {
+        const char* name;
+        ProductionMode production;
+        std::vector<Stage> stages;
+    };
+    const Grain grains[] = {
+        {"alpha-ejected, deep layer", alpha_ejected(20.0 / 62.5), {{1.0, 0.5}, {2.0, 5e-3}}},
+        {"alpha-ejected, shallow layer", alpha_ejected(20.0 / 62.5), {{1.0, 0.5}, {2.0, 5e-4}}},
+        {"rich rim", rich_rim(), {{1.0, 1e-3}}},
+    };
+    for (const Grain& g : grains) {
+        const SineProfile p = grain_profile(g.production, g.stages);
         const std::vector<double> nodes = nodes_of(p);
         for (const Schedule& sc : kSchedules) {
             const Experiment e = schedule_of(sc.cumulative);
             ASSERT_EQ(fit(0, e), 0) << sc.name;
             HeStepHeatProfile(0, nodes.data());
-            expect_exact_ratios(e, exact_ratios(p, e), std::string(sc.name) + ", cool stage " + std::to_string(coolXi));
+            expect_exact_ratios(e, exact_ratios(p, e), std::string(g.name) + ", " + sc.name);
         }
     }
 }
@@ -512,7 +539,7 @@ TEST_F(StepHeatedApatite, GrainModelRatiosMatchExactDiffusion)
     // the He at a constant rate (the parents decay by less than 1 % in 50 Myr).
     const double a = 62.5e-6, S = 20e-6, Do = 5e-3, Ea = 138000.0, celsius = 15.0, Myr = 50.0;
     const double D = Do * std::exp(-Ea / (8.31451 * (celsius + 273.15)));
-    const SineProfile p = grain_profile(S / a, {{1.0, D * Myr * 3.15576e13 / (a * a)}});
+    const SineProfile p = grain_profile(alpha_ejected(S / a), {{1.0, D * Myr * 3.15576e13 / (a * a)}});
     for (const Schedule& sc : kSchedules) {
         // A first step past 10 % runs on the uniform grid from the start,
         // which resolves a layer of three intervals to some 0.6 % only.
