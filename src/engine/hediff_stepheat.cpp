@@ -464,12 +464,12 @@ struct Evaluation {
     double w[HE43_NODES] = {};
 };
 
-// Natural spline through a profile, evaluated anywhere inside the grain; the
-// ends of the grain take the profile's end values. A degassed profile is
-// splined through nodes 0..199 only: its rim node, forced to zero, would make
-// it ring. A grain's profile before the first step is splined through its
-// rim as well: on the uniform grid the last interval is wider than the rim
-// layer that small first steps release.
+// Cubic spline through a profile, evaluated anywhere inside the grain; the
+// ends of the grain take the profile's end values. A degassed profile gets
+// the natural spline through nodes 0..199 only: its rim node, forced to
+// zero, would make it ring. A grain's profile before the first step is
+// splined through its rim as well: on the uniform grid the last interval is
+// wider than the rim layer that small first steps release.
 struct ProfileSpline {
     double x[HE43_NODES + 1], y[HE43_NODES + 1], y2[HE43_NODES + 1];
     double centre, rim, a;
