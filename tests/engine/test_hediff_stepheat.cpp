@@ -338,6 +338,9 @@ double moment_sin(int p, double k, double lo, double hi)
     return F(hi) - F(lo);
 }
 
+// Modes of the exact profiles: the grains' modes fall as n^-3, so the
+// dropped ones change neither a node nor the release of a 0.1 % step by 1e-5
+// of itself.
 constexpr int kExactModes = 20000;
 
 // Stages of a grain's history: duration T (any unit; the production rate
@@ -535,8 +538,9 @@ TEST_F(StepHeatedApatite, GrainModelRatiosMatchExactDiffusion)
 {
     // Sample Rk2: an apatite sphere of 62.5 um with 20 ppm U and 40 ppm Th,
     // its He ejected over 20 um, held at 15 C for 50 Myr with the undamaged
-    // diffusivity: a layer some 0.9 um deep (three node intervals) has lost He. The exact side makes
-    // the He at a constant rate (the parents decay by less than 1 % in 50 Myr).
+    // diffusivity: a layer some 0.9 um deep (three node intervals) has lost
+    // He. The exact side makes the He at a constant rate (the parents decay
+    // by less than 1 % in 50 Myr).
     const double a = 62.5e-6, S = 20e-6, Do = 5e-3, Ea = 138000.0, celsius = 15.0, Myr = 50.0;
     const double D = Do * std::exp(-Ea / (8.31451 * (celsius + 273.15)));
     const SineProfile p = grain_profile(alpha_ejected(S / a), {{1.0, D * Myr * 3.15576e13 / (a * a)}});
