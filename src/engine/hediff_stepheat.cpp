@@ -441,7 +441,14 @@ struct StepFit {
     double Hstart;                   // content of the starting profile
     double r[HE43_NODES];            // grid of the step
     double w0[HE43_NODES];           // starting profile on it
-    std::vector<double> fine;        // starting profile on the interpolation grid
+    // The start as level + rest: the first step degasses its uniform part
+    // `level` by the closed-form uniform solution (as the fit degasses the
+    // 3He) and the rest, which vanishes at the rim, by the general one.
+    // Later steps have level 0 and rest = w0.
+    double level = 0.0;
+    bool hasRest = false;
+    double rest[HE43_NODES];
+    std::vector<double> fine;        // rest on the interpolation grid
     FineProfile fp{nullptr, 0, 0.0};
     const SeriesTables* tables = nullptr;  // series tables of the step's grid
     int clampRises = 0;              // last allowed repeat: hold rising nodes instead
@@ -457,20 +464,35 @@ struct Evaluation {
     double w[HE43_NODES] = {};
 };
 
-// Natural spline through nodes 0..199 of a profile (the rim node, forced to
-// zero, would make it ring), evaluated anywhere inside the grain; the ends
-// of the grain take the profile's end values.
+// Cubic spline through a profile, evaluated anywhere inside the grain; the
+// ends of the grain take the profile's end values. A degassed profile gets
+// the natural spline through nodes 0..199 only: its rim node, forced to
+// zero, would make it ring. A grain's profile before the first step is
+// splined through its rim as well: on the uniform grid the last interval is
+// wider than the rim layer that small first steps release.
 struct ProfileSpline {
     double x[HE43_NODES + 1], y[HE43_NODES + 1], y2[HE43_NODES + 1];
     double centre, rim, a;
+    int points = HE43_INTERVALS;
 
-    void fit(const double* r, const double* w, double radius)
+    void fit(const double* r, const double* w, double radius, bool throughRim)
     {
-        for (int j = 0; j < HE43_INTERVALS; j++) {
+        points = throughRim ? HE43_NODES : HE43_INTERVALS;
+        for (int j = 0; j < points; j++) {
             x[j + 1] = r[j];
             y[j + 1] = w[j];
         }
-        spline(x, y, HE43_INTERVALS, 1.0e30, 1.0e30, y2);
+        if (throughRim) {
+            // Flat at the centre (spherical symmetry); at the rim the slope of
+            // the cubic through the last four nodes, which decides what a
+            // thin first step releases.
+            const int n = HE43_INTERVALS;
+            const double h = r[n] - r[n - 1];
+            const double rimSlope = (11.0 * w[n] - 18.0 * w[n - 1] + 9.0 * w[n - 2] - 2.0 * w[n - 3]) / (6.0 * h);
+            spline(x, y, points, 0.0, rimSlope, y2);
+        } else {
+            spline(x, y, points, 1.0e30, 1.0e30, y2);
+        }
         centre = w[0];
         rim = w[HE43_INTERVALS];
         a = radius;
@@ -480,7 +502,7 @@ struct ProfileSpline {
         if (radius <= 0.0) return centre;
         if (radius >= a) return rim;
         double v;
-        splint(x, y, y2, HE43_INTERVALS, radius, &v);
+        splint(x, y, y2, points, radius, &v);
         return v;
     }
     // Values at i h for i = 1..N-1, inside the grain: the same cubic as
@@ -490,7 +512,7 @@ struct ProfileSpline {
         int klo = 1;
         for (int i = 1; i < N; i++) {
             const double xi = i * h;
-            while (klo < HE43_INTERVALS - 1 && x[klo + 1] <= xi) klo++;
+            while (klo < points - 1 && x[klo + 1] <= xi) klo++;
             const int khi = klo + 1;
             const double span = x[khi] - x[klo];
             const double A = (x[khi] - xi) / span, B = (xi - x[klo]) / span;
@@ -512,32 +534,60 @@ void interpolate_start(StepFit& sf, ProfileSpline& sp, int N)
     sf.fp = FineProfile{sf.fine.data(), N, h, 1};
 }
 
+// The profile after the step at diffusivity D, on the step's grid, by the
+// short-time form when forced or when the series would need more than 50
+// terms; the centre takes node 1's value and the rim is 0. The 3He fit and
+// the 4He prediction both degas through here, so that the two releases of a
+// step carry the same discretisation. Returns whether the short-time form
+// was used (for no time at all: whether it was forced).
+int degas_step(const StepFit& sf, double D, int forceShort, double* w)
+{
+    const double Dt = D * sf.t;
+    double e[kMaxFactors];
+    const int terms = (Dt > 0.0 && !forceShort) ? he43_series_terms(D, sf.t, sf.a, e) : 0;
+    int usedShort = forceShort;
+    if (!(Dt > 0.0)) {
+        for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = sf.w0[j];
+    } else {
+        usedShort = (terms == 0);
+        if (sf.level != 0.0) {
+            if (usedShort)
+                short_uniform(sf.r, sf.level, sf.a, Dt, w);
+            else
+                series_uniform(sf.level, e, terms, *sf.tables, w);
+        }
+        if (sf.hasRest) {
+            double g[HE43_NODES];
+            if (usedShort)
+                short_general(sf.r, sf.fp, sf.a, Dt, g);
+            else
+                series_general(sf.r, sf.rest, sf.a, e, terms, *sf.tables, g);
+            for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = (sf.level != 0.0) ? w[j] + g[j] : g[j];
+        } else if (sf.level == 0.0) {
+            for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = 0.0;
+        }
+    }
+    w[0] = w[1];
+    w[HE43_INTERVALS] = 0.0;
+    return usedShort;
+}
+
+// Nothing is created by diffusion: every node is held within [0, start], so
+// the modelled release of a step is never negative.
+void hold_within_start(const StepFit& sf, double* w)
+{
+    for (int j = 0; j <= HE43_INTERVALS; j++) {
+        if (w[j] > sf.w0[j]) w[j] = sf.w0[j];
+        if (w[j] < 0.0) w[j] = 0.0;
+    }
+}
+
 Evaluation evaluate_step(StepFit& sf, double D)
 {
     Evaluation ev;
-    const double Dt = D * sf.t;
-    const int uniformStart = (sf.k == 0);
     const int forceShort = (sf.k < sf.K) || sf.shortUsed;
-    double e[kMaxFactors];
-    const int terms = (Dt > 0.0 && !forceShort) ? he43_series_terms(D, sf.t, sf.a, e) : 0;
-    if (!(Dt > 0.0)) {
-        for (int j = 0; j <= HE43_INTERVALS; j++) ev.w[j] = sf.w0[j];
-        ev.usedShort = forceShort;
-    } else if (terms == 0) {
-        ev.usedShort = 1;
-        sf.shortUsed = 1;
-        if (uniformStart)
-            short_uniform(sf.r, 1.0, sf.a, Dt, ev.w);
-        else
-            short_general(sf.r, sf.fp, sf.a, Dt, ev.w);
-    } else {
-        if (uniformStart)
-            series_uniform(1.0, e, terms, *sf.tables, ev.w);
-        else
-            series_general(sf.r, sf.w0, sf.a, e, terms, *sf.tables, ev.w);
-    }
-    ev.w[0] = ev.w[1];
-    ev.w[HE43_INTERVALS] = 0.0;
+    ev.usedShort = degas_step(sf, D, forceShort, ev.w);
+    if (ev.usedShort && D * sf.t > 0.0) sf.shortUsed = 1;
     for (int j = 0; j < HE43_INTERVALS; j++) {
         if (ev.w[j] > sf.w0[j] + kRiseTol && !sf.clampRises) {
             ev.problem = 1;
@@ -547,12 +597,7 @@ Evaluation evaluate_step(StepFit& sf, double D)
             return ev;
         }
     }
-    // Nothing is created by diffusion: hold every node within [0, start], so
-    // the modelled release of a step is never negative.
-    for (int j = 0; j <= HE43_INTERVALS; j++) {
-        if (ev.w[j] > sf.w0[j]) ev.w[j] = sf.w0[j];
-        if (ev.w[j] < 0.0) ev.w[j] = 0.0;
-    }
+    hold_within_start(sf, ev.w);
     ev.H = he43_content(sf.r, ev.w, HE43_INTERVALS);
     // Released fractions are counted against the unit content of the grid
     // they are computed on, so that the grid's own quadrature error cancels.
@@ -649,12 +694,31 @@ void write_problem_lines(FILE* f, const StepFit& sf, const Evaluation& ev)
     std::fprintf(f, "Repeat\n");
 }
 
+// How the start of a step is given.
+enum class StepStart {
+    Unit,       // the fit's first step: 1 everywhere, no interpolation
+    Grain,      // the prediction's first step: a grain's profile, its rim the surface's concentration
+    Degassed,   // the profile a previous step left, its rim forced to 0
+};
+
+// Splits the first step's start into its rim value and the rest (see StepFit).
+void split_first_start(StepFit& sf, int N)
+{
+    sf.level = sf.w0[HE43_INTERVALS];
+    sf.hasRest = false;
+    for (int j = 0; j <= HE43_INTERVALS; j++) {
+        sf.rest[j] = sf.w0[j] - sf.level;
+        if (sf.rest[j] != 0.0) sf.hasRest = true;
+    }
+    for (int i = 0; i <= N; i++) sf.fine[i] -= sf.level;
+}
+
 // Sets the grid, starting profile and interpolation grid of step k.
 // rPrev/wPrev: the profile carried from the previous step and its grid, moved
-// onto the step's grid when that changes. uniformStart: the fit's first step,
-// which starts from 1 everywhere and needs no interpolation.
-void prepare_step(StepFit& sf, double* rPrev, double* wPrev, bool uniformStart)
+// onto the step's grid when that changes.
+void prepare_step(StepFit& sf, double* rPrev, double* wPrev, StepStart start)
 {
+    const bool uniformStart = (start == StepStart::Unit);
     const int k = sf.k, K = sf.K;
     if (k <= K) {
         uniform_grid(sf.a, sf.r);
@@ -663,18 +727,18 @@ void prepare_step(StepFit& sf, double* rPrev, double* wPrev, bool uniformStart)
         std::memcpy(sf.r, rPrev, sizeof sf.r);
     }
     sf.tables = &grid_tables(k < K);
+    int N = HE43_INTERVALS;
     if (uniformStart) {
         unit_profile(wPrev);
         std::memcpy(rPrev, sf.r, sizeof sf.r);
     } else {
-        int N = HE43_INTERVALS;
         if (k != K) {
             const double last = sf.r[HE43_INTERVALS] - sf.r[HE43_INTERVALS - 1];
             const double ratio = sf.a / last;
             N = ratio < kMaxFineIntervals ? static_cast<int>(ratio) + 1 : kMaxFineIntervals;
         }
         static ProfileSpline sp;
-        sp.fit(rPrev, wPrev, sf.a);
+        sp.fit(rPrev, wPrev, sf.a, start == StepStart::Grain);
         interpolate_start(sf, sp, N);
         if (std::memcmp(rPrev, sf.r, sizeof sf.r) != 0) {
             // The grid changes (the refined grid starts or ends here): carry
@@ -684,6 +748,16 @@ void prepare_step(StepFit& sf, double* rPrev, double* wPrev, bool uniformStart)
         }
     }
     std::memcpy(sf.w0, wPrev, sizeof sf.w0);
+    if (uniformStart) {
+        sf.level = 1.0;
+        sf.hasRest = false;
+    } else if (start == StepStart::Grain) {
+        split_first_start(sf, N);
+    } else {
+        sf.level = 0.0;
+        sf.hasRest = true;
+        std::memcpy(sf.rest, sf.w0, sizeof sf.rest);
+    }
     sf.unitContent = unit_content_on(sf.r);
     sf.Hstart = he43_content(sf.r, sf.w0, HE43_INTERVALS);
 }
@@ -735,12 +809,13 @@ SearchResult fit_step(StepFit& sf, double D0, FILE* f)
 
 namespace {
 
-// The grain model's profile with a zero rim, divided by its centre value (by
-// its largest value when the centre holds no He).
+// The grain model's profile divided by its centre value (by its largest
+// value when the centre holds no He). Its rim node is the concentration at
+// the surface before the first step, as the 3He's 1 is: a grain that never
+// lost He keeps it (the grain model's rim then follows its neighbour).
 void relative_4he_profile(const double* profile, double* w)
 {
     for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = profile[j];
-    w[HE43_INTERVALS] = 0.0;
     double scale = w[0];
     if (!(scale > 0.0)) {
         scale = 0.0;
@@ -749,35 +824,12 @@ void relative_4he_profile(const double* profile, double* w)
     for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = scale > 0.0 ? w[j] / scale : 0.0;
 }
 
-// The profile after one step of the prediction, by the fit's diffusivity;
-// it never rises above its start nor falls below 0.
-void degas_4he_step(const StepFit& sf, double D, int forceShort, double* w)
-{
-    const double Dt = D * sf.t;
-    double e[kMaxFactors];
-    const int terms = (Dt > 0.0 && !forceShort) ? he43_series_terms(D, sf.t, sf.a, e) : 0;
-    if (!(Dt > 0.0)) {
-        std::memcpy(w, sf.w0, sizeof sf.w0);
-    } else if (terms == 0) {
-        short_general(sf.r, sf.fp, sf.a, Dt, w);
-        if (w[1] > w[0]) w[0] = w[1];
-        if (w[0] > 1.0)
-            for (int j = HE43_INTERVALS; j >= 0; j--) w[j] /= w[0];
-    } else {
-        series_general(sf.r, sf.w0, sf.a, e, terms, *sf.tables, w);
-    }
-    w[HE43_INTERVALS] = 0.0;
-    if (w[1] > w[0]) w[0] = w[1];
-    for (int j = 0; j <= HE43_INTERVALS; j++) {
-        if (w[j] > sf.w0[j]) w[j] = sf.w0[j];
-        if (w[j] < 0.0) w[j] = 0.0;
-    }
-}
-
-// RHe43total of every step. The 4He is degassed on the grids the 3He fit used
-// (refined towards the rim until the switch step), so that both releases of
-// a step carry the same discretisation. Static: the interpolation buffer is
-// kept from call to call.
+// RHe43total of every step. The 4He is degassed as the 3He was fitted: on
+// the fit's grids (refined towards the rim until the switch step), its
+// uniform part through the first step by the same closed form, and each step
+// by the fit's diffusivity and form, so that a profile shaped like the 3He
+// is released as the 3He was. Static: the interpolation buffer is kept from
+// call to call.
 void predict_ratios(int s, double a, double* rPrev, double* wPrev)
 {
     static StepFit sf;
@@ -789,8 +841,12 @@ void predict_ratios(int s, double a, double* rPrev, double* wPrev)
     for (int k = 0; k < MNHensteps[s]; k++) {
         sf.k = k;
         sf.t = He43ti[s][k + 1];
-        prepare_step(sf, rPrev, wPrev, false);
-        degas_4he_step(sf, He3diff[s][k + 1], He43SHORT[s][k + 1], wNew);
+        prepare_step(sf, rPrev, wPrev, k == 0 ? StepStart::Grain : StepStart::Degassed);
+        degas_step(sf, He3diff[s][k + 1], He43SHORT[s][k + 1], wNew);
+        // Unlike the 3He, which only falls, the 4He of a grain with a rich
+        // rim also moves inwards, and rises there: only what falls below 0 is
+        // held.
+        for (int j = 0; j <= HE43_INTERVALS; j++) wNew[j] = std::fmax(wNew[j], 0.0);
         const double d4 = sf.Hstart - he43_content(sf.r, wNew, HE43_INTERVALS);
         const double d3 = del3HeF[s][k + 1];
         RHe43total[s][k + 1] = (d3 > 0.0 && Rtotal_av[s] > 0.0) ? (d4 / d3) / Rtotal_av[s] : RHe43total[s][k];
@@ -894,7 +950,7 @@ int HeStepHeat_diff(double Do, double Ea, int s)
         sf.t = He43ti[s][k + 1];
         sf.target = He3[s][k + 1];
         sf.Fbefore = FHe3total[s][k];
-        prepare_step(sf, rPrev, wPrev, k == 0);
+        prepare_step(sf, rPrev, wPrev, k == 0 ? StepStart::Unit : StepStart::Degassed);
         const SearchResult res = fit_step(sf, starting_diffusivity(s, k, Do, Ea, sf.a, sf.t), f);
         He3diff[s][k + 1] = res.bestD;
         He43SHORT[s][k + 1] = res.best.usedShort;

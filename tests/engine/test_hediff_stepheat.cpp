@@ -2,6 +2,7 @@
 // 4He/3He ratios, the two step-heating files and the "43" companion reader.
 #include "hediff_stepheat.h"
 #include "he43_rows.h"
+#include "he_grain_fixture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,6 +293,269 @@ TEST_F(StepHeatFit, StepWithoutModelledReleaseCarriesThePreviousRatio)
     std::vector<double> uniform(HE43_NODES, 1.0);
     HeStepHeatProfile(0, uniform.data());
     EXPECT_EQ(RHe43total[0][5], RHe43total[0][4]);
+}
+
+// ---- The prediction against an exact diffusion calculation ------------------------
+
+// A spherically symmetric profile f(rho), rho = r/a, as the sine series of
+// u = rho f: u(rho) = sum_n b[n] sin(n pi rho). Each mode only decays, by
+// exp(-n^2 pi^2 xi), so the series degasses it exactly through any schedule.
+struct SineProfile {
+    std::vector<double> b;  // b[n - 1]
+
+    // The grain's content, 3 Int rho^2 f d rho, at dimensionless time xi
+    // (1 for a uniform grain at xi = 0).
+    double content(double xi) const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < b.size(); i++) {
+            const double n = static_cast<double>(i + 1);
+            const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+            sum += b[i] * sign / (n * kPi) * std::exp(-n * n * kPi * kPi * xi);
+        }
+        return 3.0 * sum;
+    }
+    double value(double rho) const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < b.size(); i++) {
+            const double k = (i + 1) * kPi;
+            sum += b[i] * (rho > 0.0 ? std::sin(k * rho) / rho : k);
+        }
+        return sum;
+    }
+};
+
+// Int_lo^hi rho^p sin(k rho) d rho for p = 0, 1, 2, from the antiderivatives.
+double moment_sin(int p, double k, double lo, double hi)
+{
+    auto F = [p, k](double x) {
+        const double s = std::sin(k * x), c = std::cos(k * x);
+        if (p == 0) return -c / k;
+        if (p == 1) return s / (k * k) - x * c / k;
+        return -x * x * c / k + 2.0 * x * s / (k * k) + 2.0 * c / (k * k * k);
+    };
+    return F(hi) - F(lo);
+}
+
+// Modes of the exact profiles: the grains' modes fall as n^-3, so the
+// dropped ones change neither a node nor the release of a 0.1 % step by 1e-5
+// of itself.
+constexpr int kExactModes = 20000;
+
+// Stages of a grain's history: duration T (any unit; the production rate
+// has its unit) and dimensionless diffusion time xi = D T / a^2.
+struct Stage {
+    double T, xi;
+};
+
+// Mode n of a production rate p(rho): 2 Int rho p sin(k rho), k = n pi.
+using ProductionMode = std::function<double(double k)>;
+
+// He made with alpha ejection over the share s of the radius: the share kept
+// at rho > 1 - s is 1/2 + (1 - rho^2 - s^2) / (4 s rho) (Farley et al. 1996).
+ProductionMode alpha_ejected(double s)
+{
+    return [s](double k) {
+        const double inner = moment_sin(1, k, 0.0, 1.0 - s);
+        const double outer = 0.5 * moment_sin(1, k, 1.0 - s, 1.0) +
+                             ((1.0 - s * s) * moment_sin(0, k, 1.0 - s, 1.0) - moment_sin(2, k, 1.0 - s, 1.0)) /
+                                 (4.0 * s);
+        return 2.0 * (inner + outer);
+    };
+}
+
+// A grain whose rim, beyond rho = 0.85, makes He four times as fast as its core.
+ProductionMode rich_rim()
+{
+    return [](double k) { return 2.0 * (moment_sin(1, k, 0.0, 0.85) + 4.0 * moment_sin(1, k, 0.85, 1.0)); };
+}
+
+// A grain's He after the given stages of production and diffusion: each sets
+// every mode to b e^(-lambda xi) + P T (1 - e^(-lambda xi)) / (lambda xi),
+// lambda = (n pi)^2, P the mode of the production.
+SineProfile grain_profile(const ProductionMode& production, const std::vector<Stage>& stages)
+{
+    SineProfile p;
+    for (int n = 1; n <= kExactModes; n++) {
+        const double k = n * kPi, lambda = k * k;
+        const double P = production(k);
+        double b = 0.0;
+        for (const Stage& st : stages) {
+            const double x = lambda * st.xi;
+            b = b * std::exp(-x) + P * st.T * (-std::expm1(-x)) / x;
+        }
+        p.b.push_back(b);
+    }
+    return p;
+}
+
+// The dimensionless time at which a uniform sphere has released F.
+double time_of_fraction(double F)
+{
+    double lo = 0.0, hi = 2.0;
+    for (int i = 0; i < 200; i++) {
+        const double mid = 0.5 * (lo + hi);
+        (sphere_fraction(mid) < F ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Eight steps of 30 minutes on a grain of 62.5 um whose 3He releases reach
+// the given cumulative fractions.
+Experiment schedule_of(const std::vector<double>& cumulative)
+{
+    Experiment e{62.5, 1800.0, {}};
+    double before = 0.0;
+    for (double F : cumulative) {
+        const double xi = time_of_fraction(F);
+        e.xi.push_back(xi - before);
+        before = xi;
+    }
+    return e;
+}
+
+struct Schedule {
+    const char* name;
+    std::vector<double> cumulative;
+};
+
+const Schedule kSchedules[] = {
+    {"first step 0.1 %", {0.001, 0.01, 0.04, 0.1, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 0.2 %", {0.002, 0.01, 0.03, 0.08, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 0.8 %", {0.008, 0.02, 0.05, 0.1, 0.2, 0.4, 0.7, 0.95}},
+    {"first step 1 %", {0.01, 0.03, 0.06, 0.12, 0.25, 0.45, 0.7, 0.95}},
+    {"first step 2 %", {0.02, 0.05, 0.1, 0.18, 0.3, 0.5, 0.75, 0.95}},
+    {"first step 5 %", {0.05, 0.12, 0.2, 0.3, 0.45, 0.6, 0.8, 0.95}},
+    {"first step 12 %", {0.12, 0.25, 0.4, 0.55, 0.7, 0.8, 0.9, 0.95}},  // the uniform grid throughout
+};
+
+// The exact ratio of step k + 1: its share of the 4He over its share of the 3He.
+std::vector<double> exact_ratios(const SineProfile& p, const Experiment& e)
+{
+    std::vector<double> ratios;
+    const double total = p.content(0.0);
+    double xi = 0.0;
+    for (size_t k = 0; k < e.xi.size(); k++) {
+        const double next = xi + e.xi[k];
+        const double he4 = (p.content(xi) - p.content(next)) / total;
+        const double he3 = sphere_fraction(next) - sphere_fraction(xi);
+        ratios.push_back(he4 / he3);
+        xi = next;
+    }
+    return ratios;
+}
+
+std::vector<double> nodes_of(const SineProfile& p)
+{
+    std::vector<double> w(HE43_NODES);
+    for (int j = 0; j <= HE43_INTERVALS; j++) w[j] = p.value(static_cast<double>(j) / HE43_INTERVALS);
+    w[HE43_INTERVALS] = 0.0;  // the series is 0 at the rim
+    return w;
+}
+
+// A step releasing at least 3 % of the 3He is predicted within 0.5 %, one
+// releasing at least 0.1 % within 5 %.
+void expect_exact_ratios(const Experiment& e, const std::vector<double>& exact, const std::string& what)
+{
+    double before = 0.0;
+    for (int i = 1; i <= static_cast<int>(e.xi.size()); i++) {
+        const double released = e.cumulative(i - 1) - before;
+        before = e.cumulative(i - 1);
+        const double tolerance = released >= 0.03 ? 0.005 : 0.05;
+        EXPECT_NEAR(RHe43total[0][i], exact[i - 1], tolerance * exact[i - 1])
+            << what << ", step " << i << " releasing " << 100.0 * released << " % of the 3He";
+    }
+}
+
+TEST_F(StepHeatFit, UniformProfileGivesOneInEveryStep)
+{
+    // A 4He profile shaped like the 3He is released as the 3He is: by the
+    // fit itself, and by a fit taken back from the step-heating file.
+    std::vector<double> uniform(HE43_NODES, 1.0);
+    for (const Schedule& sc : kSchedules) {
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        for (const char* how : {"fitted", "taken back"}) {
+            if (std::string(how) == "taken back") {
+                load_experiment(0, e);
+                ASSERT_EQ(ReadHe43RerunBlock(dir_.path("43HeDiffRERUN.txt").c_str(), 0), 0) << sc.name;
+            }
+            HeStepHeatProfile(0, uniform.data());
+            for (int i = 1; i <= static_cast<int>(e.xi.size()); i++)
+                EXPECT_NEAR(RHe43total[0][i], 1.0, 0.005) << sc.name << ", " << how << ", step " << i;
+        }
+    }
+}
+
+TEST_F(StepHeatFit, GrainProfilesMatchExactDiffusion)
+{
+    // Apatites of 62.5 um after a hot and a cooler stage: the cooler stage
+    // leaves a layer depleted over some 14 or some 4 node intervals of the
+    // grain's grid (sqrt(xi) of the radius); small first steps release the
+    // 4He of the outer 0.1 um, where the profile is known only by its nodes.
+    // A grain with a rich rim holds most of its He off its centre.
+    struct Grain {
+        const char* name;
+        ProductionMode production;
+        std::vector<Stage> stages;
+    };
+    const Grain grains[] = {
+        {"alpha-ejected, deep layer", alpha_ejected(20.0 / 62.5), {{1.0, 0.5}, {2.0, 5e-3}}},
+        {"alpha-ejected, shallow layer", alpha_ejected(20.0 / 62.5), {{1.0, 0.5}, {2.0, 5e-4}}},
+        {"rich rim", rich_rim(), {{1.0, 1e-3}}},
+    };
+    for (const Grain& g : grains) {
+        const SineProfile p = grain_profile(g.production, g.stages);
+        const std::vector<double> nodes = nodes_of(p);
+        for (const Schedule& sc : kSchedules) {
+            const Experiment e = schedule_of(sc.cumulative);
+            ASSERT_EQ(fit(0, e), 0) << sc.name;
+            HeStepHeatProfile(0, nodes.data());
+            expect_exact_ratios(e, exact_ratios(p, e), std::string(g.name) + ", " + sc.name);
+        }
+    }
+}
+
+// The grain model hands its final profile to the prediction: what a run
+// plots as the calculated ratios.
+class StepHeatedApatite : public StepHeatFit {
+protected:
+    void SetUp() override
+    {
+        StepHeatFit::SetUp();
+        ResetHeSample(0, 1, closure_);
+    }
+    void TearDown() override
+    {
+        HeClosureTime[0] = nullptr;
+        StepHeatFit::TearDown();
+    }
+    float closure_[MAXHE + 1] = {};
+};
+
+TEST_F(StepHeatedApatite, GrainModelRatiosMatchExactDiffusion)
+{
+    // Sample Rk2: an apatite sphere of 62.5 um with 20 ppm U and 40 ppm Th,
+    // its He ejected over 20 um, held at 15 C for 50 Myr with the undamaged
+    // diffusivity: a layer some 0.9 um deep (three node intervals) has lost
+    // He. The exact side makes the He at a constant rate (the parents decay
+    // by less than 1 % in 50 Myr).
+    const double a = 62.5e-6, S = 20e-6, Do = 5e-3, Ea = 138000.0, celsius = 15.0, Myr = 50.0;
+    const double D = Do * std::exp(-Ea / (8.31451 * (celsius + 273.15)));
+    const SineProfile p = grain_profile(alpha_ejected(S / a), {{1.0, D * Myr * 3.15576e13 / (a * a)}});
+    for (const Schedule& sc : kSchedules) {
+        // A first step past 10 % runs on the uniform grid from the start,
+        // which resolves a layer of three intervals to some 0.6 % only.
+        if (sc.cumulative[0] >= 0.1) continue;
+        const Experiment e = schedule_of(sc.cumulative);
+        ASSERT_EQ(fit(0, e), 0) << sc.name;
+        std::vector<double> t = {Myr, 0.0}, T = {celsius, celsius};
+        get_he(0, 1, t.data(), T.data(), static_cast<float>(a), static_cast<float>(S), static_cast<float>(Do),
+               static_cast<float>(Ea), 0, 0, 0, 20.0, 40.0, 0.0, 20.0, 40.0, 0.0, 20.0 + 0.235 * 40.0, 0.83, 0.21,
+               0.0, nullptr);
+        expect_exact_ratios(e, exact_ratios(p, e), sc.name);
+    }
 }
 
 TEST_F(StepHeatFit, RefusesMissingOrOversizedStepData)
