@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>  // mkdtemp
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,11 +32,24 @@ void allocate_rows()
 // cumulative 3He fractions are `cumulative`.
 void fit_schedule(const std::vector<double>& cumulative)
 {
-    static std::string dir;
-    dir = (std::filesystem::temp_directory_path() / "bench_he43_run").string();
-    std::filesystem::create_directories(dir);
-    dir += "/";
-    myfoo = &dir[0];
+    // A directory of this process's own: two benchmark runs at once never
+    // share the fit's log. Removed when the process ends.
+    static char dir[] = "/tmp/corvane_bench_he43XXXXXX/";
+    static const bool made = [] {
+        dir[sizeof dir - 2] = '\0';
+        if (mkdtemp(dir) == nullptr) return false;
+        dir[sizeof dir - 2] = '/';
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
+        return true;
+    }();
+    if (!made) {
+        std::fprintf(stderr, "bench_he43: cannot make a scratch directory in /tmp\n");
+        std::exit(1);
+    }
+    myfoo = dir;
     if (!He43ti[kSet]) allocate_rows();
     const int n = static_cast<int>(cumulative.size());
     MNHensteps[kSet] = n;
