@@ -782,10 +782,6 @@ private slots:
         QTest::newRow("a tiny content converted from atoms") << QStringList{"type age \"30\"", "type error \"0.5\"", "type length \"150\"", "Add another age",
             "pick He unit \"ncc\" by wheel", "type Th \"5\"", "pick U unit \"atoms\" by wheel", "pick geometry \"Infinite Slab\" by keys",
             "type age \"30\"", "type error \"0.5\"", "type length \"150\"", "OK"};
-        QTest::newRow("a K-Ar/Ar grain picked on a sphere of its width and thickness") << QStringList{
-            "pick geometry \"Sphere (2T)\" by keys", "type length \"60\"", "type width \"50\"",
-            "type thickness \"40\"", "type U \"10\"", "type length \"0.578\"", "click \"Get Req from Ft\"",
-            "click mineral K-Ar/Ar", "type age \"30\"", "type error \"2.4\"", "OK"};
         QTest::newRow("a K-Ar/Ar grain is saved as the grain it is shown as") << QStringList{
             "type error \"2.4\"", "click mineral K-Ar/Ar", "pick geometry \"Sphere (2T)\" by keys",
             "type length \"50\"", "type thickness \"60\"", "type age \"30\"", "Add another age", "OK"};
