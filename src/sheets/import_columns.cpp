@@ -328,7 +328,7 @@ QString misnamedColumn(const Header &h, const Format &format)
         if (inUnit >= 0 && readsOf(format, columnNames()[inUnit].quantity)
             && readsOf(format, columnNames()[inUnit].quantity)->use != Use::NotRead) {
             const Quantity q = columnNames()[inUnit].quantity;
-            return QObject::tr("the column %1 gives a %2 in %3, a unit not read here: a %2 column is named %4. "
+            return QObject::tr("the column %1 holds its %2 in %3, a unit not read here: a %2 column is named %4. "
                                "Convert its values, or name the column by the unit they are in")
                 .arg(shown, quantityName(q), unit, acceptedNames(q));
         }

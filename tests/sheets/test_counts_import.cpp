@@ -894,16 +894,16 @@ private slots:
         // the column's spelling. Before, "Dp (nm)", "%Cl (ppm)" and "Etch
         // pit diam." were passed over with a notice and their values lost.
         refused("Dpar in nm", "E", "Ns|Ni|Dpar (nm)", "12|30|1500",
-                "line 6: the column \"Dpar (nm)\" gives a kinetic value in nm, a unit not read here: a "
+                "line 6: the column \"Dpar (nm)\" holds its kinetic value in nm, a unit not read here: a "
                 "kinetic value column is named Dpar, Dpar (µm), Mean Dpar,");
         refused("Cl in ppm", "E", "Ns|Ni|Cl ppm", "12|30|6000",
-                "line 6: the column \"Cl ppm\" gives a kinetic value in ppm, a unit not read here");
+                "line 6: the column \"Cl ppm\" holds its kinetic value in ppm, a unit not read here");
         refused("Dp in nm", "E", "Ns|Ni|Dp (nm)", "12|30|1500",
-                "line 6: the column \"Dp (nm)\" gives a kinetic value in nm, a unit not read here");
+                "line 6: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
         refused("%Cl in ppm", "E", "Ns|Ni|%Cl (ppm)", "12|30|6000",
-                "line 6: the column \"%Cl (ppm)\" gives a kinetic value in ppm, a unit not read here");
+                "line 6: the column \"%Cl (ppm)\" holds its kinetic value in ppm, a unit not read here");
         refused("Dpar_nm", "E", "Ns|Ni|Dpar_nm", "12|30|1500",
-                "line 6: the column \"Dpar_nm\" gives a kinetic value in nm, a unit not read here");
+                "line 6: the column \"Dpar_nm\" holds its kinetic value in nm, a unit not read here");
         refused("Ns total", "E", "Ns total|Ni|Dpar", "12|30|1.5",
                 "line 6: the column \"Ns total\" looks like a Ns column, but no name read here: a Ns column is "
                 "named Ns, #Ns, N_s, Nspont, Ns (tracks)");

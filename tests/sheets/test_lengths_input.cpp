@@ -613,19 +613,19 @@ private slots:
         refused("Lc", "Lc|angle|Dpar",
                 "line 2: the column \"Lc\" holds c-axis projected lengths, not the measured lengths read here");
         refused("angle in radians", "Length|angle (rad)|Dpar",
-                "line 2: the column \"angle (rad)\" gives a c-axis angle in rad, a unit not read here: a "
+                "line 2: the column \"angle (rad)\" holds its c-axis angle in rad, a unit not read here: a "
                 "c-axis angle column is named angle, c-axis angle, Angle to c-axis, Theta");
         // A known column in a unit not read is refused naming it, whatever
         // the column's spelling. Before, "Dp (nm)" and "%Cl (ppm)" were passed
         // over with a notice and their values lost.
         refused("Dp in nm", "Length|angle|Dp (nm)",
-                "line 2: the column \"Dp (nm)\" gives a kinetic value in nm, a unit not read here");
+                "line 2: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
         refused("blank-separated Dp in nm", "Length angle Dp (nm)",
-                "line 2: the column \"Dp (nm)\" gives a kinetic value in nm, a unit not read here");
+                "line 2: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
         refused("%Cl in ppm", "Length|angle|%Cl (ppm)",
-                "line 2: the column \"%Cl (ppm)\" gives a kinetic value in ppm, a unit not read here");
+                "line 2: the column \"%Cl (ppm)\" holds its kinetic value in ppm, a unit not read here");
         refused("length in mm", "Length (mm)|angle|Dpar",
-                "line 2: the column \"Length (mm)\" gives a track length in mm, a unit not read here");
+                "line 2: the column \"Length (mm)\" holds its track length in mm, a unit not read here");
         refused("Dpar SD alone", "Length|angle|Dpar SD",
                 "line 2: the column \"Dpar SD\" looks like a kinetic value column");
     }
