@@ -840,6 +840,10 @@ Result parseTabbed(const QStringList &lines, int kind, const QString &fileName)
     }
     takeCompositionsOfGrains(r);
     refuseAgesBeyondTheEarth(r);
+    // A TrackKey line's commas became tabs to part its fields: a value the
+    // refusal quotes shows them as the file holds them.
+    if (kind == TrackKeyKind)
+        r.refusal.replace(QLatin1Char('\t'), QLatin1Char(','));
     return r;
 }
 

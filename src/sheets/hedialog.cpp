@@ -366,6 +366,7 @@ void HeDialog::UnsetCancel()
 // age follow the geometry on show at once.
 void HeDialog::SetGeometry(int)
 {
+    geometryGiven = true;
     showGeometry();
     GetHeAge();
     textChanged();
@@ -390,11 +391,11 @@ void HeDialog::showGeometry()
 }
 
 // The grain's width and thickness take part for every geometry but the
-// infinite cylinder and slab; a K-Ar/Ar grain is saved as a cylinder.
+// infinite cylinder and slab, whatever the mineral.
 bool HeDialog::sectionUsed() const
 {
     const int geometry = SpherecomboBox->currentIndex();
-    return geometry != 1 && geometry != 2 && MyMineral != he_grain::PotassiumBearing;
+    return geometry != 1 && geometry != 2;
 }
 
 void HeDialog::greyUnusedSection()

@@ -173,6 +173,8 @@ private:
     void fieldLeft(QLineEdit *field);
     void settleTyping();
     void followSolve();
+    bool ftGivesLength() const;
+    void offerGeometry(int geometry);
     void clearComputedAge();
     QString unsolvedFt() const;
     bool analysisBegun() const;
@@ -197,6 +199,9 @@ private:
     // sample's code back as read.
     bool sampleCodeRead = false;
     int storedSampleCode = 0, firstAnalysisCode = 0;
+    // The user picked the grain's geometry, or the analysis on show came
+    // with one: no mineral or model picked changes it.
+    bool geometryGiven = false;
     // The analysis on show came from the working file with its ejection
     // distance: the contents propose no other.
     bool storedEjection = false;

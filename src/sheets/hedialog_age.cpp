@@ -28,6 +28,14 @@ namespace {
 
 using sheet::general;
 
+// A length or radius solved from an Ft, to the length field's three
+// decimals (so that the Ft shown is the one given), as the field and every
+// message show it.
+QString solvedLengthText(double microns)
+{
+    return QString::number(std::round(microns * 1000.0) / 1000.0, 'g', 12);
+}
+
 void setColouredText(QLabel *label, const QString &text, const QColor &colour)
 {
     QPalette palette = label->palette();
@@ -82,8 +90,8 @@ void HeDialog::proposeEjection(float distance)
     alpha_eject = distance;
     const QString before = HeEjectlineEdit->text();
     showEjection();
-    if (Ft_store > 0 && HeEjectlineEdit->text() != before)
-        lengthForFt(false);
+    if (HeEjectlineEdit->text() != before)
+        followSolve();
 }
 
 // The radius of the grain as shown, unrounded: the equivalent sphere of a
@@ -122,7 +130,7 @@ void HeDialog::showGrainQuantities()
         // Offered unticked: its tick is what asks for the radius.
         if (ftGiven && FttoReqcheckBox->isHidden())
             FttoReqcheckBox->setChecked(false);
-        FttoReqcheckBox->setVisible(ftGiven);
+        FttoReqcheckBox->setVisible(ftGiven && ftGivesLength());
         return;
     }
     if (volume) {
@@ -367,6 +375,10 @@ bool HeDialog::ejectionKept() const
 // proposed).
 void HeDialog::FttosReq()
 {
+    if (!ftGivesLength()) {
+        FttoReqcheckBox->hide();
+        return;
+    }
     const double length = HeLengthlineEdit->text().toDouble();
     // Each Ft typed works its own radius out.
     if (length > 0.0 && length < 2.0) {
@@ -387,8 +399,23 @@ void HeDialog::FttosReq()
 // types a length over it.
 void HeDialog::followSolve()
 {
-    if (Ft_store > 0)
-        lengthForFt(false);
+    if (!(Ft_store > 0))
+        return;
+    // A grain no Ft sizes keeps the length it shows, which gives it from now on.
+    if (!ftGivesLength()) {
+        Ft_store = -1.0f;
+        return;
+    }
+    lengthForFt(false);
+}
+
+// A K-Ar/Ar grain ejects no alphas, so its Ft is 1 whatever its size, and
+// its distance field holds the J-factor, no ejection distance: no Ft gives
+// its length. Every other grain's Ft gives the radius that keeps it at the
+// distance on show.
+bool HeDialog::ftGivesLength() const
+{
+    return MyMineral != he_grain::PotassiumBearing;
 }
 
 // The equivalent radius the Ft taken needs at the distance on show.
@@ -409,7 +436,7 @@ QString HeDialog::unsolvedFt() const
         return tr("An Ft of %1 at an ejection distance of %2 microns needs a grain of "
                   "equivalent radius %3 microns; a prism %4 x %5 microns in section stays below that however long "
                   "it is. Check the Ft, or clear the width and thickness for a sphere of that radius.")
-            .arg(ftText, HeEjectlineEdit->text(), QString::number(radius, 'f', 2), HeWidthlineEdit->text(),
+            .arg(ftText, HeEjectlineEdit->text(), solvedLengthText(radius), HeWidthlineEdit->text(),
                  HeThicknesslineEdit->text().isEmpty() ? HeWidthlineEdit->text() : HeThicknesslineEdit->text());
     return tr("An Ft of %1 at an ejection distance of %2 microns gives no grain radius. "
               "Check the Ft and the distance, or enter the length.")
@@ -434,8 +461,7 @@ void HeDialog::lengthForFt(bool asked)
             prompts().warning(this, QStringLiteral("Corvane"), unsolvedFt());
         return;
     }
-    // To the field's three decimals, so that the Ft shown is the one given.
-    const QString text = QString::number(std::round(length * 1000.0) / 1000.0, 'g', 12);
+    const QString text = solvedLengthText(length);
     if (HeLengthlineEdit->text() != text)
         HeLengthlineEdit->setText(text);
 }
@@ -454,11 +480,9 @@ void HeDialog::clearComputedAge()
 // the age calculation lacks.
 QString HeDialog::massOfNoVolume(bool brief) const
 {
-    const QString grain = MyMineral == he_grain::PotassiumBearing
-                              ? tr("a K-Ar/Ar grain (a cylinder given by its radius)")
-                              : tr("an %1 given by its %2")
-                                    .arg(SpherecomboBox->currentText().toLower(),
-                                         SpherecomboBox->currentIndex() == 1 ? tr("radius") : tr("thickness"));
+    const QString grain = tr("an %1 given by its %2")
+                              .arg(SpherecomboBox->currentText().toLower(),
+                                   SpherecomboBox->currentIndex() == 1 ? tr("radius") : tr("thickness"));
     const QString unit = he_grain::heUnitNeedsMass(HecomboBox->currentIndex()) ? HecomboBox->currentText()
                                                                                : UcomboBox->currentText();
     if (brief)
@@ -517,13 +541,13 @@ void HeDialog::Mineral()
             defaults("165000", "19.3188");
         else
             defaults("169000", "4.6e-5");
-        SpherecomboBox->setCurrentIndex(0);
+        offerGeometry(0);
         label_18->setText(ejectionLabel(MyMineral));
         showEjection();
     } else if (apatiteRadioButton_3->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
-        SpherecomboBox->setCurrentIndex(1);
         MyMineral = he_grain::PotassiumBearing;
+        offerGeometry(1);
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
         defaults("217568", "4.0e-6");
@@ -532,7 +556,7 @@ void HeDialog::Mineral()
     } else if (apatiteRadioButton_4->isChecked()) {
         RadDamcomboBox->setCurrentIndex(0);
         MyMineral = he_grain::OtherMineral;
-        SpherecomboBox->setCurrentIndex(0);
+        offerGeometry(0);
         for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
             field->setEnabled(true);
         proposeText(HeEjectlineEdit, QStringLiteral("0.0"));
@@ -542,6 +566,20 @@ void HeDialog::Mineral()
     GetHeAge();
     // The mineral decides which dimensions the grain has, and so what OK waits for.
     textChanged();
+}
+
+// A mineral or model picked offers the geometry its grains mostly have (a
+// K-Ar/Ar grain an infinite cylinder, others a sphere) only to a grain the
+// user has given no geometry or dimension yet: a pick never changes the
+// grain the sheet shows, and what OK saves is what the sheet shows.
+void HeDialog::offerGeometry(int geometry)
+{
+    if (geometryGiven)
+        return;
+    for (const QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        if (!field->text().isEmpty())
+            return;
+    SpherecomboBox->setCurrentIndex(geometry);
 }
 
 // The distance field's title: a K-Ar/Ar grain's field holds its J-factor,
@@ -652,7 +690,7 @@ void HeDialog::MyRadDam(int index)
         MyMineral = Alpha == 3 ? he_grain::Zircon : he_grain::Apatite;
         setMineralButton(MyMineral);
         if (Alpha == 4) {
-            SpherecomboBox->setCurrentIndex(0);
+            offerGeometry(0);
             delete MyHeG2015Dialog;
             MyHeG2015Dialog = new HeG2015Dialog(this, radius);
             if (!waitForG2015())

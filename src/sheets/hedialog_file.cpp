@@ -267,7 +267,8 @@ QString HeDialog::mineralLine(int code) const
         || mineral > he_grain::Zircon)
         code = 0;
     const int geometry = SpherecomboBox->currentIndex();
-    const int geometryCode = mineral == he_grain::PotassiumBearing ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+    // The geometry shown, for every mineral.
+    const int geometryCode = 2 - (geometry > 2 ? 0 : geometry);
     return QStringList{QString(QLatin1Char(letters[mineral])), HeEjectlineEdit->text(), DolineEdit->text(),
                        ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode),
                        QString::number(eUpercent, 'g', 6)}
@@ -741,6 +742,7 @@ void HeDialog::showDataLine(const QStringList &values)
     // Each analysis has its own geometry: a whole grain's comes with its
     // mineral line, whatever the analysis shown before was.
     SpherecomboBox->setCurrentIndex(negative(length) ? 4 : negative(width) ? 3 : 0);
+    geometryGiven = true;
     HeLengthlineEdit->setText(absolute(length));
     HeWidthlineEdit->setText(absolute(width));
     HeThicknesslineEdit->setText(values.value(first + 2).trimmed());

@@ -58,7 +58,7 @@ const QVector<ColumnName> &columnNames()
          Degrees,
          NoKind},
         // Etch-pit diameters by the names labs give them ("Dp", "Etch pit").
-        {Quantity::Kinetic, "Dpar", {"dpar", "meandpar", "dparmean", "dp", "etchpit", "etchpitdiameter"}, Microns, Dpar},
+        {Quantity::Kinetic, "Dpar", {"dpar", "meandpar", "dparmean", "dp", "etchpit", "etchpitdiameter", "etchpitdiam", "etchpitdia"}, Microns, Dpar},
         {Quantity::Kinetic, "Cl (apfu)", {"clapfu"}, {}, ClApfu},
         {Quantity::Kinetic, "OH (apfu)", {"ohapfu", "oh"}, {}, OhApfu},
         {Quantity::Kinetic, "Cl (wt%)", {"clwt%", "cl"}, {"wt%", "%", "wt"}, ClWtPercent, {"wt%", "%"}},
@@ -171,6 +171,43 @@ int entryNamed(const QString &name)
     return -1;
 }
 
+// Units a lab may write after a column's name, folded: lengths,
+// contents, angles and times. A name whose unit is one of these but not
+// one its column is read in names a value that is not converted here.
+bool isUnit(const QString &folded)
+{
+    static const QStringList units{"nm", "um", "mm", "cm", "m", "micron", "microns", "micrometre", "micrometres",
+                                   "micrometer", "micrometers", "ppm", "ppb", "wt%", "%", "wt", "apfu", "mol%",
+                                   "ug/g", "mg/g", "mg/kg", "deg", "degree", "degrees", "\u00b0", "rad", "radian",
+                                   "radians", "ma", "ka", "ga", "myr", "yr", "years", "tracks", "cm2", "um2", "mm2"};
+    return units.contains(folded);
+}
+
+// A name written as a known column's spelling and a unit (in brackets, or
+// after a blank or an underscore: "Dp (nm)", "Cl ppm", "%Cl (ppm)") that its
+// column is not read in: the column's entry and the unit as written, else
+// -1. Taken as the column, its values would be read in the wrong unit;
+// passed over, they would be lost.
+int entryInUnreadUnit(const QString &name, QString *unit)
+{
+    static const QRegularExpression bracketed(QStringLiteral("^(.*\\S)\\s*[\\(\\[]\\s*([^\\)\\]]*?)\\s*[\\)\\]]\\s*$"));
+    static const QRegularExpression trailing(QStringLiteral("^(.*\\S)[\\s_]+(\\S+)$"));
+    for (const QRegularExpression *form : {&bracketed, &trailing}) {
+        const QRegularExpressionMatch m = form->match(name.trimmed());
+        if (!m.hasMatch() || !isUnit(folded(m.captured(2))))
+            continue;
+        const int e = entryNamed(m.captured(1));
+        if (e < 0)
+            continue;
+        const QStringList &accepted = columnNames()[e].units;
+        if (accepted.contains(QStringLiteral("*")) || accepted.contains(folded(m.captured(2))))
+            continue;
+        *unit = m.captured(2);
+        return e;
+    }
+    return -1;
+}
+
 // The words of a name, folded ("Dpar SD": "dpar", "sd").
 QStringList foldedWords(const QString &name)
 {
@@ -204,6 +241,13 @@ int lookalikeOf(const QString &name)
     return -1;
 }
 
+bool isBracketedUnit(const QString &word)
+{
+    static const QRegularExpression bracketed(QStringLiteral("^[\\(\\[](.*)[\\)\\]]$"));
+    const QRegularExpressionMatch m = bracketed.match(word);
+    return m.hasMatch() && isUnit(folded(m.captured(1)));
+}
+
 // A header's column names. Between tabs each cell is one name, blanks and
 // all ("Cl (wt%)"); a header of blanks alone joins neighbouring words that
 // together spell a known name ("Cl (wt%)", "effective Cl"). Empty cells
@@ -225,6 +269,9 @@ QStringList headerNames(const QString &line)
                 taken = n;
                 break;
             }
+        // A unit in brackets belongs to the name before it ("Dp (nm)").
+        while (i + taken < words.size() && isBracketedUnit(words[i + taken]))
+            ++taken;
         names << words.mid(i, taken).join(QLatin1Char(' '));
         i += taken;
     }
@@ -276,6 +323,15 @@ QString misnamedColumn(const Header &h, const Format &format)
     };
     for (const QString &name : h.notRead) {
         const QString shown = shownName(name, int(h.names.indexOf(name)));
+        QString unit;
+        const int inUnit = entryInUnreadUnit(name, &unit);
+        if (inUnit >= 0 && readsOf(format, columnNames()[inUnit].quantity)
+            && readsOf(format, columnNames()[inUnit].quantity)->use != Use::NotRead) {
+            const Quantity q = columnNames()[inUnit].quantity;
+            return QObject::tr("the column %1 holds its %2 in %3, a unit not read here: a %2 column is named %4. "
+                               "Convert its values, or name the column by the unit they are in")
+                .arg(shown, quantityName(q), unit, acceptedNames(q));
+        }
         const QString written = folded(name);
         for (const Misleading &m : misleadingNames())
             if (wanted(m.quantity) && m.spellings.contains(written))

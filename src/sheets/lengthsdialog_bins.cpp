@@ -74,6 +74,52 @@ QString binValuesFault(const QStringList &f, long long *tracks)
     return QString();
 }
 
+// Why a binned file's lines give no bins the sheet can take ("line 3: ..."),
+// or empty with *bins the fields of each bin line and *tracks the tracks
+// they count. The bins run from line 1 to the first blank line; every bin
+// line must be whole and hold values a bin can have, at most MaxBins of
+// them and MaxLengths tracks in all (millions drawn would hold the window
+// for minutes, and 2147483647 overflowed). A line after the blank one that
+// ends them would be dropped, so it refuses the file too: a file is read
+// whole or not at all.
+QString binnedFileRefusal(const QStringList &lines, QList<QStringList> *bins, long long *tracks)
+{
+    const auto at = [](int index, const QString &why) { return QObject::tr("line %1: %2").arg(index + 1).arg(why); };
+    int i = 0;
+    for (; i < lines.size(); ++i) {
+        const QStringList f = whiteSpaceFields(lines[i]);
+        if (f.isEmpty())
+            break;
+        if (bins->size() == LengthsDialog::MaxBins)
+            return at(i, QObject::tr("composition bin %1, but a file holds at most %2").arg(bins->size() + 1)
+                             .arg(int(LengthsDialog::MaxBins)));
+        if (f.size() < BinFields)
+            return at(i, QObject::tr("%1 fields, a bin line needs %2").arg(f.size()).arg(BinFields));
+        long long binTracks = 0;
+        const QString fault = binValuesFault(f, &binTracks);
+        if (!fault.isEmpty())
+            return at(i, fault);
+        *tracks += binTracks;
+        if (*tracks > LengthsDialog::MaxLengths)
+            return at(i, QObject::tr("the bins up to this one hold %1 tracks, a sheet at most %2")
+                             .arg(*tracks)
+                             .arg(int(LengthsDialog::MaxLengths)));
+        *bins << f;
+    }
+    // A file that gives no bin (empty, or a blank line where the first bin
+    // stands) brings nothing: the sheet keeps its tracks.
+    if (bins->isEmpty())
+        return at(0, lines.isEmpty() ? QObject::tr("the file is empty: it gives no composition bin")
+                                     : QObject::tr("a blank line where the first composition bin stands: the file "
+                                                   "gives no bin"));
+    for (int after = i + 1; after < lines.size(); ++after)
+        if (!lines[after].trimmed().isEmpty())
+            return at(after, QObject::tr("a line after the blank line %1, which ends the composition bins: the "
+                                         "bins stand together from line 1, with no blank line between them")
+                                 .arg(i + 1));
+    return QString();
+}
+
 // Number of the count sheet's composition groups, from its working file's
 // fifth line; 0 when that line holds none.
 int groupCount(const QStringList &lines)
@@ -260,46 +306,13 @@ void LengthsDialog::ReadFile()
         return;
     }
 
-    // Every bin is checked before the sheet changes: a value it cannot take
-    // refuses the file, and so do more tracks than a sheet holds (millions
-    // drawn would hold the window for minutes, and 2147483647 overflowed).
+    // The whole file is judged before the sheet changes: one line it cannot
+    // take refuses the file, and the sheet keeps what it held.
     QList<QStringList> binLines;
     long long fileTracks = 0;
-    bool told = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList f = whiteSpaceFields(lines[i]);
-        if (f.isEmpty())
-            break;
-        QString fault;
-        if (binLines.size() == MaxBins)
-            fault = tr("more than %1 composition bins; the rest is not read").arg(int(MaxBins));
-        else if (f.size() < BinFields)
-            fault = tr("%1 fields, a bin line needs %2").arg(f.size()).arg(BinFields);
-        if (!fault.isEmpty()) {
-            warnMalformed(fileName, i + 1, fault);
-            told = true;
-            break;
-        }
-        long long tracks = 0;
-        fault = binValuesFault(f, &tracks);
-        fileTracks += tracks;
-        if (fault.isEmpty() && fileTracks > MaxLengths)
-            fault = tr("the bins up to this one hold %1 tracks, a sheet at most %2").arg(fileTracks).arg(int(MaxLengths));
-        if (!fault.isEmpty()) {
-            warnMalformed(fileName, i + 1, fault);
-            return;
-        }
-        binLines << f;
-    }
-    // A file that gives no bin (empty, or a blank line where the first bin
-    // stands, which ends the bins), or bins that count no track, brings
-    // nothing: the sheet keeps its tracks.
-    if (binLines.isEmpty()) {
-        if (!told)
-            warnMalformed(fileName, 1,
-                          lines.isEmpty() ? tr("the file is empty: it gives no composition bin")
-                                          : tr("a blank line where the first composition bin stands: the file "
-                                               "gives no bin"));
+    const QString refusal = binnedFileRefusal(lines, &binLines, &fileTracks);
+    if (!refusal.isEmpty()) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, refusal);
         return;
     }
     const QString noTrack = import_columns::nothingBroughtRefusal(import_columns::Brought::Tracks, int(fileTracks),

@@ -197,6 +197,10 @@ bool WellFile::parse(bool calibrates)
     if (!readCount(QObject::tr("VR samples"), &nVR))
         return false;
     const int countLine = next;
+    // A well without a measurement gives no sample file: refused as every
+    // lab file that brings no row is, rather than taken without a word.
+    if (nVR == 0)
+        return fail(countLine, QObject::tr("0 VR samples: the file holds no measurement to make a sample file of"));
     for (int i = 0; i < nVR; ++i) {
         if (!readRow(QObject::tr("VR sample (depth, VR, error)"), {&depths, &vr, &vrErrors})
             || !checkReflectance(calibrates))

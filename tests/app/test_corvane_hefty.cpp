@@ -393,9 +393,9 @@ private slots:
              "5 0.45 0.0447214");
         QTest::newRow("angle in radians") << "UTF-8 LF" << "Ns|Ni|Area|Dpar" << "Length|angle (rad)|x|y|Dpar"
                                           << QString()
-                                          << "line 14: the column \"angle (rad)\" looks like a c-axis angle column";
+                                          << "line 14: the column \"angle (rad)\" holds its c-axis angle in rad";
         QTest::newRow("Dpar in nm") << "UTF-8 LF" << "Ns|Ni|Area|Dpar (nm)" << "Length|angle|x|y|Dpar" << QString()
-                                    << "line 10: the column \"Dpar (nm)\" looks like a kinetic value column";
+                                    << "line 10: the column \"Dpar (nm)\" holds its kinetic value in nm";
     }
 
     void headerSpellingsAndEncodings()

@@ -510,6 +510,14 @@ private slots:
         QTest::newRow("GRA Dpar nan")
             << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0, nan")
             << "line 7: field 12 (Dpar) \"nan\" is not a decimal number";
+        // A value is quoted as the file holds it. Before, the comma a
+        // TrackKey line parts its fields with showed as a tab.
+        QTest::newRow("GRA zeta with a decimal comma")
+            << "grains.GRA" << QByteArray("zeta, 350.5") << QByteArray("zeta, 350,5")
+            << "line 2: zeta \"350,5\" is not a decimal number";
+        QTest::newRow("GRA Dpar with a decimal comma")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0, 1,8")
+            << "line 7: field 12 (Dpar) \"1,8\" is not a decimal number";
         QTest::newRow("GRA Cl inf")
             << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("inf, 0, 0")
             << "line 7: field 10 (Cl wt %) \"inf\" is not a decimal number";
@@ -868,6 +876,7 @@ private slots:
         read("Dp", "E", "UTF-8 LF", "Ns|Ni|Dp", "12|30|1.5", "12 30 1.5", 0);
         read("Etch pit", "E", "UTF-8 LF", "Ns|Ni|Etch pit", "12|30|1.5", "12 30 1.5", 0);
         read("Etch pit diameter", "E", "UTF-8 LF", "Ns|Ni|Etch pit diameter", "12|30|1.5", "12 30 1.5", 0);
+        read("Etch pit diam.", "E", "UTF-8 LF", "Ns|Ni|Etch pit diam.", "12|30|1.5", "12 30 1.5", 0);
         read("blank-separated Etch pit diameter", "E", "UTF-8 LF", "Ns Ni Etch pit diameter", "12 30 1.5",
              "12 30 1.5", 0);
         // Spellings of the counts.
@@ -881,11 +890,20 @@ private slots:
         read("σ238U/43Ca in Windows-1252", "L", "UTF-16LE LF", "Ns|Area|238U/43Ca|σ238U/43Ca|Dpar",
              "10|0.00005|0.05|0.005|1.8", "10 1.8", 0);
         // Names that look like a column read here but are none.
+        // A known column in a unit not read is refused naming it, whatever
+        // the column's spelling. Before, "Dp (nm)", "%Cl (ppm)" and "Etch
+        // pit diam." were passed over with a notice and their values lost.
         refused("Dpar in nm", "E", "Ns|Ni|Dpar (nm)", "12|30|1500",
-                "line 6: the column \"Dpar (nm)\" looks like a kinetic value column, but no name read here: a "
+                "line 6: the column \"Dpar (nm)\" holds its kinetic value in nm, a unit not read here: a "
                 "kinetic value column is named Dpar, Dpar (µm), Mean Dpar,");
         refused("Cl in ppm", "E", "Ns|Ni|Cl ppm", "12|30|6000",
-                "line 6: the column \"Cl ppm\" looks like a kinetic value column");
+                "line 6: the column \"Cl ppm\" holds its kinetic value in ppm, a unit not read here");
+        refused("Dp in nm", "E", "Ns|Ni|Dp (nm)", "12|30|1500",
+                "line 6: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
+        refused("%Cl in ppm", "E", "Ns|Ni|%Cl (ppm)", "12|30|6000",
+                "line 6: the column \"%Cl (ppm)\" holds its kinetic value in ppm, a unit not read here");
+        refused("Dpar_nm", "E", "Ns|Ni|Dpar_nm", "12|30|1500",
+                "line 6: the column \"Dpar_nm\" holds its kinetic value in nm, a unit not read here");
         refused("Ns total", "E", "Ns total|Ni|Dpar", "12|30|1.5",
                 "line 6: the column \"Ns total\" looks like a Ns column, but no name read here: a Ns column is "
                 "named Ns, #Ns, N_s, Nspont, Ns (tracks)");

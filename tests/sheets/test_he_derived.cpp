@@ -217,6 +217,13 @@ private slots:
         if (!reachable) {
             QCOMPARE(d->HeLengthlineEdit->text(), ft);
             QVERIFY2(user.messages().value(0).contains("Ft of 0.75"), qPrintable(user.messages().join('\n')));
+            // The radius it needs as the length field would show it, to its
+            // three decimals, within the sheet's cube-root solve of the exact
+            // 59.434. Before, two decimals named 41.49 for a 41.484.
+            const QRegularExpression radius("equivalent radius ([0-9]+\\.[0-9]{3}) microns");
+            const QRegularExpressionMatch m = radius.match(user.messages().value(0));
+            QVERIFY2(m.hasMatch() && std::fabs(m.captured(1).toDouble() - 59.434) < 0.01,
+                     qPrintable(user.messages().value(0)));
             QVERIFY(!ok(*d)->isEnabled() || (ok(*d)->click(), !d->OKed));
             return;
         }

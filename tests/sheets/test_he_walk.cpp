@@ -105,8 +105,8 @@ public:
     {
         Grain g;
         const int geometry = d.SpherecomboBox->currentIndex();
-        // A K-Ar/Ar grain is saved as a cylinder of its length.
-        const bool section = geometry != 1 && geometry != 2 && !d.apatiteRadioButton_3->isChecked();
+        // Every mineral's grain is the geometry shown.
+        const bool section = geometry != 1 && geometry != 2;
         const double L = number(d.HeLengthlineEdit);
         const double W = section ? number(d.HeWidthlineEdit) : 0.0;
         const double T = section && number(d.HeThicknesslineEdit) > 0 ? number(d.HeThicknesslineEdit) : W;
@@ -162,8 +162,11 @@ public:
         if (g.ftInLength) {
             if (!d.label_FtCorr->text().isEmpty() || !d.label_HeCorr->text().isEmpty())
                 return fail("an Ft in the length field, yet Ft " + d.label_FtCorr->text() + " shown");
-            if (d.FttoReqcheckBox->isHidden())
-                return fail("an Ft in the length field without \"Get Req from Ft\"");
+            // No Ft sizes a K-Ar/Ar grain, which ejects no alphas.
+            const bool potassium = d.apatiteRadioButton_3->isChecked();
+            if (d.FttoReqcheckBox->isHidden() != potassium)
+                return fail(potassium ? "\"Get Req from Ft\" offered for a K-Ar/Ar grain"
+                                      : "an Ft in the length field without \"Get Req from Ft\"");
         } else if (g.sized) {
             if (g.grams > 0 && (d.Mass->isHidden() || !near(labelNumber(d.Mass), g.grams * 1000, 1e-4)))
                 return fail(QString("mass %1 shown, %2 mg follows").arg(d.Mass->text()).arg(g.grams * 1000));
@@ -249,7 +252,7 @@ public:
             return true;
         const double ft = solvedFt.toDouble();
         const int geometry = d.SpherecomboBox->currentIndex();
-        const bool section = geometry != 1 && geometry != 2 && !d.apatiteRadioButton_3->isChecked();
+        const bool section = geometry != 1 && geometry != 2;
         const double S = number(d.HeEjectlineEdit), W = section ? number(d.HeWidthlineEdit) : 0.0;
         const double T = section && number(d.HeThicknesslineEdit) > 0 ? number(d.HeThicknesslineEdit) : W;
         const double needed = S / ratioForFt(ft);
@@ -307,7 +310,7 @@ public:
         }
         QString length = d.HeLengthlineEdit->text(), width = text(d.HeWidthlineEdit),
                 thickness = text(d.HeThicknesslineEdit);
-        if (geometry == 1 || geometry == 2 || d.apatiteRadioButton_3->isChecked())
+        if (geometry == 1 || geometry == 2)
             width = thickness = "0.0";
         if (geometry >= 3)
             width = flag(width);
@@ -318,7 +321,7 @@ public:
         const int mineral = mineralOf(d);
         s.letter = QString("AZKO").mid(mineral - 1, 1);
         s.ejection = d.HeEjectlineEdit->text();
-        s.geometryCode = mineral == 3 ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+        s.geometryCode = 2 - (geometry > 2 ? 0 : geometry);
         // The damage model the list shows, by the code files give it.
         const int model = d.RadDamcomboBox->currentIndex();
         s.damageCode = model == 5 ? -2 : model;
@@ -577,6 +580,9 @@ public:
         case MineralButton:
             steps << "click mineral " + minerals[a.which]->text();
             QTest::mouseClick(minerals[a.which], Qt::LeftButton, {}, QPoint(8, minerals[a.which]->height() / 2));
+            // No Ft sizes a K-Ar/Ar grain: it keeps the length shown.
+            if (a.which == 2)
+                solvedFt.clear();
             break;
         case Damage: {
             if (!d.RadDamcomboBox->isEnabled())
@@ -776,7 +782,7 @@ private slots:
         QTest::newRow("a tiny content converted from atoms") << QStringList{"type age \"30\"", "type error \"0.5\"", "type length \"150\"", "Add another age",
             "pick He unit \"ncc\" by wheel", "type Th \"5\"", "pick U unit \"atoms\" by wheel", "pick geometry \"Infinite Slab\" by keys",
             "type age \"30\"", "type error \"0.5\"", "type length \"150\"", "OK"};
-        QTest::newRow("a K-Ar/Ar grain is saved as the cylinder it is shown as") << QStringList{
+        QTest::newRow("a K-Ar/Ar grain is saved as the grain it is shown as") << QStringList{
             "type error \"2.4\"", "click mineral K-Ar/Ar", "pick geometry \"Sphere (2T)\" by keys",
             "type length \"50\"", "type thickness \"60\"", "type age \"30\"", "Add another age", "OK"};
         QTest::newRow("a zircon under Willett") << QStringList{

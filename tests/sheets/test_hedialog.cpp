@@ -813,6 +813,81 @@ private slots:
 
     // ---- Mineral and damage model ------------------------------------------------------------------
 
+    // A mineral or damage model picked keeps the grain the sheet shows: its
+    // geometry, width and thickness stay and are saved as shown, for every
+    // mineral. Before, K-Ar/Ar switched a sphere of typed width and thickness
+    // to an infinite cylinder saved without them while its fields still
+    // showed them, and zircon, other and G2015 switched any geometry to a
+    // sphere.
+    void pickKeepsTheGrainShown_data()
+    {
+        QTest::addColumn<int>("geometry");     // picked by the user first
+        QTest::addColumn<QStringList>("size"); // length, width, thickness typed
+        QTest::addColumn<int>("pick");         // 1 to 4 a mineral button, 10 + entry a damage model
+        QTest::addColumn<QStringList>("saved"); // length, width, thickness of the data line
+        const QStringList block{"60", "50", "40"}, radius{"45", "", ""};
+        const QStringList blockSaved{"60", "50", "40"}, radiusSaved{"45", "0.0", "0.0"};
+        QTest::newRow("K-Ar/Ar on a sphere of width and thickness") << 0 << block << 3 << blockSaved;
+        QTest::newRow("K-Ar/Ar on an infinite slab") << 2 << radius << 3 << radiusSaved;
+        QTest::newRow("K-Ar/Ar on a 1T fragment") << 3 << block << 3 << QStringList{"60", "-50", "40"};
+        QTest::newRow("zircon on an infinite cylinder") << 1 << radius << 2 << radiusSaved;
+        QTest::newRow("other on an infinite slab") << 2 << radius << 4 << radiusSaved;
+        QTest::newRow("Guenthner on an infinite cylinder") << 1 << radius << 13 << radiusSaved;
+        QTest::newRow("G2015 on an infinite slab") << 2 << radius << 14 << radiusSaved;
+    }
+    void pickKeepsTheGrainShown()
+    {
+        const int geometry = fetched<int>("geometry"), pick = fetched<int>("pick");
+        const QStringList size = fetched<QStringList>("size");
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->SpherecomboBox->setCurrentIndex(geometry);
+        emit d->SpherecomboBox->activated(geometry);
+        type(*d, QStringList{"", "10", "", "", "30", "2.4"} + size); // a damage model needs U or Th
+        if (pick < 10) {
+            QRadioButton *minerals[4] = {d->apatiteRadioButton, d->apatiteRadioButton_2, d->apatiteRadioButton_3,
+                                         d->apatiteRadioButton_4};
+            minerals[pick - 1]->click();
+        } else {
+            if (pick == 14)
+                whenWaiting(*d, acceptG2015);
+            chooseDamageModel(*d, pick - 10);
+        }
+        QCOMPARE(d->SpherecomboBox->currentIndex(), geometry);
+        QCOMPARE((QStringList{d->HeLengthlineEdit->text(), d->HeWidthlineEdit->text(), d->HeThicknesslineEdit->text()}),
+                 size);
+        QCOMPARE(d->HeWidthlineEdit->isEnabled(), geometry != 1 && geometry != 2);
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(savedLine(work, 3).mid(6, 3), fetched<QStringList>("saved"));
+        QCOMPARE(savedLine(work, 4).value(5), QString::number(2 - (geometry > 2 ? 0 : geometry)));
+    }
+
+    // A length solved from an Ft stays what the sheet shows when K-Ar/Ar is
+    // picked: its J-factor is no ejection distance, and no Ft sizes a grain
+    // that ejects no alphas; the grain is given by that length from then on,
+    // and "Get Req from Ft" is not offered for it. Before, the pick solved
+    // the length again from the J-factor as if it were a distance.
+    void potassiumPickKeepsALengthSolvedFromAnFt()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"", "10", "20", "", "30", "2.4", "0.578", "", ""});
+        d->HeEjectlineEdit->setText("20.00");
+        d->FttoReqcheckBox->click();
+        const QString solved = d->HeLengthlineEdit->text();
+        QVERIFY2(solved.toDouble() > 30, qPrintable(solved));
+        d->apatiteRadioButton_3->click();
+        QCOMPARE(d->HeLengthlineEdit->text(), solved);
+        d->apatiteRadioButton->click();
+        QCOMPARE(d->HeLengthlineEdit->text(), solved);
+        d->apatiteRadioButton_3->click();
+        type(*d, {"", "10", "20", "", "30", "2.4", "0.7", "", ""});
+        QVERIFY(d->FttoReqcheckBox->isHidden());
+    }
+
     void damageModelSetsMineralAndDefaults_data()
     {
         QTest::addColumn<QList<int>>("steps"); // damage entries chosen; -1..-4 click a mineral

@@ -608,12 +608,24 @@ private slots:
         read("Dp", "UTF-8 LF", "Length|angle|Dp", 0);
         read("Etch pit", "UTF-8 LF", "Length|angle|Etch pit", 0);
         read("Etch pit diameter", "UTF-8 LF", "Length|angle|Etch pit diameter", 0);
+        read("Etch pit diam.", "UTF-8 LF", "Length|angle|Etch pit diam.", 0);
         read("blank-separated Etch pit diameter", "UTF-8 LF", "Length angle Etch pit diameter", 0);
         refused("Lc", "Lc|angle|Dpar",
                 "line 2: the column \"Lc\" holds c-axis projected lengths, not the measured lengths read here");
         refused("angle in radians", "Length|angle (rad)|Dpar",
-                "line 2: the column \"angle (rad)\" looks like a c-axis angle column, but no name read here: a "
+                "line 2: the column \"angle (rad)\" holds its c-axis angle in rad, a unit not read here: a "
                 "c-axis angle column is named angle, c-axis angle, Angle to c-axis, Theta");
+        // A known column in a unit not read is refused naming it, whatever
+        // the column's spelling. Before, "Dp (nm)" and "%Cl (ppm)" were passed
+        // over with a notice and their values lost.
+        refused("Dp in nm", "Length|angle|Dp (nm)",
+                "line 2: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
+        refused("blank-separated Dp in nm", "Length angle Dp (nm)",
+                "line 2: the column \"Dp (nm)\" holds its kinetic value in nm, a unit not read here");
+        refused("%Cl in ppm", "Length|angle|%Cl (ppm)",
+                "line 2: the column \"%Cl (ppm)\" holds its kinetic value in ppm, a unit not read here");
+        refused("length in mm", "Length (mm)|angle|Dpar",
+                "line 2: the column \"Length (mm)\" holds its track length in mm, a unit not read here");
         refused("Dpar SD alone", "Length|angle|Dpar SD",
                 "line 2: the column \"Dpar SD\" looks like a kinetic value column");
     }
@@ -915,17 +927,68 @@ private slots:
         QVERIFY(d->CompBinscheckBox->text().endsWith(QString(" : %1 groups").arg(lower.size())));
     }
 
-    void aShortBinLineIsReportedWithItsLine()
+    // A binned file is read whole or refused whole: one bad line anywhere, in
+    // any of the line-end forms a lab's program writes, refuses it naming the
+    // file and the line, and no track of it reaches the sheet or what OK
+    // saves; an empty sheet asks nothing. Before, the bins above a line of 23
+    // fields were taken and saved (10 of 30 tracks), and so were the first 20
+    // bins of 21.
+    void aBadBinLineRefusesTheWholeFile_data()
     {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("typed"); // tracks typed before
+        QTest::addColumn<QString>("why");
+        const QByteArray bin = "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0";
+        const QByteArray ends[][2] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}, {"CR CR LF", "\r\r\n"},
+                                      {"LF CR", "\n\r"}, {"CR CR CR LF", "\r\r\r\n"}};
+        const struct {
+            const char *name;
+            QByteArray line;
+            const char *why;
+        } bad[] = {{"23 fields", bin.left(bin.size() - 2), "23 fields, a bin line needs 24"},
+                   {"an MTL that is no number", "1.0 1.5 x" + bin.mid(12), "the MTL \"x\" is not a number"}};
+        int row = 0;
+        for (const auto &end : ends)
+            for (const auto &b : bad)
+                for (int at = 1; at <= 3; ++at) {
+                    QByteArray file;
+                    for (int line = 1; line <= 3; ++line)
+                        file += (line == at ? b.line : bin) + end[1];
+                    QTest::addRow("%s, %s on line %d", end[0].constData(), b.name, at)
+                        << file << bool(row++ % 2) << QString("line %1: %2").arg(at).arg(b.why);
+                }
+        QTest::newRow("a bin after the blank line that ends the bins")
+            << bin + "\n\n" + bin + "\n" << true
+            << "line 3: a line after the blank line 2, which ends the composition bins";
+        QTest::newRow("21 bins, on an empty sheet") << lines(21, [&](int) { return QString(bin); }).toUtf8() << false
+                                                    << "line 21: composition bin 21, but a file holds at most 20";
+        QTest::newRow("21 bins, over typed tracks") << lines(21, [&](int) { return QString(bin); }).toUtf8() << true
+                                                    << "line 21: composition bin 21, but a file holds at most 20";
+    }
+
+    void aBadBinLineRefusesTheWholeFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, typed);
+        QFETCH(QString, why);
         const QString path = dir.path() + "/bins.txt";
-        writeText(path, "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n1.5 2.0 13 1\n");
+        writeBytes(path, file);
         auto d = newSheet(-1.0f, true);
+        if (typed)
+            typeTwoTracks(*d);
+        const QStringList shown = shownTracks(*d, 3);
+        const QByteArray before = savedSheet(*d);
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path).answerWarning();
         d->ReadFile();
-        QCOMPARE(d->Nbins, 1);
-        QCOMPARE(d->NLengths, 4);
-        QVERIFY(prompts.lastMessage().contains("line 2: 4 fields, a bin line needs 24"));
+        QCOMPARE(prompts.count("question"), 0);
+        QCOMPARE(prompts.count("warning"), 1);
+        QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n" + why),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(d->NLengths, typed ? 2 : 0);
+        QCOMPARE(d->Nbins, 0);
+        QCOMPARE(shownTracks(*d, 3), shown);
+        QCOMPARE(savedSheet(*d), before);
     }
 
     // A bin line with a value the sheet cannot take refuses the whole file
@@ -1165,11 +1228,13 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("\r\n");
         QTest::newRow("CR") << QByteArray("\r");
         QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+        QTest::newRow("LF CR") << QByteArray("\n\r");
+        QTest::newRow("CR CR CR LF") << QByteArray("\r\r\r\n");
     }
 
     // A binned file's lines end as the lab's program ended them; each ends
-    // one bin. Before, CR CR LF read as a blank line after the first bin,
-    // which ended the file there.
+    // one bin. Before, CR CR LF, and later LF CR and CR CR CR LF, read as a
+    // blank line after the first bin, which ended the file there.
     void binnedLineEndsReadAlike()
     {
         QFETCH(QByteArray, end);

@@ -272,6 +272,13 @@ private slots:
             << "line 6: 4 values, where a temperature point (depth, temperature, error) gives 3";
         QTest::newRow("a count line of two values") << QByteArray("5 6\n2 5\n0 0\n2000 200\n0\n1\n250 0.4 0.05\n")
                                                     << "line 2: \"2 5\" is not a number of stratigraphic tops";
+        // A well without a measurement makes no sample file: refused as a
+        // file of no rows is. Before, it was taken without a word.
+        QTest::newRow("no VR sample") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n0\n")
+                                      << "line 6: 0 VR samples: the file holds no measurement to make a sample file of";
+        QTest::newRow("no VR sample, with temperatures")
+            << QByteArray("5 6\n2\n0 0\n2000 200\n1\n0 10 1\n0\n")
+            << "line 7: 0 VR samples: the file holds no measurement to make a sample file of";
         QTest::newRow("sample below the tops") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n2500 1 0.1\n")
                                                << "line 8: the sample at depth 2500 lies outside the dated tops; "
                                                   "its depositional age cannot be interpolated";

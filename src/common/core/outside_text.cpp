@@ -111,23 +111,34 @@ bool fromUtf16(const char* bytes, std::size_t length, bool bigEndian, std::strin
     return length % 2 == 0;
 }
 
-// CR LF and lone CRs become LF; so does CR CR LF, the line end of a CR LF
-// file saved once more through a text-mode copy on Windows, which is one
-// line end, not an empty line between every two.
+// Every line end a lab's program writes becomes one LF: LF, CR LF and a
+// lone CR (old Mac OS); LF CR (RISC OS, and files a Unix tool wrote with
+// the ends the wrong way round); and CR LF after further CRs (CR CR LF,
+// CR CR CR LF: a CR LF file saved again, once or more, through a
+// text-mode copy on Windows), each one line end, not an empty line
+// between every two. A run of lone CRs not followed by LF ends as many
+// lines.
 std::string withLineFeeds(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\r')
+                ++i;
+            continue;
+        }
         if (text[i] != '\r') {
             out.push_back(text[i]);
             continue;
         }
         out.push_back('\n');
-        if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n')
-            i += 2;
-        else if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        std::size_t run = i;
+        while (run < text.size() && text[run] == '\r')
+            ++run;
+        if (run < text.size() && text[run] == '\n')
+            i = run;
     }
     return out;
 }

@@ -8,7 +8,8 @@
 //   is UTF-8;
 // - else it is Windows-1252, as Excel and Notepad on Windows save "text"
 //   (a µ or ° a single byte);
-// and lines end with LF, CR LF or a lone CR (old Mac OS) alike. What is no
+// and lines end with LF, CR LF, a lone CR (old Mac OS), LF CR or CR LF
+// after further CRs (CR CR LF, CR CR CR LF) alike. What is no
 // text all the same (a NUL byte, UTF-16 without its mark, a damaged UTF-16
 // character, a line past TEXT_LINE_BYTE_LIMIT) is refused with its line.
 // The files this system writes itself are read by text_reading.h's rules.

@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         // not two: a blank line ends a binned file's bins and EarthChem's blocks.
         Decoding{"crCrLf", "S1\r\r\n1 2\r\r\n3 4\r\r\n", "S1\n1 2\n3 4\n", "UTF-8", nullptr, 0},
         Decoding{"crCrLfAfterAnEmptyLine", "a\r\n\r\r\nb", "a\n\nb", "UTF-8", nullptr, 0},
+        // LF CR and CR CR CR LF end one line each, as every other form does:
+        // a binned file of them read its first bin only.
+        Decoding{"lfCr", "S1\n\r1 2\n\r3 4\n\r", "S1\n1 2\n3 4\n", "UTF-8", nullptr, 0},
+        Decoding{"lfCrAroundAnEmptyLine", "a\n\r\n\rb", "a\n\nb", "UTF-8", nullptr, 0},
+        Decoding{"crCrCrLf", "S1\r\r\r\n1 2\r\r\r\n3 4\r\r\r\n", "S1\n1 2\n3 4\n", "UTF-8", nullptr, 0},
+        Decoding{"loneCrsEndAsManyLines", "a\r\rb", "a\n\nb", "UTF-8", nullptr, 0},
+        Decoding{"nulAfterLfCr", std::string("S\n\r2\n\r1\0" "4\n", 9), "", nullptr, TEXT_NUL_FAULT, 3},
         Decoding{"empty", "", "", "UTF-8", nullptr, 0},
         // What is no text all the same.
         Decoding{"nul", std::string("S\n1\0" "4\n", 5), "", nullptr, TEXT_NUL_FAULT, 2},
