@@ -241,6 +241,8 @@ public:
     // r = A x (transposed false, r of M entries) or r = A^T x (true, N entries).
     virtual int dot(bool transposed, const vector* x, vector* r) const = 0;
     virtual size_t memoryUsage() const = 0;
+    // The entries in row-major order when the matrix keeps them so, else null.
+    virtual const double* rowMajor() const { return nullptr; }
 
     void setsize(size_t m, size_t n)
     {
@@ -283,6 +285,7 @@ public:
     int col_daxpy(size_t, double, const vector*) override { return -1; }
     int dot(bool transposed, const vector* x, vector* r) const override;
     size_t memoryUsage() const override { return M * N * sizeof(double); }
+    const double* rowMajor() const override { return data; }
 
 private:
     void allocate(size_t m, size_t n);
@@ -318,7 +321,7 @@ public:
 private:
     void initialize();
     double residualNorm(const vector* w);  // ||A w - b||, leaving A w - b in ax
-    void dual();                           // dual = A^T (b - A x)
+    void dual();                           // w = A^T (b - A x)
     size_t collectPassive();               // the passive columns into order; their count
     bool factorPassive(size_t p);          // Cholesky factor of the passive block of A^T A
     void solveFactored(size_t p);          // rhs = (passive block)^-1 rhs, by the factor
@@ -336,6 +339,8 @@ private:
     vector* ax = nullptr;
     vector* w = nullptr;      // the dual: A^T (b - A x)
     vector* atb = nullptr;    // A^T b
+    vector* dense = nullptr;  // a row-major copy of A when A keeps none
+    const double* entries = nullptr;  // A's entries, row-major
     vector* gram = nullptr;   // A^T A, N x N row-major
     vector* work = nullptr;   // the passive block of A^T A and its factor, N x N
     vector* rhs = nullptr;

@@ -175,7 +175,7 @@ void nnls::setStart(const double* x0)
 
 void nnls::cleanUp()
 {
-    for (vector** v : {&x, &z, &ax, &w, &atb, &gram, &work, &rhs}) {
+    for (vector** v : {&x, &z, &ax, &w, &atb, &gram, &work, &rhs, &dense}) {
         delete *v;
         *v = nullptr;
     }
@@ -185,6 +185,7 @@ void nnls::cleanUp()
     std::free(start);
     passive = refused = nullptr;
     order = nullptr;
+    entries = nullptr;
     start = nullptr;
 }
 
@@ -195,11 +196,17 @@ double nnls::residualNorm(const vector* v)
     return ax->norm2();
 }
 
+// From the normal equations: its rounding, about 1e-16 of the largest
+// column norm times ||b||, lies far below the stop test's tolerance.
 void nnls::dual()
 {
-    residualNorm(x);
-    A->dot(true, ax, w);
-    for (size_t j = 0; j < w->length(); j++) w->set(j, -w->get(j));
+    const size_t n = x->length();
+    const double* G = gram->getData();
+    for (size_t j = 0; j < n; j++) {
+        double v = atb->get(j);
+        for (size_t k = 0; k < n; k++) v -= G[j * n + k] * x->get(k);
+        w->set(j, v);
+    }
 }
 
 void nnls::initialize()
@@ -220,14 +227,25 @@ void nnls::initialize()
     if (passive == nullptr || refused == nullptr || order == nullptr) {
         ThrowOutOfMemory("nnls state");
     }
+    // The products below run over the entries without a call per entry.
+    entries = A->rowMajor();
+    if (entries == nullptr) {
+        dense = new vector(m * n);
+        for (size_t i = 0; i < m; i++)
+            for (size_t j = 0; j < n; j++) dense->set(i * n + j, A->get(i, j));
+        entries = dense->getData();
+    }
+    const double* D = entries;
     A->dot(true, b, atb);
     double* G = gram->getData();
-    for (size_t i = 0; i < m; i++)
+    for (size_t i = 0; i < m; i++) {
+        const double* row = D + i * n;
         for (size_t j = 0; j < n; j++) {
-            const double aij = A->get(i, j);
+            const double aij = row[j];
             if (aij == 0.0) continue;
-            for (size_t k = j; k < n; k++) G[j * n + k] += aij * A->get(i, k);
+            for (size_t k = j; k < n; k++) G[j * n + k] += aij * row[k];
         }
+    }
     for (size_t j = 0; j < n; j++)
         for (size_t k = 0; k < j; k++) G[j * n + k] = G[k * n + j];
     if (start != nullptr) {
@@ -312,9 +330,16 @@ bool nnls::solvePassive()
     for (size_t r = 0; r < p; r++) rhs->set(r, atb->get(order[r]));
     solveFactored(p);
     for (size_t r = 0; r < p; r++) z->set(order[r], rhs->get(r));
-    residualNorm(z);
-    A->dot(true, ax, w);
-    for (size_t r = 0; r < p; r++) rhs->set(r, -w->get(order[r]));
+    // rhs = A_P^T (b - A_P z_P), in one pass over the rows.
+    const size_t n = x->length();
+    const double* D = entries;
+    rhs->zeroOut();
+    for (size_t i = 0; i < A->nrows(); i++) {
+        const double* row = D + i * n;
+        double ri = b->get(i);
+        for (size_t r = 0; r < p; r++) ri -= row[order[r]] * z->get(order[r]);
+        for (size_t r = 0; r < p; r++) rhs->set(r, rhs->get(r) + row[order[r]] * ri);
+    }
     solveFactored(p);
     for (size_t r = 0; r < p; r++) z->set(order[r], z->get(order[r]) + rhs->get(r));
     return true;
