@@ -320,12 +320,17 @@ public:
 
 private:
     void initialize();
+    void useEntries();
+    void formGram();
     double residualNorm(const vector* w);  // ||A w - b||, leaving A w - b in ax
     void dual();                           // w = A^T (b - A x)
     size_t collectPassive();               // the passive columns into order; their count
     bool factorPassive(size_t p);          // Cholesky factor of the passive block of A^T A
     void solveFactored(size_t p);          // rhs = (passive block)^-1 rhs, by the factor
     bool solvePassive();                   // z = the least squares over the passive set
+    void refinePassive(size_t p);
+    double stopTolerance() const;
+    void enter(size_t entering);
     size_t enteringColumn(double tol) const;
     bool passiveAllPositive() const;
     void stepTowardsZ();                   // x moves towards z to the first boundary met

@@ -227,19 +227,37 @@ void nnls::initialize()
     if (passive == nullptr || refused == nullptr || order == nullptr) {
         ThrowOutOfMemory("nnls state");
     }
-    // The products below run over the entries without a call per entry.
-    entries = A->rowMajor();
-    if (entries == nullptr) {
-        dense = new vector(m * n);
-        for (size_t i = 0; i < m; i++)
-            for (size_t j = 0; j < n; j++) dense->set(i * n + j, A->get(i, j));
-        entries = dense->getData();
-    }
-    const double* D = entries;
+    useEntries();
     A->dot(true, b, atb);
+    formGram();
+    if (start != nullptr) {
+        vector from(n, start);
+        out.mI = residualNorm(&from);
+    } else {
+        out.mI = b->norm2();
+    }
+}
+
+// The products run over A's entries without a call per entry: in place when
+// A keeps them row-major, else in a copy.
+void nnls::useEntries()
+{
+    entries = A->rowMajor();
+    if (entries != nullptr) return;
+    const size_t n = A->ncols(), m = A->nrows();
+    dense = new vector(m * n);
+    for (size_t i = 0; i < m; i++)
+        for (size_t j = 0; j < n; j++) dense->set(i * n + j, A->get(i, j));
+    entries = dense->getData();
+}
+
+// G = A^T A, one row of A at a time (the upper triangle, then mirrored).
+void nnls::formGram()
+{
+    const size_t n = A->ncols(), m = A->nrows();
     double* G = gram->getData();
     for (size_t i = 0; i < m; i++) {
-        const double* row = D + i * n;
+        const double* row = entries + i * n;
         for (size_t j = 0; j < n; j++) {
             const double aij = row[j];
             if (aij == 0.0) continue;
@@ -248,12 +266,6 @@ void nnls::initialize()
     }
     for (size_t j = 0; j < n; j++)
         for (size_t k = 0; k < j; k++) G[j * n + k] = G[k * n + j];
-    if (start != nullptr) {
-        vector from(n, start);
-        out.mI = residualNorm(&from);
-    } else {
-        out.mI = b->norm2();
-    }
 }
 
 size_t nnls::enteringColumn(double tol) const
@@ -330,19 +342,23 @@ bool nnls::solvePassive()
     for (size_t r = 0; r < p; r++) rhs->set(r, atb->get(order[r]));
     solveFactored(p);
     for (size_t r = 0; r < p; r++) z->set(order[r], rhs->get(r));
-    // rhs = A_P^T (b - A_P z_P), in one pass over the rows.
+    refinePassive(p);
+    return true;
+}
+
+// z_P += (A_P^T A_P)^-1 A_P^T (b - A_P z_P), the residual in one pass over the rows.
+void nnls::refinePassive(size_t p)
+{
     const size_t n = x->length();
-    const double* D = entries;
     rhs->zeroOut();
     for (size_t i = 0; i < A->nrows(); i++) {
-        const double* row = D + i * n;
+        const double* row = entries + i * n;
         double ri = b->get(i);
         for (size_t r = 0; r < p; r++) ri -= row[order[r]] * z->get(order[r]);
         for (size_t r = 0; r < p; r++) rhs->set(r, rhs->get(r) + row[order[r]] * ri);
     }
     solveFactored(p);
     for (size_t r = 0; r < p; r++) z->set(order[r], z->get(order[r]) + rhs->get(r));
-    return true;
 }
 
 bool nnls::passiveAllPositive() const
@@ -373,34 +389,49 @@ void nnls::stepTowardsZ()
     }
 }
 
+double nnls::stopTolerance() const
+{
+    const size_t n = x->length();
+    double widest = 0.0;
+    for (size_t j = 0; j < n; j++) widest = std::max(widest, std::sqrt(gram->get(j * n + j)));
+    return kDualTolerance * widest * b->norm2();
+}
+
+// Column `entering` joins the passive set; x moves to the least squares over
+// that set, stepping back to the boundary (and dropping the columns that
+// reach it) while some passive weight would be negative. A column that
+// cannot enter (it depends on the passive ones, or rounding leaves it no
+// positive weight) is set aside until x moves.
+void nnls::enter(size_t entering)
+{
+    const size_t n = x->length();
+    passive[entering] = true;
+    for (bool first = true;; first = false) {
+        if (!solvePassive() || (first && !(z->get(entering) > 0.0))) {
+            passive[entering] = false;
+            refused[entering] = true;
+            return;
+        }
+        std::fill(refused, refused + n, false);
+        if (passiveAllPositive()) {
+            x->copy(z);
+            return;
+        }
+        stepTowardsZ();
+    }
+}
+
 int nnls::optimize()
 {
     if (x == nullptr) initialize();
     const size_t n = x->length();
-    double widest = 0.0;
-    for (size_t j = 0; j < n; j++) widest = std::max(widest, std::sqrt(gram->get(j * n + j)));
-    const double tol = kDualTolerance * widest * b->norm2();
+    const double tol = stopTolerance();
     for (;;) {
         out.iter += 1;
         dual();
         const size_t entering = enteringColumn(tol);
         if (entering == n || out.iter >= maxit) break;
-        passive[entering] = true;
-        for (bool first = true;; first = false) {
-            // A column that cannot enter (it depends on the passive ones, or
-            // rounding leaves it no positive weight) is set aside until x moves.
-            if (!solvePassive() || (first && !(z->get(entering) > 0.0))) {
-                passive[entering] = false;
-                refused[entering] = true;
-                break;
-            }
-            std::fill(refused, refused + n, false);
-            if (passiveAllPositive()) {
-                x->copy(z);
-                break;
-            }
-            stepTowardsZ();
-        }
+        enter(entering);
     }
     out.mF = residualNorm(x);
     return 0;
