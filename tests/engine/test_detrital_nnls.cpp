@@ -69,6 +69,8 @@ struct NnlsCase {
     std::vector<double> expected;
 };
 
+void PrintTo(const NnlsCase& c, std::ostream* os) { *os << c.name; }
+
 // Every column of `A` multiplied by `factor`, as a density with another
 // normalisation would give it; the weights scale by 1 / factor.
 NnlsCase scaled(NnlsCase c, const char* name, float factor)
