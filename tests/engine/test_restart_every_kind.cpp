@@ -173,7 +173,10 @@ TEST_P(RestartEveryKind, TheRestartFileReadsBackAndContinues)
         EXPECT_NEAR(seen.front().t[p], from.t[p], 1e-5) << "point " << p;
         EXPECT_NEAR(seen.front().T[p], from.T[p], 1e-5) << "point " << p;
     }
-    EXPECT_TRUE(fs::exists(dir + "MTReRun.txt")) << "the continuation writes its own restart file";
+    // The continuation's own restart file reads back in its turn.
+    ASSERT_TRUE(fs::exists(dir + "MTReRun.txt")) << "the continuation writes its own restart file";
+    EXPECT_EQ(ReadRestartFile(kind), 0) << RestartFileMessage;
+    EXPECT_EQ(std::string(ContinuedRunNotes()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
