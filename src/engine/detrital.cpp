@@ -1244,8 +1244,8 @@ void normaliseColumnBlock(int column, int row, int rows)
     for (int k = row; k < row + rows; k++) Ain[k][column] = static_cast<float>(Ain[k][column] / sum);
 }
 
-// Fitted weights normalised to sum 1. A solution without weight (a zero
-// start never moves) would leave every catchment distribution empty and, in
+// Fitted weights normalised to sum 1. A solution without weight (a river
+// that no elevation's distribution explains) would leave every catchment distribution empty and, in
 // mode 2, stay empty for the rest of the run: it falls back to the start
 // weights, or to equal weights when those carry nothing either.
 void normaliseFittedWeights(int n)

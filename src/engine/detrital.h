@@ -185,10 +185,10 @@ float get_sampled_Heage(float* x, float* y, float* z, float px, float py);
 void gauss(double** a, double* b, double* x, int n);
 
 // ---- Non-negative least squares -----------------------------------------------------------------
-// Solves min ||Ain x - bin|| over x >= 0 (In_NdataDet x In_N_Hypsometry),
-// starting from xinitial, in at most 501 iterations. *n: number of weights,
-// answer[0..*n-1]: the (unnormalised) solution, *mI / *mF: residual norm
-// before / after, *its: the last iteration number.
+// Solves min ||Ain x - bin|| over x >= 0 (In_NdataDet x In_N_Hypsometry)
+// exactly. *n: number of weights, answer[0..*n-1]: the (unnormalised)
+// solution, *mI / *mF: residual norm at xinitial / at the solution, *its:
+// the last iteration number (one iteration per column that enters).
 void kmain(int* n, double* answer, double* mI, double* mF, int* its);
 
 namespace nsNNLS {
@@ -241,6 +241,8 @@ public:
     // r = A x (transposed false, r of M entries) or r = A^T x (true, N entries).
     virtual int dot(bool transposed, const vector* x, vector* r) const = 0;
     virtual size_t memoryUsage() const = 0;
+    // The entries in row-major order when the matrix keeps them so, else null.
+    virtual const double* rowMajor() const { return nullptr; }
 
     void setsize(size_t m, size_t n)
     {
@@ -283,6 +285,7 @@ public:
     int col_daxpy(size_t, double, const vector*) override { return -1; }
     int dot(bool transposed, const vector* x, vector* r) const override;
     size_t memoryUsage() const override { return M * N * sizeof(double); }
+    const double* rowMajor() const override { return data; }
 
 private:
     void allocate(size_t m, size_t n);
@@ -290,23 +293,25 @@ private:
     double* data = nullptr;
 };
 
-// Projected-gradient solver with alternating Barzilai-Borwein steps and a
-// non-monotone descent test (every M iterations) that shrinks the step scale.
+// Lawson and Hanson's active-set method: it moves one weight at a time
+// into the passive set, solves the unconstrained least squares over that
+// set, and steps back to the boundary when a weight would turn negative. It
+// ends at the exact constrained minimum (up to rounding) after a few steps
+// per column, whatever the problem's scale and wherever it starts.
 class nnls {
 public:
     struct Out {
-        int iter = -1;          // last iteration performed (-1 before the first)
-        double* obj = nullptr;  // objective of every iteration (maxit + 1 entries)
-        double npg = 0.0;       // latest projected-gradient norm
-        double mI = 0.0;        // objective at the start
-        double mF = 0.0;        // latest objective
+        int iter = -1;    // last iteration performed (-1 before the first)
+        double mI = 0.0;  // ||A x - b|| at the start weights
+        double mF = 0.0;  // ||A x - b|| at the solution
     };
 
     nnls(matrix* A, vector* b, int maxit);
     ~nnls();
     nnls(const nnls&) = delete;
     nnls& operator=(const nnls&) = delete;
-    // Start weights (entries 0..N-1); zeros when never set.
+    // Start weights (entries 0..N-1), only for the residual reported as mI:
+    // the solution does not depend on them.
     void setStart(const double* x0);
     int optimize();
     vector* getSolution() { return x; }
@@ -315,31 +320,38 @@ public:
 
 private:
     void initialize();
-    double computeObjective();  // ax = A x - b; returns ||ax||
-    void computeGradient();     // g = A^T ax
-    int checkTermination();
-    void findFixedSet();
-    double stepLength();
+    void useEntries();
+    void formGram();
+    double residualNorm(const vector* w);  // ||A w - b||, leaving A w - b in ax
+    void dual();                           // w = A^T (b - A x)
+    size_t collectPassive();               // the passive columns into order; their count
+    bool factorPassive(size_t p);          // Cholesky factor of the passive block of A^T A
+    void solveFactored(size_t p);          // rhs = (passive block)^-1 rhs, by the factor
+    bool solvePassive();                   // z = the least squares over the passive set
+    void refinePassive(size_t p);
+    double stopTolerance() const;
+    void enter(size_t entering);
+    size_t enteringColumn(double tol) const;
+    bool passiveAllPositive() const;
+    void stepTowardsZ();                   // x moves towards z to the first boundary met
 
-    vector* x = nullptr;
-    vector* oldx = nullptr;
-    vector* g = nullptr;
-    vector* oldg = nullptr;
-    vector* xdelta = nullptr;
-    vector* gdelta = nullptr;
-    vector* refx = nullptr;
     matrix* A;
     vector* b;
-    vector* ax = nullptr;
-    size_t* fset = nullptr;
-    size_t fssize = 0;
-    double* start = nullptr;
     int maxit;
-    int M = 10;
-    double decay = 0.9;
-    double beta = 1.0;
-    double pgtol = 0.001;
-    double sigma = 0.01;
+    double* start = nullptr;
+    vector* x = nullptr;
+    vector* z = nullptr;
+    vector* ax = nullptr;
+    vector* w = nullptr;      // the dual: A^T (b - A x)
+    vector* atb = nullptr;    // A^T b
+    vector* dense = nullptr;  // a row-major copy of A when A keeps none
+    const double* entries = nullptr;  // A's entries, row-major
+    vector* gram = nullptr;   // A^T A, N x N row-major
+    vector* work = nullptr;   // the passive block of A^T A and its factor, N x N
+    vector* rhs = nullptr;
+    bool* passive = nullptr;
+    bool* refused = nullptr;  // columns that cannot enter until x moves again
+    size_t* order = nullptr;  // the passive columns in order
     Out out;
 };
 

@@ -340,6 +340,15 @@ private:
         if (v > 0) return Within(v, 0.0, LARGEST_ERROR_SCALE, what);
         return TextFail(tf_, "%s is %g; an error scale is above 0", what, v);
     }
+    // The value of an item its set does not vary (its flag 0): a set
+    // without such data holds 0 for it (no reflectance, no 4He/3He scale),
+    // which the run never starts from, so 0 stands for none.
+    int UnvariedOr(int flag, double v, int (RestartReader::*check)(double, const char*), const char* what)
+    {
+        if (flag == 0 && v == 0) return 0;
+        return (this->*check)(v, what);
+    }
+    int Reflectance(double v, const char* what) { return Within(v, SMALLEST_REFLECTANCE_ERROR, HIGHEST_REFLECTANCE, what); }
     int Kinetic(double v, int s)
     {
         if (kinpar[s] < 0 || kinpar[s] > 5 || KineticParameterFits(kinpar[s], v)) return 0;
@@ -410,7 +419,8 @@ private:
         if (flags[0] == 1) {
             g->hasF = true;
             if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line") ||
-                (ownSets_ && Kinetic(v[1], s)) || ErrorScale(v[2], "the fission-track error scale"))
+                (ownSets_ && Kinetic(v[1], s)) ||
+                UnvariedOr(g->sampleFT, v[2], &RestartReader::ErrorScale, "the fission-track error scale"))
                 return 1;
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
@@ -419,8 +429,8 @@ private:
         if (flags[2] == 1) {
             g->hasV = true;
             if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||
-                Within(v[1], SMALLEST_REFLECTANCE_ERROR, HIGHEST_REFLECTANCE, "the vitrinite reflectance (%Ro)") ||
-                ErrorScale(v[2], "the vitrinite error scale"))
+                UnvariedOr(g->sampleVR, v[1], &RestartReader::Reflectance, "the vitrinite reflectance (%Ro)") ||
+                UnvariedOr(g->sampleVR, v[2], &RestartReader::ErrorScale, "the vitrinite error scale"))
                 return 1;
             g->vrObs = static_cast<float>(v[1]);
             g->vrAlpha = static_cast<float>(v[2]);
@@ -466,7 +476,7 @@ private:
             if (a == 0 && he43Flag == 1) {
                 g->hasH3 = true;
                 if (Numbers(v, 2, "the 4He/3He scale line") || Flag(v[0], "the 4He/3He sampling flag") ||
-                    ErrorScale(v[1], "the 4He/3He error scale"))
+                    UnvariedOr(static_cast<int>(v[0]), v[1], &RestartReader::ErrorScale, "the 4He/3He error scale"))
                     return 1;
                 g->sampleHe43 = static_cast<int>(v[0]);
                 g->he43Alpha = static_cast<float>(v[1]);
@@ -641,6 +651,14 @@ void ReconcileHe(const RestartGroup& g, int s)
     for (int a = 0; a < g.nHe; a++)
         if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
     if (!g.hasH3) return;
+    // A sample without 4He/3He data has no such scale; a run that varies
+    // another sample's writes one for it all the same.
+    if (MNHe43[s] == 0) {
+        if (g.sampleHe43)
+            Note(s, "4He/3He data", "the sample has no 4He/3He data now: the carried error scale %g is dropped",
+                 g.he43Alpha);
+        return;
+    }
     const Carried he43{s, "4He/3He data", "error scale", "", 1.0};
     if (He43VariesScale(s))
         MHe43alpha[s] = MHe43alpha_store[s] =

@@ -353,6 +353,11 @@ void StartHeAnalyses(int s)
 void StartOtherParameters(int s)
 {
     kinetic_par_store[s] = kinetic_par_prior[s] = kinetic_par[s];
+    // The chain keeps every set's error scales, varied or not: what it
+    // records and writes to the restart file of a set it does not vary is
+    // the set's own scale, never a store left at 0 or by an earlier run.
+    MFTalpha_store[s] = MFTalpha[s];
+    MVRalpha_store[s] = MVRalpha[s];
     if (MySampleFT[s] == 1 && kinpar[s] >= 0) SampleFT = 1;
     MVR_obs_store[s] = MVR_obs_prior[s] = MVR[s];
     if (MySampleVR[s] == 1) SampleVR = 1;

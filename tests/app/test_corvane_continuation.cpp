@@ -237,6 +237,39 @@ private slots:
         QCOMPARE(run.continuedFrom, runFile);
         QCOMPARE(run.priorLines.value(0), QString("3"));
     }
+
+    // The detrital example (a river sample below a profile of a ridge
+    // sample and three placeholder samples) run by the real sampler, then
+    // reopened and continued unchanged by either restart kind: the sampler
+    // reads the restart file the run wrote and runs its chain.
+    void theDetritalExampleContinuesByEitherKind_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("last model") << kLastModel;
+        QTest::newRow("maximum likelihood") << kMaxLikelihood;
+    }
+    void theDetritalExampleContinuesByEitherKind()
+    {
+        QFETCH(QString, choice);
+        const QString fixtures = QString(TEST_DATA_DIR) + "/detrital/";
+        QStringList samples;
+        for (const char *name : {"dummy_top.txt", "profile_real.txt", "dummy_mid.txt", "dummy_base.txt", "river.txt"})
+            samples << fixtures + name;
+        writeRunInputs(session, samples);
+        QVERIFY(QFile::copy(fixtures + "riverHy.txt", session.workPath("data/riverHy.txt")));
+        setChain(*w, 4, 6, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        const QString runFile = session.workPath("data/Corvane.run");
+        QVERIFY2(QFile::exists(runFile), qPrintable(logLines(*w).join('\n')));
+
+        w.reset(new MainWindow);
+        reopen(runFile, choice);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QCOMPARE(QString(RestartFileMessage), QString());
+        QVERIFY2(saysFinished(*w), qPrintable(logLines(*w).join('\n')));
+    }
 };
 
 QTEST_MAIN(CorvaneContinuationTest)

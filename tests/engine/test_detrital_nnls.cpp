@@ -2,6 +2,7 @@
 // through kmain on the fit's globals as the detrital model drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,27 +69,73 @@ struct NnlsCase {
     std::vector<double> expected;
 };
 
+void PrintTo(const NnlsCase& c, std::ostream* os) { *os << c.name; }
+
+// Every column of `A` multiplied by `factor`, as a density with another
+// normalisation would give it; the weights scale by 1 / factor.
+NnlsCase scaled(NnlsCase c, const char* name, float factor)
+{
+    c.name = name;
+    for (auto& row : c.A)
+        for (float& v : row) v *= factor;
+    for (double& x : c.expected) x /= factor;
+    return c;
+}
+
+// Four overlapping Gaussian age densities on 201 points, each summing to 1
+// as the fit's columns do, and a river mixed from them with the weights
+// 0.4, 0.3, 0.2, 0.1: at this scale every gradient is far below 0.001 from
+// the first step, so an absolute stop test leaves the start weights.
+NnlsCase catchmentOfFourElevations()
+{
+    const double centre[] = {30, 45, 60, 75}, weight[] = {0.4, 0.3, 0.2, 0.1};
+    NnlsCase c{"CatchmentAtTheModelsScale", {}, {}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.4, 0.3, 0.2, 0.1}};
+    std::vector<std::vector<double>> columns(4, std::vector<double>(201));
+    for (int e = 0; e < 4; e++) {
+        double sum = 0;
+        for (int i = 0; i < 201; i++) sum += columns[e][i] = std::exp(-0.5 * std::pow((i * 0.5 - centre[e]) / 8.0, 2));
+        for (double& v : columns[e]) v /= sum;
+    }
+    for (int i = 0; i < 201; i++) {
+        std::vector<float> row;
+        double river = 0;
+        for (int e = 0; e < 4; e++) {
+            row.push_back(static_cast<float>(columns[e][i]));
+            river += weight[e] * static_cast<float>(columns[e][i]);
+        }
+        c.A.push_back(row);
+        c.b.push_back(static_cast<float>(river));
+    }
+    return c;
+}
+
 class NnlsKnownSolutions : public ::testing::TestWithParam<NnlsCase> {};
 
+// Each case's exact constrained minimum, worked out by hand from the
+// optimality conditions (A^T (b - A x) = 0 where x > 0, <= 0 where x = 0).
 TEST_P(NnlsKnownSolutions, ReachesTheConstrainedMinimum)
 {
     const NnlsCase& c = GetParam();
     FitSystemFixture sys(c.A, c.b, c.start);
     const auto r = sys.solve();
     ASSERT_EQ(r.n, static_cast<int>(c.expected.size()));
+    double largest = 0;
+    for (double x : c.expected) largest = std::max(largest, x);
     for (size_t i = 0; i < c.expected.size(); i++) {
-        EXPECT_NEAR(r.x[i], c.expected[i], 5e-3) << "weight " << i;
+        EXPECT_NEAR(r.x[i], c.expected[i], 2e-6 * largest) << "weight " << i;
         EXPECT_GE(r.x[i], 0.0) << "weight " << i;
     }
     EXPECT_EQ(r.x[c.expected.size()], -99.0) << "wrote past the weights";
     EXPECT_LE(r.mF, r.mI + 1e-12);
 }
 
+const NnlsCase kInterior{"Interior", {{1, 0}, {0, 1}, {1, 1}}, {1, 2, 3}, {0.5f, 0.5f}, {1.0, 2.0}};
+
 INSTANTIATE_TEST_SUITE_P(
     DetritalNnls, NnlsKnownSolutions,
     ::testing::Values(
         // Consistent overdetermined system: the exact solution is interior.
-        NnlsCase{"Interior", {{1, 0}, {0, 1}, {1, 1}}, {1, 2, 3}, {0.5f, 0.5f}, {1.0, 2.0}},
+        kInterior,
         // Unconstrained minimum (1, -1); with y >= 0 the bound is active and x = 0.5.
         NnlsCase{"ActiveBound", {{1, 0}, {0, 1}, {1, 1}}, {1, -1, 0}, {0.5f, 0.5f}, {0.5, 0.0}},
         // Identity: the solution is b with its negative entries cut to 0.
@@ -103,30 +150,54 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.5f, 0.0f}, {0.5f, 0.25f}, {0.0f, 0.75f}},
                  {0.125f, 0.3125f, 0.5625f},
                  {0.5f, 0.5f},
-                 {0.25, 0.75}}),
+                 {0.25, 0.75}},
+        // Every column points away from b (A^T b <= 0): all bounds active.
+        NnlsCase{"AllBoundsActive", {{1, 0}, {0, 1}, {1, 1}}, {-1, -2, -0.5f}, {0.5f, 0.5f}, {0.0, 0.0}},
+        // The third column lies closest to b and is taken first, but b is
+        // exactly the first two: the third must leave the solution again.
+        NnlsCase{"FirstTakenColumnLeaves",
+                 {{1, 0, 0.6f}, {0, 1, 0.6f}, {0, 0, 0.2f}},
+                 {1, 1, 0},
+                 {0.1f, 0.1f, 0.1f},
+                 {1.0, 1.0, 0.0}},
+        // b = (1, 1, 1, -0.5) against columns (1, 0, 0, 0), (0, 1, 1, 0)
+        // and (1, 1, 0, 1): unbounded, the third weight would be negative;
+        // bounded, it is 0 (its dual -0.5) and the first two fit b but for
+        // its last entry.
+        NnlsCase{"OneOfThreeActive",
+                 {{1, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 1}},
+                 {1, 1, 1, -0.5f},
+                 {1, 1, 1},
+                 {1.0, 1.0, 0.0}},
+        // A zero start takes the same path: the answer hangs on no start.
+        NnlsCase{"ZeroStart", {{1, 0}, {0, 1}}, {1, 1}, {0, 0}, {1.0, 1.0}},
+        // The same system at the scale of a density on a fine grid, and at
+        // a large one: the stop test follows the problem's scale.
+        scaled(kInterior, "InteriorScaledDown", 1e-4f), scaled(kInterior, "InteriorScaledUp", 1e4f),
+        catchmentOfFourElevations()),
     [](const ::testing::TestParamInfo<NnlsCase>& info) { return std::string(info.param.name); });
 
-TEST(DetritalNnls, ZeroStartNeverMovesAndRunsToTheIterationLimit)
+TEST(DetritalNnls, NothingToFitGivesNoWeightAndItsResidual)
 {
-    FitSystemFixture sys({{1, 0}, {0, 1}}, {1, 1}, {0, 0});
+    // b = 0: the least residual is 0 at x = 0, whatever the start.
+    FitSystemFixture sys({{1, 0}, {0, 1}}, {0, 0}, {0.5f, 0.25f});
     const auto r = sys.solve();
     ASSERT_EQ(r.n, 2);
     EXPECT_EQ(r.x[0], 0.0);
     EXPECT_EQ(r.x[1], 0.0);
-    EXPECT_EQ(r.its, 501);  // iterations 0..501
-    EXPECT_NEAR(r.mI, std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(r.mF, r.mI, 1e-12);
+    EXPECT_EQ(r.its, 0) << "optimal before any column enters";
+    EXPECT_NEAR(r.mI, std::sqrt(0.25 + 0.0625), 1e-12) << "the residual at the start";
+    EXPECT_EQ(r.mF, 0.0);
 }
 
-TEST(DetritalNnls, StopsEarlyOnceTheProjectedGradientIsSmall)
+TEST(DetritalNnls, ParallelColumnsShareNoMoreThanOneWeight)
 {
-    // Starting at the solution of an identity system, the gradient test fires
-    // in iteration 0 and the solver stops there.
-    FitSystemFixture sys({{1, 0}, {0, 1}}, {0.5f, 0.25f}, {0.5f, 0.25f});
+    // Two identical columns: b is fitted by one of them; the other cannot
+    // enter (it depends on the first) and the solver still ends.
+    FitSystemFixture sys({{1, 1}, {2, 2}}, {2, 4}, {0.5f, 0.5f});
     const auto r = sys.solve();
-    EXPECT_EQ(r.its, 0);
-    EXPECT_NEAR(r.x[0], 0.5, 1e-9);
-    EXPECT_NEAR(r.x[1], 0.25, 1e-9);
+    EXPECT_NEAR(r.x[0] + r.x[1], 2.0, 1e-9);
+    EXPECT_TRUE(r.x[0] == 0.0 || r.x[1] == 0.0);
     EXPECT_NEAR(r.mF, 0.0, 1e-9);
 }
 

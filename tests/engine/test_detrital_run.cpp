@@ -654,6 +654,59 @@ TEST_F(DetritalScoring, FullStoresTakeNoMorePoints)
     EXPECT_EQ(NDATAZHe_depth, DETRITAL_MAXPOINTS - 1);
 }
 
+// ---- The catchment-weight fit on a run's own system --------------------------------------------
+
+// The river sample's hypsometry fitted (mode 1: each fit starts from the
+// curve's weights; mode 2: from the weights of the fit before). The first
+// scoring builds the run's own system, 623 rows of the four data kinds'
+// densities by elevation; a river made from known weights on it must give
+// them back, in mode 2 over fit after fit.
+class CatchmentFitOnTheRunsSystem : public DetritalRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CatchmentFitOnTheRunsSystem, RiverMadeFromKnownWeightsGivesThemBack)
+{
+    const int mode = GetParam();
+    std::string hypsometry = readText(kFixtures + "riverHy.txt");
+    hypsometry.replace(0, 3, "4 " + std::to_string(mode));
+    ASSERT_GE(runWithRiver(readText(kFixtures + "river.txt"), hypsometry), 0.0f) << SetupMessage;
+    ASSERT_EQ(DoHyp, mode);
+    IGNORE_ALL[kRiver] = 1;
+    prepareScoring();
+    ResetRandom();
+    scoreAll();
+    ASSERT_EQ(In_NdataDet, 201 + 20 + 201 + 201);
+    ASSERT_EQ(In_N_Hypsometry, 4);
+
+    const double known[] = {0.4, 0.3, 0.2, 0.1};
+    for (int i = 0; i < In_NdataDet; i++) {
+        double river = 0;
+        for (int e = 0; e < 4; e++) river += Ain[i][e] * known[e];
+        bin[i] = static_cast<float>(river);
+    }
+    double riverNorm = 0;
+    for (int i = 0; i < In_NdataDet; i++) riverNorm += bin[i] * bin[i];
+    riverNorm = std::sqrt(riverNorm);
+    std::vector<double> start(HypsoPPoInitial, HypsoPPoInitial + 4);
+    for (int fit = 0; fit < (mode == 2 ? 30 : 1); fit++) {
+        for (int e = 0; e < 4; e++) xinitial[e] = static_cast<float>(start[e]);
+        int n = 0, its = 0;
+        double mI = 0, mF = 0, weights[4] = {};
+        kmain(&n, weights, &mI, &mF, &its);
+        ASSERT_EQ(n, 4);
+        const double sum = weights[0] + weights[1] + weights[2] + weights[3];
+        for (int e = 0; e < 4; e++) {
+            EXPECT_NEAR(weights[e] / sum, known[e], 1e-3 * known[e]) << "fit " << fit << ", elevation " << e;
+            start[e] = weights[e] / sum;
+        }
+        EXPECT_LE(mF, 1e-5 * riverNorm) << "fit " << fit << ": the river is the known mixture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HypsometryModes, CatchmentFitOnTheRunsSystem, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Mode" + std::to_string(info.param);
+                         });
+
 // ---- Catchment weights from the curve ---------------------------------------------------------
 
 TEST(HypsometryWeights, CurveBecomesWeights)

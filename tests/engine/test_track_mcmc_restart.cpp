@@ -576,3 +576,34 @@ TEST_F(RestartFile, AnotherNumberOfSamplesCarriesTheHistoryOnly)
 }
 
 }  // namespace
+
+// A set that does not vary an item has none of it to carry: its 0 (a set
+// without vitrinite, or the fission-track scale an earlier version wrote for
+// a set that held its kinetic value) is read and starts nothing; the same 0
+// on the line of a set that varies the item is refused.
+TEST_F(RestartFile, AZeroForAnItemTheSetDoesNotVaryStandsForNone)
+{
+    MySampleFT[1] = 0;
+    WriteRestartFile();
+    const std::vector<std::string> written = ReadLines(Path());
+    const auto ftLine = std::find(written.begin(), written.end(), "1 2.125000 2.500000");
+    const auto vrLine = std::find(written.begin(), written.end(), "1 0.625000 1.250000");
+    ASSERT_NE(ftLine, written.end());
+    ASSERT_NE(vrLine, written.end());
+    ASSERT_EQ(*(vrLine - 1), "0") << "set 1 does not vary its vitrinite";
+
+    std::vector<std::string> lines = written;
+    lines[ftLine - written.begin()] = "1 2.125000 0";
+    lines[vrLine - written.begin()] = "1 0 0";
+    WriteLines(Path(), lines);
+    AsTheSamplesGiveIt();
+    ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+    EXPECT_FLOAT_EQ(MVR[1], 0.625f) << "the set's own reflectance";
+    EXPECT_FLOAT_EQ(MVRalpha[1], 1.0f);
+
+    lines[(vrLine - 1) - written.begin()] = "1";  // the set varies its vitrinite
+    WriteLines(Path(), lines);
+    EXPECT_EQ(ReadRestartFile(1), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find("the vitrinite reflectance (%Ro) is 0"), std::string::npos)
+        << RestartFileMessage;
+}
