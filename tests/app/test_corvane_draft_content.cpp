@@ -90,6 +90,11 @@ void typeTwoGrains(CountsDialog *counts)
     typeGrainRow(*counts, 1, {"15", "40"});
 }
 
+// A fission-track sample with counts and lengths, its decimals of three digits.
+const QByteArray WalkDataFile = "Data\n0.0 0.0 500\n1 3 2 350 1e+06 2000\n105\n3 0.457 0.113\n1 16.317\n1\n0\n1\n"
+                                "15 5 20.0 20.0\n85.513 4.217\n14.117 1.417\n1.517 0.157\n10 25 0.417\n12 30 0.517\n"
+                                "14.017 35 0.417\n13.517 60 0.517\n12.217 20 0.457\n";
+
 QString joined(const QStringList &texts)
 {
     return texts.join("\n---\n");
@@ -864,8 +869,10 @@ private:
             session.freshWorkingDirectory();
             QUITALL = 0;
             QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
-            // The data file the file input windows open (or review).
-            QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/apatite_ft_sample.txt"), session.workPath("Data.txt")));
+            // The data file the file input windows open (or review): a
+            // sample whose numbers no typed value takes (those end in two
+            // digits from 11 on), so that the ledger never finds one there.
+            QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
             ControlWalk walk(seed, 150, session.workPath(), everyField);
             while (!walk.over()) {
                 walk.starting = true;
