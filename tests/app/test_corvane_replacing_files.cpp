@@ -148,7 +148,8 @@ class CorvaneReplacingFilesTest : public QObject
         QFile::copy(fixturePath("detrital/river.txt"), path("river.txt"));
         QFile::copy(fixturePath("detrital/riverHy.txt"), path("riverHy.txt"));
         return {path("riverDummy900.txt"), "dummy sample at 900 m\n",
-                {path("river900_BASE.txt"), path("riverDummy1300.txt"), path("river2100_TOP.txt")},
+                {path("river900_BASE.txt"), path("riverDummy1300.txt"), path("riverDummy1700.txt"),
+                 path("river2100_TOP.txt")},
                 [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
                     auto w = std::make_unique<MainWindow>();
                     WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) {
@@ -236,11 +237,11 @@ private slots:
         {
             const char *name;
             int steps, perRow;
-        } writers[] = {{"single sample", 8, 4},
+        } writers[] = {{"single sample", 7, 4},
                        {"sample's age groups", 14, 4},
                        {"VR well split", 14, 4},
-                       {"Convert HeFTy", 11, 4},
-                       {"detrital placeholders", 26, 3}};
+                       {"Convert HeFTy", 10, 4},
+                       {"detrital placeholders", 22, 3}};
         for (const auto &w : writers)
             for (int first = 1; first <= w.steps; first += w.perRow) {
                 const int last = first + w.perRow > w.steps ? 99 : first + w.perRow - 1;
@@ -283,7 +284,8 @@ private slots:
             QVERIFY2(!again.contains("beside yours"), qPrintable(label + ": " + again));
             QCOMPARE(contentsOf(set), now);
         }
-        // The last row reaches the end of the write.
+        // Every row stops the write at least once; the last reaches its end.
+        QVERIFY2(step > firstStep, qPrintable(QString("the write was not stopped at step %1").arg(firstStep)));
         if (lastStep >= 99) QVERIFY2(step < 99, qPrintable(QString("killed at every step up to %1").arg(step)));
     }
 

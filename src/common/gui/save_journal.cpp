@@ -324,6 +324,10 @@ int keepEarlierAside(const JournalEntry &e, bool *moved)
 {
     *moved = false;
     if (!e.hadEarlier) return 0;
+    // A folder under the target's name is no earlier content: it stays, and
+    // the file cannot take its place.
+    struct stat st;
+    if (::stat(QFile::encodeName(e.target).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
     if (::link(QFile::encodeName(e.target).constData(), QFile::encodeName(e.earlier).constData()) == 0) return 0;
     if (!renameFile(e.target, e.earlier)) return errno;
     *moved = true;
