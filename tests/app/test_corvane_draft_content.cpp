@@ -1220,23 +1220,7 @@ private slots:
     void aKilledDraftIsOfferedAtTheNextStart()
     {
         QFETCH(int, answer);
-        QString killed;
-        {
-            ScriptedPrompts prompts;
-            MainWindow w;
-            w.show();
-            Steps steps;
-            steps.counts = [](CountsDialog *counts) {
-                typeTwoGrains(counts);
-                button(counts, QDialogButtonBox::Ok)->click();
-            };
-            steps.settings = [&](ThermalHistorySDialog *settings) {
-                killed = copyAsKilledSession(session.workPath());
-                prompts.answerQuestion(QMessageBox::Discard);
-                button(settings, QDialogButtonBox::Cancel)->click();
-            };
-            buildNew(w, steps);
-        }
+        const QString killed = killedWhileBuilding();
         QVERIFY(!killed.isEmpty());
         const QByteArray counts = ScratchSession::readFile(killed + "/MCMCCOUNTS.txt");
         QVERIFY2(counts.contains("12 30"), counts.constData());
@@ -1272,6 +1256,7 @@ private slots:
         }
     }
 
+private:
     // The example sample, as a data file of the user's to open or review.
     QString dataFile()
     {
@@ -1288,8 +1273,9 @@ private slots:
     {
         QString killed;
         ScriptedPrompts prompts;
-        prompts.acceptUnscriptedMessages = true;
-        prompts.checkAllUsed = false;
+        // A save says what it wrote.
+        prompts.acceptUnscriptedMessages = bool(atSettings);
+        prompts.checkAllUsed = !atSettings;
         MainWindow w;
         w.show();
         Steps steps;
