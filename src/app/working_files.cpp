@@ -580,7 +580,9 @@ bool repairSetSave(const QString &folder, EarlierSessions *found)
                                          "be read (%2). Nothing was repaired or removed; the files it names may "
                                          "hold a mix of the earlier and the new set, with unfinished copies "
                                          "(\".partial-\", \".earlier-\") beside them:\n%3\n%4")
-                                 .arg(name, why, journal.namedTargets.join('\n'),
+                                 .arg(name, why,
+                                      journal.namedTargets.isEmpty() ? QObject::tr("(it names none that can be read)")
+                                                                     : journal.namedTargets.join('\n'),
                                       moved ? QObject::tr("The journal is kept as %1.").arg(unreadableSetJournalName(folder))
                                             : QObject::tr("The next start names it again."));
         return false;

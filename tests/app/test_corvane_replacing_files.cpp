@@ -20,6 +20,7 @@
 #include "../../src/app/ui_detrital_inputs_dialog.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../common/gui/damaged_journal.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "data_path_test_support.h"
 #include "detrital_dialogs.h"
@@ -287,6 +288,43 @@ private slots:
         // Every row stops the write at least once; the last reaches its end.
         QVERIFY2(step > firstStep, qPrintable(QString("the write was not stopped at step %1").arg(firstStep)));
         if (lastStep >= 99) QVERIFY2(step < 99, qPrintable(QString("killed at every step up to %1").arg(step)));
+    }
+
+    // A journal damaged after the kill (a full disk, a stray edit): the
+    // start repairs nothing, names the journal and the files it names, keeps
+    // it under another name and says so once.
+    void aSetJournalThatCannotBeReadIsNamedOnceAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &how : journalDamages()) QTest::newRow(qPrintable(how)) << how;
+    }
+    void aSetJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
+    {
+        QFETCH(QString, damage);
+        const Writer w = writer("sample's age groups");
+        const QStringList set = setOf(w);
+        for (const QString &file : set) QVERIFY(ScratchSession::writeFile(file, "the user's\n"));
+        QVERIFY(writeKilledAtStep(w, 7)); // the first target replaced
+        const QStringList folders =
+            QDir(session.workPath()).entryList({".corvane-session-*"}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(folders.size(), 1);
+        const QString journal = setSaveJournalName(session.workPath(folders[0]));
+        QVERIFY(ScratchSession::writeFile(journal, damagedJournal(ScratchSession::readFile(journal), damage)));
+        const auto everything = [&] {
+            return contentsOf(set + QStringList(leftovers()).replaceInStrings(QRegularExpression("^"), path("")));
+        };
+        const QHash<QString, QByteArray> atKill = everything();
+        QVERIFY(!leftovers().isEmpty());
+
+        const QString said = start();
+        QVERIFY2(said.contains(journal + ": the journal of the files this session was writing beside yours cannot be read"),
+                 qPrintable(said));
+        // A journal cut before its first entry names no file.
+        QVERIFY2(said.contains(damage.contains("stage") ? QString("it names none") : path("Rock.txt")), qPrintable(said));
+        QCOMPARE(everything(), atKill);
+        const QString again = start();
+        QVERIFY2(!again.contains(journal), qPrintable(again));
+        QCOMPARE(everything(), atKill);
     }
 
     void initTestCase() { session.redirectHomeAndSettings(); }
