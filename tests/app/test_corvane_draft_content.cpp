@@ -1382,12 +1382,7 @@ private slots:
 
     // Values the draft took while a file input window waited: the window's
     // "Open file" names their sheet and replaces them only after Discard.
-    void openingAFileAsksBeforeItReplacesTheDraft_data()
-    {
-        QTest::addColumn<QString>("opening");
-        QTest::newRow("Review") << "Review";
-        QTest::newRow("Open") << "Open";
-    }
+    void openingAFileAsksBeforeItReplacesTheDraft_data() { aFileInputWindowLeftOpenNeverWritesOverTheDraft_data(); }
     void openingAFileAsksBeforeItReplacesTheDraft()
     {
         QFETCH(QString, opening);
