@@ -185,9 +185,7 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
     }
     QStringList parts;
     for (const QString &folder : found.drafts) {
-        QStringList sheets;
-        for (const QString &file : draftFilesHoldingValues(folder))
-            if (!sheets.contains(sheetOfDraftFile(file))) sheets << sheetOfDraftFile(file);
+        const QStringList sheets = draftSheetsNotSaved(folder, readSavedDraftNote(folder));
         parts << tr("A sample being built in an earlier session was never saved; what its sheets took (%1) is "
                     "kept in %2.\n\nBuild New offers to take it up again.")
                      .arg(sheets.join(QStringLiteral(", ")), folder);
@@ -200,6 +198,10 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
         parts << tr("An earlier session ended while it saved a run's results; what it left beside your files was "
                     "tidied up:\n%1")
                      .arg(found.repairs.join('\n'));
+    if (!found.setRepairs.isEmpty())
+        parts << tr("An earlier session ended while it wrote files beside yours; the set it was writing was put "
+                    "back as it was before, or finished:\n%1")
+                     .arg(found.setRepairs.join('\n'));
     if (!found.foreign.isEmpty())
         parts << tr("These files in the working folder of an earlier session were not made by Corvane; they stay "
                     "there with the folder:\n%1")

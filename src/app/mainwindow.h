@@ -409,6 +409,9 @@ private:
     void followCompositionPlot(CountsDialog *sheet, bool &leftForPlot);
     void takePlotGroups(CountsDialog *sheet);
     void deleteInputUnlessReviewing();
+    bool inputIsCurrent(MopenfilesDialog *input);
+    bool inputMayWriteWorkingFiles(MopenfilesDialog *input);
+    void closeInputsLeftBehind();
     // The helium sheet's part in the count and length sheets' launchers
     // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
@@ -458,9 +461,11 @@ private:
     void removeSampleWorkingFiles();
     // The working files as the last saved sample file (or the data file
     // read in) has them: the draft holds values no file keeps wherever its
-    // working files differ from these.
+    // working files differ from these. Noted in the session's folder too, so
+    // that a start after a kill offers only what was typed since.
     void takeDraftSnapshot();
-    QMap<QString, QByteArray> savedDraft;
+    void keepDraftSnapshot(const DraftDigests &saved);
+    DraftDigests savedDraft;
     // Nothing was typed into the sample's sheets since the snapshot: what
     // they wrote since (each sheet's OK writes its values in its own form)
     // comes from the saved or read-in file alone.
@@ -469,7 +474,7 @@ private:
     // New offers to take it up again. False when the user kept editing.
     QStringList keptDrafts;
     bool offerKeptDraft();
-    bool takeUpDraftFrom(const QString &folder, const QStringList &files);
+    bool takeUpDraftFrom(const QString &folder);
     // Titles of the sample's sheets on screen into which the user typed
     // since they opened; their OK takes the values into the working files.
     QStringList typedSheetsOfSample;

@@ -106,11 +106,54 @@ void MainWindow::forgetRunsOfDataSet()
 MopenfilesDialog *MainWindow::startOpening(bool review)
 {
     endContinuation();
+    closeInputsLeftBehind();
     MopenfilesDialog::forgetEarlierOpening();
-    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
+    MopenfilesDialog *input = new MopenfilesDialog(this, textEdit, review);
+    MyMopenfilesDialog = input;
     // The working files then hold what a data file holds: nothing of them is unsaved.
-    MyMopenfilesDialog->workingFilesWritten = [this] { takeDraftSnapshot(); };
-    return MyMopenfilesDialog;
+    input->workingFilesWritten = [this] { takeDraftSnapshot(); };
+    QPointer<MopenfilesDialog> self = input;
+    input->mayWriteWorkingFiles = [this, self] { return self && inputMayWriteWorkingFiles(self); };
+    input->mayFinish = [this, self] { return self && inputIsCurrent(self); };
+    return input;
+}
+
+// The draft's working files have one owner, the sample being built: a file
+// input window that is not the current opening's (another opening, Build New
+// or a sheet's OK came since) writes nothing and closes.
+bool MainWindow::inputIsCurrent(MopenfilesDialog *input)
+{
+    if (input == MyMopenfilesDialog) return true;
+    prompts().warning(input, tr("Corvane File Input"),
+                      tr("This file input window was left from an earlier opening of data files; it opens "
+                         "nothing now and closes. Use File > Open or File > Review to open a data file."));
+    input->reject();
+    return false;
+}
+
+// A data file chosen in the file input window replaces the sheets' working
+// files: a sample built meanwhile (its draft taken up, a sheet typed) is
+// named and given up only when the user agrees.
+bool MainWindow::inputMayWriteWorkingFiles(MopenfilesDialog *input)
+{
+    if (!inputIsCurrent(input)) return false;
+    if (input->IRECENT || input->INPUTDATA || !draftHeld()) return true;
+    if (!agreesToGiveUpSample(input->windowTitle(), tr("Opening a data file"), tr("open it"))) return false;
+    giveUpSampleWindows();
+    removeSampleWorkingFiles();
+    return true;
+}
+
+// File input windows on screen that no Finish has taken yet belong to an
+// opening that is over once another opening, Build New or a sheet's OK
+// comes: each goes (its wait ends with it).
+void MainWindow::closeInputsLeftBehind()
+{
+    for (MopenfilesDialog *input : findChildren<MopenfilesDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!input->isVisible() || input->OKed) continue;
+        if (input == MyMopenfilesDialog) MyMopenfilesDialog = nullptr;
+        input->discard();
+    }
 }
 
 // Opening files writes the sheets' working files: a sample under way in the

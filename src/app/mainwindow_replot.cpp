@@ -186,7 +186,11 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
 void MainWindow::takeReplotSummary(const ReplotSummary &s, bool newDataSet)
 {
     detachSampleActions();
-    if (newDataSet) endContinuation();
+    if (newDataSet) {
+        endContinuation();
+        // The summary's files are the data set now: an opening left waiting is over.
+        closeInputsLeftBehind();
+    }
     MopenfilesDialog *input = newDataSet ? new MopenfilesDialog(this, textEdit, REVIEW) : MyMopenfilesDialog;
     MyMopenfilesDialog = input;
     const int count = s.samples.size();

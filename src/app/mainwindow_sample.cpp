@@ -71,36 +71,21 @@ QList<QWidget *> MainWindow::sampleWindowsHoldingInput() const
 // of a window, of the flow and of the program, what the question names.
 QStringList MainWindow::sampleValuesTakenNotSaved() const
 {
-    // Every sheet's file begins with the sample's name and place, whichever
-    // sheet they were typed on: they are named as the field the user typed
-    // them into, a sheet only for values of its own.
-    QStringList sheets;
-    bool nameUnsaved = false;
-    for (const QString &name : draftFileNames()) {
-        QFile file(MyDir + '/' + name);
-        QByteArray header, savedHeader;
-        const QByteArray body =
-            splitDraftFile(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), &header);
-        const QByteArray savedBody = splitDraftFile(savedDraft.value(name), &savedHeader);
-        const QString title = sheetOfDraftFile(name);
-        if (body != savedBody && draftBodyHoldsValues(name, body) && !sheets.contains(title))
-            sheets << title;
-        nameUnsaved = nameUnsaved || (header != savedHeader && draftFileHoldsValues(name, header + '\n'));
-    }
-    if (nameUnsaved && sheets.isEmpty())
-        sheets << tr("Sample");
-    return sheets;
+    return draftSheetsNotSaved(MyDir, savedDraft);
 }
 
 void MainWindow::takeDraftSnapshot()
 {
     draftUntypedSinceSnapshot = true;
-    savedDraft.clear();
-    for (const QString &name : draftFileNames()) {
-        QFile file(MyDir + '/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            savedDraft.insert(name, file.readAll());
-    }
+    keepDraftSnapshot(digestDraftFiles(MyDir));
+}
+
+void MainWindow::keepDraftSnapshot(const DraftDigests &saved)
+{
+    savedDraft = saved;
+    // Without the note a later start offers the whole draft again: more
+    // than was typed, never less.
+    writeSavedDraftNote(MyDir, savedDraft);
 }
 
 // The draft holds something a question must name before it goes: a window
@@ -315,6 +300,6 @@ void MainWindow::removeSampleWorkingFiles()
         if (QFile::exists(path))
             QFile::remove(path);
     }
-    savedDraft.clear();
+    keepDraftSnapshot(DraftDigests());
     draftUntypedSinceSnapshot = false;
 }

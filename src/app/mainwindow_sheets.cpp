@@ -77,6 +77,7 @@ void MainWindow::discardLengthSheet()
 // does.
 void MainWindow::deleteInputUnlessReviewing()
 {
+    closeInputsLeftBehind();
     if (MyMopenfilesDialog && MyMopenfilesDialog->Review) return;
     dismantleInput();
 }
@@ -104,6 +105,7 @@ void MainWindow::newFTAge()
         // The title named the reviewed file; the new sample has none yet.
         showFileInTitle(QString());
     }
+    closeInputsLeftBehind();
     giveUpSampleWindows();
     removeSampleWorkingFiles();
     forgetCountImport();
@@ -120,14 +122,11 @@ bool MainWindow::offerKeptDraft()
 {
     while (!keptDrafts.isEmpty()) {
         const QString folder = keptDrafts.first();
-        const QStringList files = draftFilesHoldingValues(folder);
-        if (files.isEmpty()) {
+        const QStringList sheets = draftSheetsNotSaved(folder, readSavedDraftNote(folder));
+        if (sheets.isEmpty()) {
             keptDrafts.removeFirst();
             continue;
         }
-        QStringList sheets;
-        for (const QString &file : files)
-            if (!sheets.contains(sheetOfDraftFile(file))) sheets << sheetOfDraftFile(file);
         const auto answer = prompts().question(
             this, tr("Build New Corvane data file"),
             tr("A sample being built in an earlier session was never saved: %1, kept in %2.\n\n"
@@ -138,18 +137,21 @@ bool MainWindow::offerKeptDraft()
         if (answer == QMessageBox::Cancel) return true;
         if (answer == QMessageBox::No) return false;
         keptDrafts.removeFirst();
-        if (answer == QMessageBox::Yes) return takeUpDraftFrom(folder, files);
-        removeFiles(folder, draftFileNames());
+        if (answer == QMessageBox::Yes) return takeUpDraftFrom(folder);
+        removeFiles(folder, draftFileNames() << savedDraftNoteName());
         QDir().rmdir(folder); // only when nothing else is left in it
     }
     return false;
 }
 
 // The earlier draft's files become this session's working files, each
-// written whole before the earlier copy goes; its sheets open on them.
-bool MainWindow::takeUpDraftFrom(const QString &folder, const QStringList &files)
+// written whole before the earlier copy goes; its sheets open on them. What
+// the earlier session had saved or read in of them stays so: only what was
+// typed there is unsaved here.
+bool MainWindow::takeUpDraftFrom(const QString &folder)
 {
-    for (const QString &name : files) {
+    const DraftDigests saved = readSavedDraftNote(folder);
+    for (const QString &name : draftFilesHoldingValues(folder)) {
         QFile in(folder + '/' + name);
         CheckedSaveFile out(MyDir + '/' + name);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
@@ -162,10 +164,10 @@ bool MainWindow::takeUpDraftFrom(const QString &folder, const QStringList &files
             return true;
         }
     }
-    removeFiles(folder, draftFileNames());
+    keepDraftSnapshot(saved);
+    removeFiles(folder, draftFileNames() << savedDraftNoteName());
     QDir().rmdir(folder);
-    // No file keeps the values taken up: they stay unsaved until a save.
-    savedDraft.clear();
+    // No file keeps the values typed there: they stay unsaved until a save.
     draftUntypedSinceSnapshot = false;
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
     CDialog();

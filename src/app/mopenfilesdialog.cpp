@@ -100,6 +100,7 @@ bool MopenfilesDialog::MDopen()
         CANCELLED = true;
         return false;
     }
+    if (mayWriteWorkingFiles && !mayWriteWorkingFiles()) return false;
     if (Review) {
         names = names.mid(0, 1); // a review reads exactly one sample
         // The earlier sample's and run's working files go once the user has

@@ -38,6 +38,12 @@ class MopenfilesDialog : public QDialog, public Ui::MopenfilesDialog
 public:
     // Told each time the sheets' working files are written from a data file.
     std::function<void()> workingFilesWritten;
+    // Asked before "Open file" writes the sheets' working files, once the
+    // files are chosen, and before Finish: false leaves them as they are (the
+    // main window refuses a window of an earlier opening, and asks before
+    // the data file replaces a sample being built).
+    std::function<bool()> mayWriteWorkingFiles;
+    std::function<bool()> mayFinish;
     MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review);
 
     ProjectDialog *MyProjectDialog = nullptr;

@@ -55,7 +55,7 @@ void MopenfilesDialog::discard()
 
 void MopenfilesDialog::update()
 {
-    if (CANCELLED) return;
+    if (CANCELLED || (mayFinish && !mayFinish())) return;
     ++finishing;
     finish();
     if (--finishing == 0 && discarded) deleteLater();

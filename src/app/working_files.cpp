@@ -1,6 +1,7 @@
 #include "working_files.h"
 #include "text_file_bytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "checked_save_file.h"
+#include "file_set_save.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ const char kLockName[] = "session.lock";
 // working files' (the engine's logs, the marker, the note and the lock).
 const char *const kOtherOwnNames[] = {
     "MTdataSyn.txt", "CAge.txt", "43HeDiffRERUN.txt", "DetritalHypsoSamples.txt", "RunningHeAges.txt",
-    "SyntheticData.txt", "MTReRun.txt", "MYFileOut.txt", "CorvaneCRASH", "UnsavedResults.txt", kLockName,
+    "SyntheticData.txt", "MTReRun.txt", "MYFileOut.txt", "CorvaneCRASH", "UnsavedResults.txt", "SetSaveJournal.txt",
+    "SavedDraft.txt", kLockName,
 };
 
 // The name a write under way gives its file beside name: "<name>.partial-",
@@ -162,6 +165,77 @@ QStringList draftFilesHoldingValues(const QString &folder)
         if (file.open(QIODevice::ReadOnly) && draftFileHoldsValues(name, file.readAll())) holding << name;
     }
     return holding;
+}
+
+DraftFileDigest draftFileDigest(const QByteArray &content)
+{
+    QByteArray header;
+    const QByteArray body = splitDraftFile(content, &header);
+    return {QCryptographicHash::hash(header, QCryptographicHash::Sha1).toHex(),
+            QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex()};
+}
+
+DraftDigests digestDraftFiles(const QString &folder)
+{
+    DraftDigests digests;
+    for (const QString &name : draftFileNames()) {
+        QFile file(folder + '/' + name);
+        if (file.open(QIODevice::ReadOnly)) digests.insert(name, draftFileDigest(file.readAll()));
+    }
+    return digests;
+}
+
+QStringList draftSheetsNotSaved(const QString &folder, const DraftDigests &saved)
+{
+    // Every sheet's file begins with the sample's name and place, whichever
+    // sheet they were typed on: they are named as the field the user typed
+    // them into, a sheet only for values of its own.
+    QStringList sheets;
+    bool nameUnsaved = false;
+    const DraftFileDigest absent = draftFileDigest(QByteArray());
+    for (const QString &name : draftFileNames()) {
+        QFile file(folder + '/' + name);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray header;
+        const QByteArray body = splitDraftFile(content, &header);
+        const DraftFileDigest now = draftFileDigest(content);
+        const DraftFileDigest before = saved.value(name, absent);
+        const QString title = sheetOfDraftFile(name);
+        if (now.body != before.body && draftBodyHoldsValues(name, body) && !sheets.contains(title)) sheets << title;
+        nameUnsaved = nameUnsaved || (now.header != before.header && draftFileHoldsValues(name, header + '\n'));
+    }
+    if (nameUnsaved && sheets.isEmpty()) sheets << QObject::tr("Sample");
+    return sheets;
+}
+
+QString savedDraftNoteName()
+{
+    return QStringLiteral("SavedDraft.txt");
+}
+
+bool writeSavedDraftNote(const QString &folder, const DraftDigests &saved)
+{
+    QByteArray text;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        text += it.key().toUtf8() + '\t' + it.value().header + '\t' + it.value().body + '\n';
+    QString problem;
+    return writeFileReplacing(folder + '/' + savedDraftNoteName(), text, &problem);
+}
+
+DraftDigests readSavedDraftNote(const QString &folder)
+{
+    DraftDigests saved;
+    QByteArray content;
+    QString why;
+    const QString name = folder + '/' + savedDraftNoteName();
+    if (!QFileInfo::exists(name) || !readTextFile(name, &content, &why)) return saved;
+    for (const QByteArray &line : content.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        // Only the draft's own names: a damaged note offers more, never less.
+        if (fields.size() == 3 && draftFileNames().contains(QString::fromUtf8(fields[0])))
+            saved.insert(QString::fromUtf8(fields[0]), {fields[1], fields[2]});
+    }
+    return saved;
 }
 
 QStringList workingFileNames()
@@ -334,6 +408,19 @@ void giveUnsavedResultsTheirRunsNames(const QString &folder)
     for (const QString &name : linked) QFile::remove(folder + '/' + name);
 }
 
+QString setSaveJournalName(const QString &folder)
+{
+    return folder + QStringLiteral("/SetSaveJournal.txt");
+}
+
+bool writeSetSaveJournal(const QString &folder, const SaveJournal &journal)
+{
+    const QString name = setSaveJournalName(folder);
+    if (journal.phase == SaveJournal::Phase::Idle) return !QFile::exists(name) || QFile::remove(name);
+    QString problem;
+    return writeFileReplacing(name, (saveJournalLines(journal).join('\n') + '\n').toUtf8(), &problem);
+}
+
 bool liesInSessionFolder(const QString &path)
 {
     // Through links too: a folder reached by another name is the same folder.
@@ -465,6 +552,56 @@ QString setAsideUnreadableNote(const QString &folder, const UnsavedResultsNote &
     return text;
 }
 
+QString unreadableSetJournalName(const QString &folder)
+{
+    return folder + QStringLiteral("/SetSaveJournal-unreadable.txt");
+}
+
+// The set a session was writing beside the user's files when it ended: put
+// back or finished through its journal, which then goes, so that it is said
+// once. False when the journal cannot be read: nothing is touched, it is
+// kept under another name and named, and the folder stays as it is.
+bool repairSetSave(const QString &folder, EarlierSessions *found)
+{
+    const QString name = setSaveJournalName(folder);
+    if (!QFileInfo::exists(name)) return true;
+    QByteArray content;
+    QString why;
+    SaveJournal journal;
+    if (readTextFile(name, &content, &why)) {
+        for (const QString &line : QString::fromUtf8(content).split('\n', Qt::SkipEmptyParts))
+            if (!readSaveJournalLine(line.split('\t'), &journal))
+                journal.damage = QObject::tr("a line reads \"%1\"").arg(line);
+        why = content.isEmpty() ? QObject::tr("it is empty") : saveJournalDamage(journal);
+    }
+    if (!why.isEmpty()) {
+        const bool moved = QFile::rename(name, unreadableSetJournalName(folder));
+        found->unreadable << QObject::tr("%1: the journal of the files this session was writing beside yours cannot "
+                                         "be read (%2). Nothing was repaired or removed; the files it names may "
+                                         "hold a mix of the earlier and the new set, with unfinished copies "
+                                         "(\".partial-\", \".earlier-\") beside them:\n%3\n%4")
+                                 .arg(name, why,
+                                      journal.namedTargets.isEmpty() ? QObject::tr("(it names none that can be read)")
+                                                                     : journal.namedTargets.join('\n'),
+                                      moved ? QObject::tr("The journal is kept as %1.").arg(unreadableSetJournalName(folder))
+                                            : QObject::tr("The next start names it again."));
+        return false;
+    }
+    const SaveRepair repair = repairInterruptedSave(journal);
+    for (const QString &done : repair.done + repair.undecided)
+        found->setRepairs << QObject::tr("%1: %2").arg(folder, done);
+    if (repair.saved) {
+        QStringList targets;
+        for (const JournalEntry &e : journal.entries) targets << e.target;
+        found->finished << QObject::tr("%1: the files it wrote beside yours are whole:\n%2")
+                               .arg(folder, targets.join('\n'));
+    }
+    if (!QFile::remove(name))
+        found->setRepairs << QObject::tr("%1: could not record that the repair is done; the next start looks again")
+                                 .arg(folder);
+    return true;
+}
+
 // "<folder>/<result>, the run R's <target>" for each kept result.
 QStringList describeKept(const QString &folder, const QStringList &kept, const UnsavedResultsNote &note)
 {
@@ -483,6 +620,14 @@ QStringList describeKept(const QString &folder, const QStringList &kept, const U
 }
 
 } // namespace
+
+// The session folder that keeps the journal of the sets written beside the
+// user's files: the one made last (one per running program).
+static QString &journalingFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 bool SessionFolder::create(const QString &startDir, QString *reason)
 {
@@ -504,11 +649,18 @@ bool SessionFolder::create(const QString &startDir, QString *reason)
         *reason = QStringLiteral("Cannot write its lock file");
         return false;
     }
+    journalingFolder() = path_;
+    const QString folder = path_;
+    keepFileSetJournal([folder](const SaveJournal &journal) { return writeSetSaveJournal(folder, journal); });
     return true;
 }
 
 QStringList SessionFolder::release()
 {
+    if (!path_.isEmpty() && journalingFolder() == path_) {
+        journalingFolder().clear();
+        keepFileSetJournal({});
+    }
     if (path_.isEmpty() || !QDir(path_).exists()) return {};
     const bool keeps = QFile::exists(unsavedResultsNoteName(path_));
     const QStringList foreign = keeps ? QStringList() : removeFolderFiles(path_);
@@ -538,12 +690,16 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
                 found.stuck << folder + QStringLiteral(": its lock file cannot be made");
             continue;
         }
-        if (QFile::exists(unreadableNoteName(folder))) {
+        if (QFile::exists(unreadableNoteName(folder)) || QFile::exists(unreadableSetJournalName(folder))) {
             // Named once already; the folder stays as it is until the user clears it.
             lock.unlock();
             continue;
         }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
+        if (!repairSetSave(folder, &found)) {
+            lock.unlock();
+            continue;
+        }
         UnsavedResultsNote note = readUnsavedResultsNote(folder);
         // An empty or unreadable note names neither the unsaved results nor
         // the save under way: the folder, the run's outputs in it, stays.
@@ -574,8 +730,8 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
             if (!savedSources.contains(result) && QFile::exists(folder + '/' + result)) kept << result;
         // A sample being built when the session ended without its clean-up:
         // its working files are the only copy of what was typed.
-        const QStringList draft = draftFilesHoldingValues(folder);
-        if (!draft.isEmpty()) {
+        if (!draftSheetsNotSaved(folder, readSavedDraftNote(folder)).isEmpty()) {
+            const QStringList draft = draftFilesHoldingValues(folder) << savedDraftNoteName();
             found.foreign << removeFolderFiles(folder, kept + draft + QStringList{QFileInfo(unsavedResultsNoteName(folder)).fileName()});
             lock.unlock();
             found.drafts << folder;

@@ -10,6 +10,7 @@
 // file's name, and a clean-up there removes only what the program made.
 
 #include <QLockFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -62,6 +63,32 @@ bool draftFileHoldsSheetValues(const QString &folder, const QString &name);
 
 // The draft files of `folder` that hold values, by name.
 QStringList draftFilesHoldingValues(const QString &folder);
+
+// What a working file of the draft held when its sample was last saved or a
+// data file was read into it: the digests of its two parts (the sample's
+// name and place, the sheet's own lines). A file that was absent has the
+// digests of an empty one.
+struct DraftFileDigest
+{
+    QByteArray header, body;
+};
+using DraftDigests = QMap<QString, DraftFileDigest>;
+DraftFileDigest draftFileDigest(const QByteArray &content);
+// The digests of the draft files of folder as they are now.
+DraftDigests digestDraftFiles(const QString &folder);
+
+// The sheets ("Track Count Data", ...) whose own values the draft files of
+// folder hold while no saved or read file does (their lines differ from
+// `saved`); "Sample" alone when only the sample's name or place typed on a
+// sheet is new. What a question or a kept draft names: only what was typed.
+QStringList draftSheetsNotSaved(const QString &folder, const DraftDigests &saved);
+
+// The note in a session's folder of what its draft files held when last
+// saved or read in, so that a later start offers only what was typed since
+// (never a sample saved meanwhile, nor the copies of a data file only read).
+QString savedDraftNoteName();
+bool writeSavedDraftNote(const QString &folder, const DraftDigests &saved);
+DraftDigests readSavedDraftNote(const QString &folder);
 
 // Removes every working file present in `directory` but the unsaved results
 // its note names; the crash marker stays.
@@ -119,6 +146,15 @@ void forgetUnsavedResults(const QString &folder);
 // working name where it cannot be given a second name.
 void giveUnsavedResultsTheirRunsNames(const QString &folder);
 
+// The journal of the set of files (a sample with its age groups, a
+// conversion's, the placeholders...) a session is writing beside the user's
+// own: see save_journal.h. Written at each stage of the set's write, gone once
+// the set is whole or given up; a start that finds one in the folder of a
+// session that ended puts the set back or finishes it.
+QString setSaveJournalName(const QString &folder);
+// False when it could not be written; an idle journal removes the file.
+bool writeSetSaveJournal(const QString &folder, const SaveJournal &journal);
+
 // True when path is (or lies inside) a session's working folder, of this
 // session or another: such a folder goes at Exit or at a later start, so it
 // can never hold a saved output.
@@ -153,6 +189,7 @@ struct EarlierSessions
     QStringList keptResults;  // the results kept, as paths, each with the run and copy it belongs to
     QStringList stuck;        // folders that cannot be cleared, each with why ("<folder>: Permission denied")
     QStringList repairs;      // what a save interrupted by a kill had left beside the user's files, and what was done
+    QStringList setRepairs;   // the same for a set of files (a sample, a conversion's...) written beside the user's
     QStringList foreign;      // files in a folder that no session made (the user's), kept with their folder
     QStringList finished;     // saves a kill interrupted after they were complete: where their outputs are whole
     QStringList unreadable;   // notes whose save journal cannot be read, with what they name; nothing was touched

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
@@ -26,6 +27,7 @@
 #include "hedialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
+#include "mopenfilesdialog.h"
 #include "samplesettingsdialog.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
@@ -88,6 +90,11 @@ void typeTwoGrains(CountsDialog *counts)
     typeGrainRow(*counts, 1, {"15", "40"});
 }
 
+// A fission-track sample with counts and lengths, its decimals of three digits.
+const QByteArray WalkDataFile = "Data\n0.0 0.0 500\n1 3 2 350 1e+06 2000\n105\n3 0.457 0.113\n1 16.317\n1\n0\n1\n"
+                                "15 5 20.0 20.0\n85.513 4.217\n14.117 1.417\n1.517 0.157\n10 25 0.417\n12 30 0.517\n"
+                                "14.017 35 0.417\n13.517 60 0.517\n12.217 20 0.457\n";
+
 QString joined(const QStringList &texts)
 {
     return texts.join("\n---\n");
@@ -100,9 +107,11 @@ QString joined(const QStringList &texts)
 // button, check box or radio button of a window, a field or a table cell
 // typed into, a choice of a list, the window's Escape or close button, an
 // entry of the main window's File menu; every question answered with one of
-// the buttons it offers. Now and then the program is killed (its folder left
-// as a kill leaves it, the windows dropped) and started again in the same
-// folder.
+// the buttons it offers; a file chooser answered with the user's data file
+// or nothing, so that the file input windows of Review and Open (one, or two
+// at once) open and review it. Now and then the program is killed (its
+// folder left as a kill leaves it, the windows dropped) and started again in
+// the same folder.
 //
 // Every value typed into a sheet or the sample settings is a number (or a
 // name) no other typed value shares, noted in a ledger with the window and
@@ -113,6 +122,8 @@ QString joined(const QStringList &texts)
 // was given up by the user: typed over, a sheet's Cancel, close or "no
 // data" while it was on that sheet only, a kill while it was on screen
 // only, or Discard (or Yes) at a question naming its window or sheet.
+// Besides, no action on a file input window changes a draft holding a typed
+// value unless the user gave it up at a question.
 class ControlWalk : public QObject, public UserPrompts
 {
 public:
@@ -178,6 +189,8 @@ public:
                      : buttons.testFlag(QMessageBox::No)    ? QMessageBox::No
                                                             : offered.first();
         log << QString("  asked (answer %1): %2").arg(int(answer), 0, 16).arg(text.left(140).replace('\n', ' '));
+        if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
+            givenUpSinceAct = true;
         if (!ending)
             answered(text, answer);
         return answer;
@@ -212,7 +225,13 @@ public:
         return name;
     }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    // The file input window's "Open file": the user's data file, or nothing chosen.
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        const QStringList chosen = pick(3) == 0 ? QStringList() : QStringList{startDir + "/Data.txt"};
+        log << "  files chosen: " + chosen.join(' ');
+        return chosen;
+    }
     QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
     int getInt(QWidget *, const QString &, const QString &, int value, int, int, int, bool *ok) override
     {
@@ -256,6 +275,10 @@ private:
     QStringList killedFolders;
     int files = 0, typedCount = 0, kills = 0;
     bool segmentOver = false, ending = false, probing = false;
+    // The last action was on a file input window, with the draft as it was
+    // before and whether it held a typed value then.
+    bool lastOnFileInput = false, typedInDraftBeforeAct = false, givenUpSinceAct = false;
+    QByteArray draftBeforeAct;
     QString probeAsked;
 
     int pick(int n) { return n <= 1 ? 0 : int(random.bounded(quint32(n))); }
@@ -430,6 +453,19 @@ private:
             }
     }
 
+    // The draft's working files have one owner, the sample being built: a
+    // file input window (a review's or an opening's, current or left
+    // behind) changes a draft holding typed values only after a question
+    // the user answered by giving it up.
+    void checkDraftOwner()
+    {
+        if (!lastOnFileInput || !typedInDraftBeforeAct || givenUpSinceAct || failure.size())
+            return;
+        if (filesText(MyDir) != draftBeforeAct)
+            failure = "a file input window changed the draft unasked; it held:\n" + draftBeforeAct + "\nit holds:\n"
+                      + filesText(MyDir);
+    }
+
     // A start after a kill says where each kept draft is.
     void checkStartMessage()
     {
@@ -447,6 +483,7 @@ private:
             segmentOver = true;
             return;
         }
+        checkDraftOwner();
         check();
         if (!failure.isEmpty() || --stepsLeft < 0) {
             endSegment();
@@ -770,6 +807,12 @@ private:
             actions = ofWindows;
         const Action chosen = actions[pick(actions.size())];
         log << chosen.first;
+        lastOnFileInput = chosen.first.startsWith("Corvane File Input");
+        typedInDraftBeforeAct = false;
+        for (const Typed &t : ledger)
+            typedInDraftBeforeAct = typedInDraftBeforeAct || (!t.gone && t.was == InDraft);
+        givenUpSinceAct = false;
+        draftBeforeAct = filesText(MyDir);
         chosen.second();
     }
 };
@@ -826,6 +869,10 @@ private:
             session.freshWorkingDirectory();
             QUITALL = 0;
             QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
+            // The data file the file input windows open (or review): a
+            // sample whose numbers no typed value takes (those end in two
+            // digits from 11 on), so that the ledger never finds one there.
+            QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
             ControlWalk walk(seed, 150, session.workPath(), everyField);
             while (!walk.over()) {
                 walk.starting = true;
@@ -1173,23 +1220,7 @@ private slots:
     void aKilledDraftIsOfferedAtTheNextStart()
     {
         QFETCH(int, answer);
-        QString killed;
-        {
-            ScriptedPrompts prompts;
-            MainWindow w;
-            w.show();
-            Steps steps;
-            steps.counts = [](CountsDialog *counts) {
-                typeTwoGrains(counts);
-                button(counts, QDialogButtonBox::Ok)->click();
-            };
-            steps.settings = [&](ThermalHistorySDialog *settings) {
-                killed = copyAsKilledSession(session.workPath());
-                prompts.answerQuestion(QMessageBox::Discard);
-                button(settings, QDialogButtonBox::Cancel)->click();
-            };
-            buildNew(w, steps);
-        }
+        const QString killed = killedWhileBuilding();
         QVERIFY(!killed.isEmpty());
         const QByteArray counts = ScratchSession::readFile(killed + "/MCMCCOUNTS.txt");
         QVERIFY2(counts.contains("12 30"), counts.constData());
@@ -1223,6 +1254,237 @@ private slots:
             QVERIFY(ScratchSession::readFile(ScratchSession::workingFile("MCMCCOUNTS.txt")) == counts);
             QVERIFY(quitQuestion(next, prompts).contains('"' + CountTitle + '"'));
         }
+    }
+
+private:
+    // The example sample, as a data file of the user's to open or review.
+    QString dataFile()
+    {
+        const QString file = session.workPath("Reviewed.txt");
+        QFile::remove(file);
+        QFile::copy(QStringLiteral(EXAMPLES_DIR "/apatite_ft_sample.txt"), file);
+        return file;
+    }
+
+    // A session building a sample (two grains taken by the count sheet's
+    // OK, `atSettings` on the sample settings) is killed there: the folder
+    // it leaves.
+    QString killedWhileBuilding(const std::function<void(ThermalHistorySDialog *, ScriptedPrompts &)> &atSettings = {})
+    {
+        QString killed;
+        ScriptedPrompts prompts;
+        // A save says what it wrote.
+        prompts.acceptUnscriptedMessages = bool(atSettings);
+        prompts.checkAllUsed = !atSettings;
+        MainWindow w;
+        w.show();
+        Steps steps;
+        steps.counts = [](CountsDialog *counts) {
+            typeTwoGrains(counts);
+            button(counts, QDialogButtonBox::Ok)->click();
+        };
+        steps.settings = [&](ThermalHistorySDialog *settings) {
+            if (atSettings) atSettings(settings, prompts);
+            killed = copyAsKilledSession(session.workPath());
+            prompts.answerQuestion(QMessageBox::Discard);
+            button(settings, QDialogButtonBox::Cancel)->click();
+        };
+        buildNew(w, steps);
+        return killed;
+    }
+
+private slots:
+    // A file input window opened by Review or Open and left waiting: Build
+    // New, the earlier session's draft taken up, closes it, so that its
+    // "Open file" cannot put a data file's values in the draft's place;
+    // the draft stays, and a quit asks naming its sheet.
+    void aFileInputWindowLeftOpenNeverWritesOverTheDraft_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("Review") << "Review";
+        QTest::newRow("Open") << "Open";
+    }
+    void aFileInputWindowLeftOpenNeverWritesOverTheDraft()
+    {
+        QFETCH(QString, opening);
+        const QString killed = killedWhileBuilding();
+        const QByteArray draft = ScratchSession::readFile(killed + "/MCMCCOUNTS.txt");
+        QVERIFY2(draft.contains("12 30"), draft.constData());
+        const QString file = dataFile();
+
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        MainWindow w;
+        w.show();
+        QPointer<MopenfilesDialog> input;
+        bool leftOnScreen = false;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *shown = qobject_cast<MopenfilesDialog *>(window)) {
+                if (input) return;
+                input = shown;
+                QTimer::singleShot(0, &w, [&] {
+                    prompts.answerQuestion(QMessageBox::Yes); // take the kept draft up
+                    w.BuildAction->trigger();
+                });
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                leftOnScreen = input && input->isVisible();
+                if (leftOnScreen) {
+                    // The user goes on in the window left behind.
+                    prompts.answerOpenFiles({file});
+                    input->OpenNextButton->click();
+                    input->CancelButton->click();
+                }
+                button(counts, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        (opening == "Review" ? w.reviewAction : w.openAction)->trigger();
+        QVERIFY(input.isNull() || !input->isVisible());
+        QVERIFY2(!leftOnScreen, "the file input window stayed on screen over the draft taken up");
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MCMCCOUNTS.txt")), draft);
+        QVERIFY(quitQuestion(w, prompts).contains('"' + CountTitle + '"'));
+    }
+
+    // A second file input window closes the first, which no opening waits
+    // for any more.
+    void aSecondFileInputWindowClosesTheFirst_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("Review, then Review") << "Review";
+        QTest::newRow("Open, then Review") << "Open";
+    }
+    void aSecondFileInputWindowClosesTheFirst()
+    {
+        QFETCH(QString, first);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        MainWindow w;
+        w.show();
+        QList<QPointer<MopenfilesDialog>> inputs;
+        bool firstOnScreen = false;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *shown = qobject_cast<MopenfilesDialog *>(window);
+            if (!shown) return;
+            inputs << shown;
+            if (inputs.size() == 1) {
+                QTimer::singleShot(0, &w, [&] { w.reviewAction->trigger(); });
+                return;
+            }
+            firstOnScreen = inputs[0] && inputs[0]->isVisible();
+            for (const QPointer<MopenfilesDialog> &input : inputs)
+                if (input && input->isVisible()) input->CancelButton->click();
+        });
+        (first == "Review" ? w.reviewAction : w.openAction)->trigger();
+        QCOMPARE(inputs.size(), 2);
+        QVERIFY2(!firstOnScreen, "the first file input window stayed on screen beside the second");
+    }
+
+    // Values the draft took while a file input window waited: the window's
+    // "Open file" names their sheet and replaces them only after Discard.
+    void openingAFileAsksBeforeItReplacesTheDraft_data() { aFileInputWindowLeftOpenNeverWritesOverTheDraft_data(); }
+    void openingAFileAsksBeforeItReplacesTheDraft()
+    {
+        QFETCH(QString, opening);
+        const QString file = dataFile();
+        const QByteArray draft = "Rock\n1 2 300\n2 350 1000000 2000\n0 0\n1\n\n12 30\n15 40\n";
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        MainWindow w;
+        w.show();
+        QStringList asked;
+        QByteArray keptAtCancel;
+        EveryWindowShown script([&](QWidget *window) {
+            auto *input = qobject_cast<MopenfilesDialog *>(window);
+            if (!input || !asked.isEmpty()) return;
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"), draft));
+            prompts.answerOpenFiles({file}).answerQuestion(QMessageBox::Cancel);
+            input->OpenNextButton->click();
+            asked = prompts.messages("question");
+            keptAtCancel = ScratchSession::readFile(ScratchSession::workingFile("MCMCCOUNTS.txt"));
+            prompts.answerOpenFiles({file}).answerQuestion(QMessageBox::Discard);
+            input->OpenNextButton->click();
+            input->CancelButton->click();
+        });
+        (opening == "Review" ? w.reviewAction : w.openAction)->trigger();
+        QCOMPARE(keptAtCancel, draft);
+        QVERIFY2(!asked.isEmpty() && asked[0].contains('"' + CountTitle + '"'), qPrintable(joined(asked)));
+        QVERIFY(ScratchSession::readFile(ScratchSession::workingFile("MCMCCOUNTS.txt")) != draft);
+    }
+
+    // The draft a killed session leaves names only what was typed into it:
+    // a sample saved since, or a data file only opened, is no draft at all;
+    // a sheet typed into over an opened file is named alone.
+    void aKeptDraftNamesOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::newRow("sample saved") << "sample saved";
+        QTest::newRow("data file opened") << "data file opened";
+        QTest::newRow("one sheet typed over a reviewed file") << "one sheet typed over a reviewed file";
+    }
+    void aKeptDraftNamesOnlyWhatWasTyped()
+    {
+        QFETCH(QString, session);
+        QString killed;
+        if (session == "sample saved") {
+            const QString saved = this->session.workPath("Rock.txt");
+            killed = killedWhileBuilding([&](ThermalHistorySDialog *settings, ScriptedPrompts &prompts) {
+                prompts.answerSaveFile(saved);
+                settings->findChild<QPushButton *>("SavepushButton")->click();
+            });
+            QVERIFY(QFileInfo::exists(saved));
+        } else {
+            const QString file = dataFile();
+            const bool typed = session.startsWith("one sheet");
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.checkAllUsed = false;
+            MainWindow w;
+            w.show();
+            EveryWindowShown script([&](QWidget *window) {
+                if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                    prompts.answerOpenFiles({file});
+                    input->OpenNextButton->click();
+                    if (!typed) killed = copyAsKilledSession(this->session.workPath());
+                    input->FinishButton->click();
+                } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                    typeOver(counts->zetalineEdit, "987.6");
+                    button(counts, QDialogButtonBox::Ok)->click();
+                } else if (auto *lengths = qobject_cast<LengthsDialog *>(window)) {
+                    killed = copyAsKilledSession(this->session.workPath());
+                    button(lengths, QDialogButtonBox::Cancel)->click();
+                }
+            });
+            (typed ? w.reviewAction : w.openAction)->trigger();
+            prompts.answerQuestion(QMessageBox::Discard);
+            w.exitAction->trigger();
+        }
+        QVERIFY(!killed.isEmpty());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        MainWindow next;
+        const QString said = prompts.messages().join('\n');
+        if (!session.startsWith("one sheet")) {
+            QVERIFY2(!said.contains("never saved"), qPrintable(said));
+            return;
+        }
+        QVERIFY2(said.contains("never saved") && said.contains(killed), qPrintable(said));
+        QVERIFY2(said.contains(CountTitle), qPrintable(said));
+        for (const QString &other : {QString("Track Length Data"), HeTitle})
+            QVERIFY2(!said.contains(other), qPrintable(said));
+        // Taken up, only the count sheet's values are unsaved.
+        prompts.answerQuestion(QMessageBox::Yes);
+        EveryWindowShown leave([&](QWidget *window) {
+            if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                QCOMPARE(counts->zetalineEdit->text(), QString("987.6"));
+                button(counts, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        next.BuildAction->trigger();
+        const QString quit = quitQuestion(next, prompts);
+        QVERIFY2(quit.contains('"' + CountTitle + '"') && !quit.contains("Track Length Data"), qPrintable(quit));
     }
 };
 

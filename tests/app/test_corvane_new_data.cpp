@@ -193,8 +193,9 @@ private slots:
         const QString first = sampleAt(session, "first/A.txt");
         openFromRecentList(w, first, "R1");
         runWithChain(w, prompts);
+        // The sheets' files and the note of what they held when read in.
         const QStringList sheetFiles = {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCHeZ.txt",
-                                        "MCMCVR.txt"};
+                                        "MCMCVR.txt", "SavedDraft.txt"};
         const QHash<QString, QByteArray> before = workingFolder(sheetFiles);
         QVERIFY(before.contains("CorvaneSummary.txt"));
         QVERIFY(before.contains("TRACKMCMCFILES.txt"));

@@ -12,19 +12,26 @@
 #include <QSpinBox>
 
 #include <functional>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../../src/app/ui_detrital_inputs_dialog.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../common/gui/damaged_journal.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "data_path_test_support.h"
 #include "detrital_dialogs.h"
 #include "mainwindow.h"
 #include "mopenfilesdialog.h"
+#include "save_journal.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
 #include "vitrinitedialog.h"
 #include "when_shown.h"
+#include "working_files.h"
 
 namespace {
 
@@ -88,6 +95,16 @@ class CorvaneReplacingFilesTest : public QObject
 
     Writer writer(const QString &name)
     {
+        if (name == "single sample") {
+            QFile::copy(QStringLiteral(TEST_DATA_DIR "/sample_settings/counts.txt"), path("MCMCCOUNTS.txt"));
+            return {path("S1.txt"), "Rock A\n", {},
+                    [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
+                        auto d = SampleArgs().make();
+                        user.answerSaveFile(path("S1"));
+                        queueAnswers();
+                        d->saveAs();
+                    }};
+        }
         if (name == "sample's age groups") {
             QFile::copy(QStringLiteral(TEST_DATA_DIR "/sample_settings/counts_groups.txt"), path("MCMCCOUNTS.txt"));
             return {path("Rock1.txt"), "Rock G_1\n", {path("Rock.txt"), path("Rock2.txt")},
@@ -132,7 +149,8 @@ class CorvaneReplacingFilesTest : public QObject
         QFile::copy(fixturePath("detrital/river.txt"), path("river.txt"));
         QFile::copy(fixturePath("detrital/riverHy.txt"), path("riverHy.txt"));
         return {path("riverDummy900.txt"), "dummy sample at 900 m\n",
-                {path("river900_BASE.txt"), path("riverDummy1300.txt"), path("river2100_TOP.txt")},
+                {path("river900_BASE.txt"), path("riverDummy1300.txt"), path("riverDummy1700.txt"),
+                 path("river2100_TOP.txt")},
                 [this](UserEditingWhileAsked &user, const std::function<void()> &queueAnswers) {
                     auto w = std::make_unique<MainWindow>();
                     WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) {
@@ -151,7 +169,164 @@ class CorvaneReplacingFilesTest : public QObject
                 }};
     }
 
+    // The set a writer writes: its file of the user's and the others.
+    static QStringList setOf(const Writer &w) { return QStringList{w.usersFile} + w.leftUnwritten; }
+
+    // What each file of the set holds now, by name; absent files are left out.
+    static QHash<QString, QByteArray> contentsOf(const QStringList &files)
+    {
+        QHash<QString, QByteArray> now;
+        for (const QString &file : files)
+            if (QFile::exists(file)) now[QFileInfo(file).fileName()] = ScratchSession::readFile(file);
+        return now;
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir(session.workPath()).entryList({"*.partial-*", "*.earlier-*"}, QDir::Files | QDir::Hidden);
+    }
+
+    // The writer runs in a child process, in a session folder of its own,
+    // agrees to replace, and is killed (nothing of its clean-up runs) at the
+    // given step of its set's write. True when it was.
+    bool writeKilledAtStep(const Writer &w, int step)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(60); // a child that hangs ends, and the test says so
+            SessionFolder folder;
+            QString why;
+            if (!folder.create(session.workPath(), &why)) ::_exit(2);
+            auto steps = std::make_shared<int>(0);
+            setSaveStepHook([steps, step] {
+                if (++*steps == step) ::_exit(3);
+            });
+            UserEditingWhileAsked user;
+            user.acceptUnscriptedMessages = true;
+            user.checkAllUsed = false;
+            w.run(user, [&] { user.answerQuestion(QMessageBox::Yes); });
+            ::_exit(0);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    }
+
+    // What a start in the working directory says (all its boxes, one text).
+    static QString start()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        return prompts.messages().join('\n');
+    }
+
 private slots:
+    // A session killed at any step of a set's write beside the user's files:
+    // the next start leaves the whole earlier set or the whole new one, no
+    // unfinished copy beside them, names each one the kill had left, and a
+    // later start says nothing more of it. In rows of kill steps, each well
+    // inside the time a test function has; the last row of each writer
+    // reaches the end of its write (a short write ends in an earlier row).
+    void aKillAtAnyStepOfASetsWriteLeavesOneWholeSet_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("firstStep");
+        QTest::addColumn<int>("lastStep");
+        // Each writer with the steps its write takes at most and how many
+        // kills a row holds (a placeholder set-up takes longer to reach its write).
+        const struct
+        {
+            const char *name;
+            int steps, perRow;
+        } writers[] = {{"single sample", 7, 4},
+                       {"sample's age groups", 14, 4},
+                       {"VR well split", 14, 4},
+                       {"Convert HeFTy", 10, 4},
+                       {"detrital placeholders", 22, 3}};
+        for (const auto &w : writers)
+            for (int first = 1; first <= w.steps; first += w.perRow) {
+                const int last = first + w.perRow > w.steps ? 99 : first + w.perRow - 1;
+                QTest::addRow("%s, kills at steps %d-%d", w.name, first, last) << QString(w.name) << first << last;
+            }
+    }
+    void aKillAtAnyStepOfASetsWriteLeavesOneWholeSet()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, firstStep);
+        QFETCH(int, lastStep);
+        // The new set, as a write that is not killed leaves it (the same for every row of the writer).
+        static QHash<QString, QHash<QString, QByteArray>> written;
+        if (!written.contains(writer)) {
+            const Writer w = this->writer(writer);
+            QVERIFY(!writeKilledAtStep(w, 1000));
+            QCOMPARE(contentsOf(setOf(w)).size(), setOf(w).size());
+            written[writer] = contentsOf(setOf(w));
+        }
+        const QHash<QString, QByteArray> newSet = written[writer];
+        int step = firstStep;
+        for (; step <= lastStep; ++step) {
+            init();
+            const Writer w = this->writer(writer);
+            // The user's own files under every name of the set but the last.
+            const QStringList set = setOf(w);
+            for (int i = 0; i + 1 < set.size() || i == 0; ++i)
+                QVERIFY(ScratchSession::writeFile(set[i], "the user's " + set[i].toUtf8() + '\n'));
+            const QHash<QString, QByteArray> earlier = contentsOf(set);
+            if (!writeKilledAtStep(w, step)) break;
+            const QString label = QString("%1 killed at step %2").arg(writer).arg(step);
+            const QStringList atKill = leftovers();
+            const QString said = start();
+            const QHash<QString, QByteArray> now = contentsOf(set);
+            QVERIFY2(now == earlier || now == newSet, qPrintable(label + ": " + QStringList(now.keys()).join(' ')));
+            QVERIFY2(leftovers().isEmpty(), qPrintable(label + ": " + leftovers().join(' ')));
+            for (const QString &name : atKill.filter(".partial-"))
+                QVERIFY2(said.contains(path(name)), qPrintable(label + ": " + name + " not named in: " + said));
+            const QString again = start();
+            QVERIFY2(!again.contains("beside yours"), qPrintable(label + ": " + again));
+            QCOMPARE(contentsOf(set), now);
+        }
+        // Every row stops the write at least once; the last reaches its end.
+        QVERIFY2(step > firstStep, qPrintable(QString("the write was not stopped at step %1").arg(firstStep)));
+        if (lastStep >= 99) QVERIFY2(step < 99, qPrintable(QString("killed at every step up to %1").arg(step)));
+    }
+
+    // A journal damaged after the kill (a full disk, a stray edit): the
+    // start repairs nothing, names the journal and the files it names, keeps
+    // it under another name and says so once.
+    void aSetJournalThatCannotBeReadIsNamedOnceAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &how : journalDamages()) QTest::newRow(qPrintable(how)) << how;
+    }
+    void aSetJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
+    {
+        QFETCH(QString, damage);
+        const Writer w = writer("sample's age groups");
+        const QStringList set = setOf(w);
+        for (const QString &file : set) QVERIFY(ScratchSession::writeFile(file, "the user's\n"));
+        QVERIFY(writeKilledAtStep(w, 7)); // the first target replaced
+        const QStringList folders =
+            QDir(session.workPath()).entryList({".corvane-session-*"}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(folders.size(), 1);
+        const QString journal = setSaveJournalName(session.workPath(folders[0]));
+        QVERIFY(ScratchSession::writeFile(journal, damagedJournal(ScratchSession::readFile(journal), damage)));
+        const auto everything = [&] {
+            return contentsOf(set + QStringList(leftovers()).replaceInStrings(QRegularExpression("^"), path("")));
+        };
+        const QHash<QString, QByteArray> atKill = everything();
+        QVERIFY(!leftovers().isEmpty());
+
+        const QString said = start();
+        QVERIFY2(said.contains(journal + ": the journal of the files this session was writing beside yours cannot be read"),
+                 qPrintable(said));
+        // A journal cut before its first entry names no file.
+        QVERIFY2(said.contains(damage.contains("stage") ? QString("it names none") : path("Rock.txt")), qPrintable(said));
+        QCOMPARE(everything(), atKill);
+        const QString again = start();
+        QVERIFY2(!again.contains(journal), qPrintable(again));
+        QCOMPARE(everything(), atKill);
+    }
+
     void initTestCase() { session.redirectHomeAndSettings(); }
     void init()
     {

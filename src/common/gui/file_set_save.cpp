@@ -62,7 +62,28 @@ QString listed(const QStringList &names)
     return QStringLiteral("  ") + names.join(QStringLiteral("\n  "));
 }
 
+JournalRecorder &fileSetJournal()
+{
+    static JournalRecorder record;
+    return record;
+}
+
+// One set, all or none, with its journal kept until the set is whole.
+bool writeJournaled(const std::vector<FileText> &files, QStringList *problems)
+{
+    const JournalRecorder record = fileSetJournal();
+    if (!writeAllOrNoneJournaled(files, record, problems)) return false;
+    // The set is whole: nothing is left for a later start to repair.
+    if (record) record(SaveJournal());
+    return true;
+}
+
 } // namespace
+
+void keepFileSetJournal(const JournalRecorder &record)
+{
+    fileSetJournal() = record;
+}
 
 QString replaceQuestionText(const QStringList &existing, const FileSetPlan &plan)
 {
@@ -107,15 +128,10 @@ FileSetOutcome writeFileSet(QWidget *parent, const QString &title, const std::fu
     if (!agreeToReplace(planAgain, ask)) return FileSetOutcome::Declined;
     if (refusedForSharedNames(planned, problems)) return FileSetOutcome::Refused;
     if (!planned.eachOnItsOwn)
-        return writeAllOrNone(planned.files, problems) ? FileSetOutcome::Written : FileSetOutcome::Failed;
+        return writeJournaled(planned.files, problems) ? FileSetOutcome::Written : FileSetOutcome::Failed;
     bool all = true;
-    for (const FileText &f : planned.files) {
-        QString problem;
-        if (!writeFileReplacing(f.name, f.text, &problem)) {
-            *problems << problem;
-            all = false;
-        }
-    }
+    for (const FileText &f : planned.files)
+        all = writeJournaled({f}, problems) && all;
     return all ? FileSetOutcome::Written : FileSetOutcome::Failed;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checked_save_file.h"
+#include "save_journal.h"
 
 class QWidget;
 
@@ -36,6 +37,13 @@ enum class FileSetOutcome
     Failed    // a write failed: every earlier file is as it was (*problems names each), but with
               // eachOnItsOwn only the files that failed are
 };
+
+// Where the journal of each set's write is kept while it is under way (the
+// program's session folder), so that a start after a kill puts the set back
+// or finishes it: record keeps it, and a journal at its idle stage says that
+// no write is under way. Without one (a window used on its own) a set is still
+// written all or none, only a kill cannot be repaired.
+void keepFileSetJournal(const JournalRecorder &record);
 
 // The text of the question for the files named (existing ones, a
 // write-protected one marked so): "These files exist and will be replaced:" ...

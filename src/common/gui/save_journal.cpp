@@ -286,20 +286,24 @@ bool planNames(const std::vector<FileCopy> &copies, SaveJournal *journal, QStrin
 
 using PendingFiles = std::vector<std::unique_ptr<ReplacementFile>>;
 
+// Writes the new content of entry number `index` into out, opened at the
+// entry's recorded temporary name; false with *why.
+using ContentWriter =
+    std::function<bool(int index, const JournalEntry &entry, ReplacementFile &out, std::string *why)>;
+
 // Every new content written in full under its recorded temporary name;
 // each that fails is named.
-bool writeAll(const std::vector<FileCopy> &copies, SaveJournal *journal, PendingFiles *files, QStringList *failed,
+bool writeAll(const ContentWriter &writeContent, SaveJournal *journal, PendingFiles *files, QStringList *failed,
               bool everyFailure)
 {
     bool all = true;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        JournalEntry &e = journal->entries[int(i)];
+    for (int i = 0; i < journal->entries.size(); ++i) {
+        JournalEntry &e = journal->entries[i];
         files->push_back(std::make_unique<ReplacementFile>());
         ReplacementFile &out = *files->back();
         std::string why;
-        const bool copied = CopyIntoReplacement(encoded(copies[i].source), encoded(e.target), out, &why,
-                                                encoded(e.partial));
-        if (!copied || !out.finishWriting()) {
+        const bool written = writeContent(i, e, out, &why);
+        if (!written || !out.finishWriting()) {
             if (why.empty()) why = out.error();
             *failed << cannotWriteText(e.target, QString::fromStdString(why));
             out.cancel();
@@ -320,6 +324,10 @@ int keepEarlierAside(const JournalEntry &e, bool *moved)
 {
     *moved = false;
     if (!e.hadEarlier) return 0;
+    // A folder under the target's name is no earlier content: it stays, and
+    // the file cannot take its place.
+    struct stat st;
+    if (::stat(QFile::encodeName(e.target).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
     if (::link(QFile::encodeName(e.target).constData(), QFile::encodeName(e.earlier).constData()) == 0) return 0;
     if (!renameFile(e.target, e.earlier)) return errno;
     *moved = true;
@@ -371,8 +379,13 @@ void putKeptAsideBack(SaveJournal *journal)
 
 } // namespace
 
-bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
-                            bool everyFailure, const QVector<KeptAside> &keepAside)
+namespace {
+
+// The one way every set beside the user's files is replaced: each target in
+// `copies` (its source only recorded) gets what writeContent writes.
+bool replaceAllOrNoneJournaled(const std::vector<FileCopy> &copies, const ContentWriter &writeContent,
+                               const JournalRecorder &record, QStringList *failed, bool everyFailure,
+                               const QVector<KeptAside> &keepAside)
 {
     SaveJournal journal;
     if (!planNames(copies, &journal, failed)) return false;
@@ -391,7 +404,7 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
         return false;
     }
     PendingFiles files;
-    bool ok = writeAll(copies, &journal, &files, failed, everyFailure);
+    bool ok = writeAll(writeContent, &journal, &files, failed, everyFailure);
     for (JournalEntry &e : journal.entries) {
         e.hadEarlier = present(e.target);
         e.before = identityOf(e.target);
@@ -436,6 +449,30 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
         stepDone();
     }
     return true;
+}
+
+} // namespace
+
+bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
+                            bool everyFailure, const QVector<KeptAside> &keepAside)
+{
+    const ContentWriter copy = [](int, const JournalEntry &e, ReplacementFile &out, std::string *why) {
+        return CopyIntoReplacement(encoded(e.source), encoded(e.target), out, why, encoded(e.partial));
+    };
+    return replaceAllOrNoneJournaled(copies, copy, record, failed, everyFailure, keepAside);
+}
+
+bool writeAllOrNoneJournaled(const std::vector<FileText> &files, const JournalRecorder &record, QStringList *failed)
+{
+    if (files.empty()) return true;
+    std::vector<FileCopy> targets;
+    for (const FileText &f : files) targets.push_back({QString(), f.name});
+    const ContentWriter write = [&files](int i, const JournalEntry &e, ReplacementFile &out, std::string *) {
+        const QByteArray &text = files[std::size_t(i)].text;
+        return out.openAt(encoded(e.target), encoded(e.partial)) &&
+               out.write(text.constData(), std::size_t(text.size()));
+    };
+    return replaceAllOrNoneJournaled(targets, write, record, failed, false, {});
 }
 
 namespace {

@@ -99,6 +99,10 @@ using JournalRecorder = std::function<bool(const SaveJournal &journal)>;
 bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
                             bool everyFailure = false, const QVector<KeptAside> &keepAside = {});
 
+// The same for files written whole from memory (a set a save, a conversion
+// or a set-up writes beside the user's own): each entry's source is empty.
+bool writeAllOrNoneJournaled(const std::vector<FileText> &files, const JournalRecorder &record, QStringList *failed);
+
 // What a start did with the journal of a session killed while it saved.
 struct SaveRepair
 {
