@@ -154,7 +154,8 @@ std::string RateBreach()
     for (int k = 0; k < N; k++) {
         const double dt = timee[k] - timee[k + 1];
         const double dT = temp[k] - temp[k + 1];
-        if (NoReheat && NO_STRATAGE && dT < 0)
+        // As every move keeps it, with deposition boxes or without.
+        if (NoReheat && dT < 0)
             return Format("the history heats between %g and %g Ma, which %s forbids (%s)", timee[k], timee[k + 1],
                           priorShownName.c_str(), PriorLine(2).c_str());
         if (MaxdTdt <= 0 || !(dt > 0)) continue;
@@ -560,7 +561,6 @@ void SettleZonations()
 int Refuse(const char* why, const std::string& breach, const char* remedy)
 {
     std::snprintf(RestartFileMessage, sizeof RestartFileMessage, "%s: %s%s", why, breach.c_str(), remedy);
-    std::fprintf(stderr, "DEBUGREFUSE %s\n", RestartFileMessage);
     std::printf("%s\n", RestartFileMessage);
     WriteSummary("%s\n", RestartFileMessage);
     return 1;

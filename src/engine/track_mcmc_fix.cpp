@@ -527,6 +527,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
                      GaussianProposalIn, RejectComplexIn);
     ResetRunState(sigtimeIn, sigtempIn);
     ForgetContinuedRunNotes();
+    RestartFileMessage[0] = '\0';  // set again only by this run's refusal
     // The modes decide which output files a forward-only run leaves out of
     // the detrital set-up, so they are known before the files open; the
     // seeds are set in their place in the order of the phases.
