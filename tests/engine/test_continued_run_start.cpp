@@ -628,6 +628,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 struct ProfileBoxes {
     const char* name;
     std::vector<Box> boxes;  // from the highest sample down
+    int redrawnSet;          // the set whose drawn time a new run draws again (-1: none)
 };
 
 void PrintTo(const ProfileBoxes& c, std::ostream* os) { *os << c.name; }
@@ -651,6 +652,13 @@ TEST_P(DepositionBoxesOfAProfile, EachTimeStaysInItsOwnBoxInEveryState)
         ASSERT_STREQ(PriorFileMessage, "");
         ASSERT_STREQ(RestartFileMessage, "");
         ASSERT_EQ(seen.size(), rerun ? 40u : 46u);
+        // A new run's time that its box or the order does not allow is drawn again, and said.
+        const bool redrawn = rerun == 0 && GetParam().redrawnSet >= 0;
+        const std::string said = "New run: sample" + std::to_string(GetParam().redrawnSet) +
+                                 ".txt, line 10: the deposition time ";
+        EXPECT_EQ(std::string(ContinuedRunNotes()).find(redrawn ? said : "New run: ") != std::string::npos, redrawn)
+            << ContinuedRunNotes();
+        if (redrawn) EXPECT_NE(Summary().find(said), std::string::npos);
         for (size_t i = 0; i < seen.size(); i++) {
             const std::vector<double>& t = seen[i].depTimes;
             ASSERT_EQ(t.size(), boxes.size());
@@ -678,11 +686,11 @@ TEST_P(DepositionBoxesOfAProfile, EachTimeStaysInItsOwnBoxInEveryState)
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DepositionBoxesOfAProfile,
-    ::testing::Values(ProfileBoxes{"BoxedAboveUnboxed", {{15, 5, 20, 20}, kNoBox}},
-                      ProfileBoxes{"UnboxedAboveBoxed", {kNoBox, {15, 5, 20, 20}}},
-                      ProfileBoxes{"UnboxedBetweenBoxed", {{15, 5, 20, 20}, kNoBox, {18, 5, 20, 20}}},
-                      ProfileBoxes{"OverlappingBoxes", {{20, 4, 20, 20}, {17, 4, 20, 20}}},
-                      ProfileBoxes{"NarrowBoxBelowAWideOne", {{20, 8, 20, 20}, {16, 1, 20, 20}}}),
+    ::testing::Values(ProfileBoxes{"BoxedAboveUnboxed", {{15, 5, 20, 20}, kNoBox}, -1},
+                      ProfileBoxes{"UnboxedAboveBoxed", {kNoBox, {15, 5, 20, 20}}, -1},
+                      ProfileBoxes{"UnboxedBetweenBoxed", {{15, 5, 20, 20}, kNoBox, {18, 5, 20, 20}}, -1},
+                      ProfileBoxes{"OverlappingBoxes", {{20, 4, 20, 20}, {17, 4, 20, 20}}, -1},
+                      ProfileBoxes{"NarrowBoxBelowAWideOne", {{20, 8, 20, 20}, {16, 1, 20, 20}}, 1}),
     [](const ::testing::TestParamInfo<ProfileBoxes>& info) { return std::string(info.param.name); });
 
 // A higher sample's box wholly older than a lower one's: no order of the
