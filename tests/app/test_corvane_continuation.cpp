@@ -208,6 +208,44 @@ private slots:
         QVERIFY2(!logLines(*w).filter(dropped).isEmpty(), qPrintable(logLines(*w).join('\n')));
     }
 
+    // A continuation the sampler's start check refuses (the prior's largest
+    // rate lowered so that no history keeps it) keeps its restart file: "No"
+    // at the next Run tries it again, refused for the same reason and not for
+    // a missing file; once the prior allows a start, "No" continues the run.
+    void aRefusedContinuationIsTriedAgainFromItsRestartFile()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        const QString prior = ScratchSession::workingFile("MTdata.txt");
+        const QByteArray allowed = ScratchSession::readFile(prior);
+        QVERIFY(allowed.contains("\n100 100 60 60 10 0 0\n"));
+        QByteArray slow = allowed;
+        slow.replace("\n100 100 60 60 10 0 0\n", "\n100 100 60 60 0.1 0 0\n");
+        QVERIFY(ScratchSession::writeFile(prior, slow));
+        const QString refused = "above the largest rate 0.1 C/Ma";
+        prompts->answerWarning();
+        w->RunAction->trigger();
+        QVERIFY2(prompts->lastMessage().contains(refused), qPrintable(prompts->lastMessage()));
+
+        prompts->answerQuestion(QMessageBox::No).answerWarning();
+        w->RunAction->trigger();
+        QVERIFY2(prompts->lastMessage().contains(refused) && !prompts->lastMessage().contains("cannot open"),
+                 qPrintable(prompts->lastMessage()));
+        QVERIFY(!saysFinished(*w));
+
+        QVERIFY(ScratchSession::writeFile(prior, allowed));
+        prompts->answerQuestion(QMessageBox::No).answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY2(saysFinished(*w), qPrintable(logLines(*w).join('\n')));
+        QVERIFY(!w->continuation.pending());
+    }
+
     // The run file of a continued run records that it continued, and from
     // which run and model; it reopens as any run file does.
     void theRunFileSaysWhatItContinued_data()

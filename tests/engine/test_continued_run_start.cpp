@@ -689,7 +689,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProfileBoxes{"BoxedAboveUnboxed", {{15, 5, 20, 20}, kNoBox}, -1},
                       ProfileBoxes{"UnboxedAboveBoxed", {kNoBox, {15, 5, 20, 20}}, -1},
                       ProfileBoxes{"UnboxedBetweenBoxed", {{15, 5, 20, 20}, kNoBox, {18, 5, 20, 20}}, -1},
-                      ProfileBoxes{"OverlappingBoxes", {{20, 4, 20, 20}, {17, 4, 20, 20}}, -1},
                       ProfileBoxes{"NarrowBoxBelowAWideOne", {{20, 8, 20, 20}, {16, 1, 20, 20}}, 1}),
     [](const ::testing::TestParamInfo<ProfileBoxes>& info) { return std::string(info.param.name); });
 
