@@ -290,7 +290,8 @@ std::string ZonationBreach(int s)
     int least = 0, most = 0;
     ZoneCountRange(s, &least, &most);
     if (n < 2 || n > MAXZONES || zones < least || zones > most)
-        return Format("%s: the zoned grain has %d zones, outside the sample's %d to %d", SetName(s).c_str(), zones, least, most);
+        return Format("%s: the zoned grain has %d zones, outside the sample's %d to %d", SetName(s).c_str(), zones,
+                      least, most);
     const double outer = Z_R_zonedInput[s][InputRadii(s) - 1] * 1e-6;
     for (int k = 1; k < n; k++)
         if (!(Z_R_zoned[s][k] > Z_R_zoned[s][k - 1]))
@@ -302,8 +303,8 @@ std::string ZonationBreach(int s)
     if (bulkU > 0)
         for (int k = 0; k < n; k++)
             if (!Within(Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU))
-                return Format("%s: zone %d's U %g ppm lies outside the sample's %g to %g ppm", SetName(s).c_str(), k + 1,
-                              Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU);
+                return Format("%s: zone %d's U %g ppm lies outside the sample's %g to %g ppm", SetName(s).c_str(),
+                              k + 1, Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU);
     return "";
 }
 
@@ -489,7 +490,8 @@ void SettleDepositionOrder(int s)
                  : Format("is older than %g Ma, the oldest that the box of %s below it allows", hi,
                           DepositionBoxPlace(YoungestEndingBoxFrom(s)).c_str());
     Note(s, "deposition box",
-         Format("the carried deposition time %g Ma %s; the run starts it at %g Ma", was, why.c_str(), time_fixed[s][0]));
+         Format("the carried deposition time %g Ma %s; the run starts it at %g Ma", was, why.c_str(),
+                time_fixed[s][0]));
 }
 
 void SettleDepositionOf(int s)
