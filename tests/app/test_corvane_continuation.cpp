@@ -75,6 +75,19 @@ class CorvaneContinuationTest : public WindowTestCase
             w->MyMopenfilesDialog->MyRunNameDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     }
 
+    // A chain of the example sample run, then reopened in a fresh window to
+    // continue from its last model.
+    void reopenARunOfTheExampleSample()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+    }
+
     static bool saysFinished(const MainWindow &w)
     {
         return !logLines(w).filter("Finished...").isEmpty();
@@ -185,14 +198,7 @@ private slots:
     // that the carried deposition values are dropped.
     void aDroppedDepositionConstraintIsSaidInTheLog()
     {
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        setChain(*w, 0, 20, 1);
-        prompts->answerDialog({"OK"});
-        w->RunAction->trigger();
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
-
-        w.reset(new MainWindow);
-        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        reopenARunOfTheExampleSample();
         const QString sample = session.workPath("data/apatite_ft_sample.txt");
         QStringList lines = textLines(sample);
         QCOMPARE(lines.value(9), QString("15 5 20.0 20.0")); // the deposition box, the one constraint line
@@ -214,14 +220,7 @@ private slots:
     // a missing file; once the prior allows a start, "No" continues the run.
     void aRefusedContinuationIsTriedAgainFromItsRestartFile()
     {
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        setChain(*w, 0, 20, 1);
-        prompts->answerDialog({"OK"});
-        w->RunAction->trigger();
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
-
-        w.reset(new MainWindow);
-        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        reopenARunOfTheExampleSample();
         const QString prior = ScratchSession::workingFile("MTdata.txt");
         const QByteArray allowed = ScratchSession::readFile(prior);
         QVERIFY(allowed.contains("\n100 100 60 60 10 0 0\n"));
