@@ -555,6 +555,7 @@ private:
     void closeProgressDialog(QProgressDialog *progress);
     void writeSummaryHeader();
     void reportRun(double runSeconds);
+    void logStartNotes();
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
                            QVector<KeptAside> *leftBeside, SetFiles files = SetFiles::OutputsAndPlots);

@@ -314,6 +314,7 @@ bool MainWindow::reportRefusedRun(int restart)
     forgetUnsavedResults(MyDir);
     MyReRunDialog = nullptr;
     if (restart != 0) continuation.refusal = refusal;
+    logStartNotes();
     logLine(Qt::red, tr("The run stopped before its chain:"));
     logLine(Qt::red, refusal);
     prompts().warning(this, tr("Corvane"),
@@ -732,16 +733,22 @@ void MainWindow::explainUncountedTimeMoves()
     logLine(Qt::red, why);
 }
 
+// What a continued run took from the samples as they are now in place of
+// the chain's carried values, and what a new run drew again to start inside
+// the prior and samples.
+void MainWindow::logStartNotes()
+{
+    for (const QString &note : QString::fromLocal8Bit(ContinuedRunNotes()).split('\n', Qt::SkipEmptyParts))
+        logLine(Qt::darkRed, note);
+}
+
 void MainWindow::reportRun(double runSeconds)
 {
     if (cancelledRunText.isEmpty())
         logLine(Qt::green, tr("Finished...,"));
     else
         logLine(Qt::red, tr("Cancelled: ") + cancelledRunText);
-    // What a continued run took from the samples as they are now in place of
-    // the chain's carried values.
-    for (const QString &note : QString::fromLocal8Bit(ContinuedRunNotes()).split('\n', Qt::SkipEmptyParts))
-        logLine(Qt::darkRed, note);
+    logStartNotes();
     logLine(Qt::red, tr("Time to burnin ") + general(time_taken_burn) + tr(" seconds\n"));
     logLine(Qt::green, runTimeText(runSeconds));
     logLine(Qt::magenta, QStringLiteral("*"));

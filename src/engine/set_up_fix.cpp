@@ -39,6 +39,7 @@
 // the run control and the profile's temperature difference).
 int hasBoxLine[MAXSETS];
 int hasPresentDayLine[MAXSETS];
+int depositionBoxLine[MAXSETS];
 
 namespace {
 
@@ -247,7 +248,7 @@ void freeRow(T*& p)
 // before the set-up, and the reader only adds the placeholder samples.
 void clearSample(int s)
 {
-    hasBoxLine[s] = hasPresentDayLine[s] = fixesPresentDay[s] = 0;
+    hasBoxLine[s] = hasPresentDayLine[s] = fixesPresentDay[s] = depositionBoxLine[s] = 0;
     Detrital[s] = 0;
     NOTRACKS[s] = OnlyVR[s] = IGNORE_PREDEP[s] = 0;
     HaveOSL[s] = HaveProfile[s] = Nprofile[s] = 0;
@@ -524,6 +525,7 @@ int readConstraints(LineSource& src, int s, SampleHeader& h)
         if (n == 4) {
             if (boxes == MAXFIXED) return src.fail("more than %d constraint boxes", MAXFIXED);
             if (checkBox(src, v)) return 1;
+            if (boxes == 0) depositionBoxLine[s] = src.lineNo;
             storeStratigraphicBox(s, boxes++, v);
             hasBoxLine[s] = 1;
         } else if (n == 2) {

@@ -111,6 +111,8 @@ int companionFileName(const char* path, const char* infix, char* out, int size);
 // line, a present-day temperature line (1 each, else 0).
 extern int hasBoxLine[MAXSETS];
 extern int hasPresentDayLine[MAXSETS];
+// The line of each data set's file that holds its deposition box (0: none).
+extern int depositionBoxLine[MAXSETS];
 
 // Writes myfoo + "CentralAges.txt" for data sets 0..ndata_sets-1. Returns 0,
 // or 1 when the file cannot be created.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "deposition_order.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "random.h"
@@ -153,7 +154,8 @@ std::string RateBreach()
     for (int k = 0; k < N; k++) {
         const double dt = timee[k] - timee[k + 1];
         const double dT = temp[k] - temp[k + 1];
-        if (NoReheat && NO_STRATAGE && dT < 0)
+        // As every move keeps it, with deposition boxes or without.
+        if (NoReheat && dT < 0)
             return Format("the history heats between %g and %g Ma, which %s forbids (%s)", timee[k], timee[k + 1],
                           priorShownName.c_str(), PriorLine(2).c_str());
         if (MaxdTdt <= 0 || !(dt > 0)) continue;
@@ -192,37 +194,44 @@ DepositionBox BoxOf(int s)
     const double Tc = temp_cen_fixed[s][0], Te = std::fabs(temp_err_fixed[s][0]);
     const double youngest = tc + te;
     const double oldest = std::max(youngest, static_cast<double>(std::max(PreDepUpperlimit, stimemax)));
-    return {std::max(0.0, tc - te), tc + te, tc, Tc - Te, Tc + Te, Tc, youngest, oldest};
+    return {DepositionBoxYoungest(s), DepositionBoxOldest(s), tc, Tc - Te, Tc + Te, Tc, youngest, oldest};
 }
 
 bool PredepSampledOf(int s) { return OnlyVR[s] == 0 && IGNORE_PREDEP[s] == 0; }
 
-const char* SetName(int s)
+std::string SetName(int s)
 {
-    static std::string name;
     const char* file = DataSetFileName(s);
-    name = file[0] ? file : Format("sample %d", s + 1);
-    return name.c_str();
+    return file[0] ? file : Format("sample %d", s + 1);
 }
+
+// The boxed set above s, whose deposition time s's may not be younger than
+// (-1: none, or s has no box).
+int OrderedAbove(int s) { return HasDepositionBox(s) ? BoxedSetAbove(s) : -1; }
 
 std::string DepositionBreach(int s)
 {
     const DepositionBox b = BoxOf(s);
+    const std::string place = DepositionBoxPlace(s);
+    if (!HasDepositionBox(s) && time_fixed[s][0] != 0.0f)
+        return Format("%s: the sample has no deposition box, yet its deposition time is %g Ma", place.c_str(),
+                      time_fixed[s][0]);
     if (!Within(time_fixed[s][0], b.timeLo, b.timeHi))
-        return Format("%s: the deposition time %g Ma lies outside its deposition box, %g to %g Ma", SetName(s),
+        return Format("%s: the deposition time %g Ma lies outside its deposition box, %g to %g Ma", place.c_str(),
                       time_fixed[s][0], b.timeLo, b.timeHi);
     if (!Within(temp_fixed[s][0], b.tempLo, b.tempHi))
-        return Format("%s: the deposition temperature %g C lies outside its deposition box, %g to %g C", SetName(s),
-                      temp_fixed[s][0], b.tempLo, b.tempHi);
-    if (s > 0 && time_fixed[s][0] < time_fixed[s - 1][0] - SLACK)
-        return Format("%s: the deposition time %g Ma is younger than %s's %g Ma", SetName(s), time_fixed[s][0],
-                      SetName(s - 1), time_fixed[s - 1][0]);
+        return Format("%s: the deposition temperature %g C lies outside its deposition box, %g to %g C",
+                      place.c_str(), temp_fixed[s][0], b.tempLo, b.tempHi);
+    const int above = OrderedAbove(s);
+    if (above >= 0 && time_fixed[s][0] < time_fixed[above][0] - SLACK)
+        return Format("%s: the deposition time %g Ma is younger than %g Ma, the time of %s above it",
+                      place.c_str(), time_fixed[s][0], time_fixed[above][0], DepositionBoxPlace(above).c_str());
     if (!PredepSampledOf(s)) return "";
     if (!Within(pre_depn[s][0], b.predepYoungest, b.predepOldest))
-        return Format("%s: the pre-depositional time %g Ma lies outside %g to %g Ma", SetName(s), pre_depn[s][0],
+        return Format("%s: the pre-depositional time %g Ma lies outside %g to %g Ma", place.c_str(), pre_depn[s][0],
                       b.predepYoungest, b.predepOldest);
     if (!Within(pre_depn[s][1], tempmin1, tempmax1))
-        return Format("%s: the pre-depositional temperature %g C lies outside %s's %g to %g C", SetName(s),
+        return Format("%s: the pre-depositional temperature %g C lies outside %s's %g to %g C", place.c_str(),
                       pre_depn[s][1], priorShownName.c_str(), tempmin1, tempmax1);
     return "";
 }
@@ -230,6 +239,8 @@ std::string DepositionBreach(int s)
 std::string DepositionsBreach()
 {
     if (ConstrainStratAge != 1) return "";
+    const std::string unorderable = UnorderableBoxesText();
+    if (!unorderable.empty()) return unorderable;
     for (int s = 0; s < RunSets(); s++) {
         const std::string breach = DepositionBreach(s);
         if (!breach.empty()) return breach;
@@ -279,20 +290,21 @@ std::string ZonationBreach(int s)
     int least = 0, most = 0;
     ZoneCountRange(s, &least, &most);
     if (n < 2 || n > MAXZONES || zones < least || zones > most)
-        return Format("%s: the zoned grain has %d zones, outside the sample's %d to %d", SetName(s), zones, least, most);
+        return Format("%s: the zoned grain has %d zones, outside the sample's %d to %d", SetName(s).c_str(), zones,
+                      least, most);
     const double outer = Z_R_zonedInput[s][InputRadii(s) - 1] * 1e-6;
     for (int k = 1; k < n; k++)
         if (!(Z_R_zoned[s][k] > Z_R_zoned[s][k - 1]))
-            return Format("%s: the zone radii do not increase outwards", SetName(s));
+            return Format("%s: the zone radii do not increase outwards", SetName(s).c_str());
     if (std::fabs(Z_R_zoned[s][n - 1] - outer) > 1e-9 * std::max(1.0, outer * 1e6))
-        return Format("%s: the zones reach %g um where the sample's rows end at %g um", SetName(s),
+        return Format("%s: the zones reach %g um where the sample's rows end at %g um", SetName(s).c_str(),
                       Z_R_zoned[s][n - 1] * 1e6, outer * 1e6);
     const double bulkU = MHe_obs[0][1][s];
     if (bulkU > 0)
         for (int k = 0; k < n; k++)
             if (!Within(Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU))
-                return Format("%s: zone %d's U %g ppm lies outside the sample's %g to %g ppm", SetName(s), k + 1,
-                              Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU);
+                return Format("%s: zone %d's U %g ppm lies outside the sample's %g to %g ppm", SetName(s).c_str(),
+                              k + 1, Z_USpatial[s][k], 0.1 * bulkU, 10.0 * bulkU);
     return "";
 }
 
@@ -331,6 +343,17 @@ void SyncScoredHistory()
         if (rtemp_store) rtemp_store[k] = temp[k];
     }
     if (stemp && N < stored_capacity) stemp[N] = temp[N];
+}
+
+// The history in the single precision of the chain's records and restart
+// file, so that the first likelihood scores the state the records show.
+void HoldHistoryAsRecorded()
+{
+    for (int k = 0; k <= N; k++) {
+        timee[k] = static_cast<float>(timee[k]);
+        temp[k] = static_cast<float>(temp[k]);
+    }
+    SyncScoredHistory();
 }
 
 double NewRunPresentOffset()
@@ -438,21 +461,47 @@ double NewRunPredepTemperature()
     return std::min(std::max(T, static_cast<double>(tempmin1)), static_cast<double>(tempmax1));
 }
 
+// A carried deposition time of a set that has no box now goes: the set has
+// no deposition of its own.
+bool SettleUnboxedDeposition(int s)
+{
+    if (HasDepositionBox(s)) return false;
+    if (time_fixed[s][0] != 0.0f)
+        Note(s, "deposition box",
+             Format("the sample has no deposition box now: the carried deposition time %g Ma gives way to none (0 Ma)",
+                    time_fixed[s][0]));
+    time_fixed[s][0] = 0.0f;
+    return true;
+}
+
+// A carried time that the order of the samples no longer allows (younger
+// than the boxed set's above it, or older than a box below it allows)
+// starts in the middle of what its box and those sets leave it.
+void SettleDepositionOrder(int s)
+{
+    double lo = 0, hi = 0;
+    DepositionTimeWindow(s, &lo, &hi);
+    const double was = time_fixed[s][0];
+    if (lo > hi || Within(was, lo, hi)) return;
+    time_fixed[s][0] = static_cast<float>(0.5 * (lo + hi));
+    const int above = BoxedSetAbove(s);
+    const std::string why =
+        was < lo ? Format("is younger than %g Ma, the time of %s above it", lo, DepositionBoxPlace(above).c_str())
+                 : Format("is older than %g Ma, the oldest that the box of %s below it allows", hi,
+                          DepositionBoxPlace(YoungestEndingBoxFrom(s)).c_str());
+    Note(s, "deposition box",
+         Format("the carried deposition time %g Ma %s; the run starts it at %g Ma", was, why.c_str(),
+                time_fixed[s][0]));
+}
+
 void SettleDepositionOf(int s)
 {
     const DepositionBox b = BoxOf(s);
-    Carry(s, "deposition time", " Ma", &time_fixed[s][0], b.timeLo, b.timeHi, b.timeCentre);
-    Carry(s, "deposition temperature", " C", &temp_fixed[s][0], b.tempLo, b.tempHi, b.tempCentre);
-    if (s > 0 && time_fixed[s][0] < time_fixed[s - 1][0] - SLACK) {
-        const double lo = std::max(b.timeLo, static_cast<double>(time_fixed[s - 1][0]));
-        if (lo <= b.timeHi) {
-            const double was = time_fixed[s][0];
-            time_fixed[s][0] = static_cast<float>(0.5 * (lo + b.timeHi));
-            Note(s, "deposition box",
-                 Format("the carried deposition time %g Ma is younger than %s's %g Ma; the run starts it at %g Ma",
-                        was, SetName(s - 1), time_fixed[s - 1][0], time_fixed[s][0]));
-        }
+    if (!SettleUnboxedDeposition(s)) {
+        Carry(s, "deposition time", " Ma", &time_fixed[s][0], b.timeLo, b.timeHi, b.timeCentre);
+        SettleDepositionOrder(s);
     }
+    Carry(s, "deposition temperature", " C", &temp_fixed[s][0], b.tempLo, b.tempHi, b.tempCentre);
     if (!PredepSampledOf(s)) {
         pre_depn[s][0] = time_fixed[s][0] + 0.01f;
         pre_depn[s][1] = temp_fixed[s][0];
@@ -511,11 +560,9 @@ void SettleZonations()
     }
 }
 
-int Refuse(const std::string& breach)
+int Refuse(const char* why, const std::string& breach, const char* remedy)
 {
-    std::snprintf(RestartFileMessage, sizeof RestartFileMessage,
-                  "The continued run cannot start inside the prior and samples as they are now: %s; start a new run",
-                  breach.c_str());
+    std::snprintf(RestartFileMessage, sizeof RestartFileMessage, "%s: %s%s", why, breach.c_str(), remedy);
     std::printf("%s\n", RestartFileMessage);
     WriteSummary("%s\n", RestartFileMessage);
     return 1;
@@ -545,27 +592,35 @@ void KeepNewRunStart(void)
 
 std::string StartStateBreach(void)
 {
-    for (const std::string& breach :
-         {PresentDayBreach(), OffsetBreach(), HistoryBreach(), DepositionsBreach(), ZonationsBreach()})
+    // A history the prior gives as one path is the run's to score as it is:
+    // no box bounds it.
+    if (!PriorGivesOnePath())
+        for (const std::string& breach : {PresentDayBreach(), OffsetBreach(), HistoryBreach()})
+            if (!breach.empty()) return breach;
+    for (const std::string& breach : {DepositionsBreach(), ZonationsBreach()})
         if (!breach.empty()) return breach;
     return "";
 }
 
 int SettleStartState(int continued)
 {
-    if (!continued) {
-        const std::string breach = StartStateBreach();
-        if (!breach.empty()) std::printf("The run starts outside the prior: %s\n", breach.c_str());
-        return 0;
-    }
+    const std::string unorderable = ConstrainStratAge == 1 ? UnorderableBoxesText() : "";
+    if (!unorderable.empty())
+        return Refuse("The run cannot start", unorderable, "; move one of the boxes or correct an elevation");
     // In time order, as the chain puts the points before every iteration.
     OrderHistoryPoints();
-    SettlePresentDay();
-    SettleOffsets();
-    SettleHistory();
-    SettleDepositions();
-    SettleZonations();
-    SyncScoredHistory();
+    if (continued) {
+        SettlePresentDay();
+        SettleOffsets();
+        SettleHistory();
+        SettleDepositions();
+        SettleZonations();
+    }
+    HoldHistoryAsRecorded();
     const std::string breach = StartStateBreach();
-    return breach.empty() ? 0 : Refuse(breach);
+    if (breach.empty()) return 0;
+    if (continued)
+        return Refuse("The continued run cannot start inside the prior and samples as they are now", breach,
+                      "; start a new run");
+    return Refuse("The run cannot start inside the prior and samples", breach, "");
 }

@@ -8,12 +8,14 @@
 // temperature, pre-depositional time and temperature and the order of the
 // deposition times, and a sampled zonation's zone count, radii and zone U.
 //
-// A new run starts where the prior and samples put it. A continued run
-// starts from its chain's state; each part of it that fails is put where a
-// new run starts it, with a line of the run's log naming the part and both
-// values (ContinuedRunNotes). When the state still fails, the continuation
-// is refused (RestartFileMessage) naming the line of the prior or the sample
-// that leaves no valid start.
+// A new run starts where the prior and samples put it (its deposition times
+// drawn in the samples' order, deposition_order.h). A continued run starts
+// from its chain's state; each part of it that fails is put where a new run
+// starts it, with a line of the run's log naming the part and both values
+// (ContinuedRunNotes). A start that still fails, new or continued, is
+// refused before anything is scored (RestartFileMessage), naming the line of
+// the prior or the sample that leaves no valid start; so are deposition
+// boxes that cannot lie in the samples' order, naming both samples.
 
 #include <string>
 
@@ -28,8 +30,10 @@ std::string StartStateBreach(void);
 
 // Checks the start (continued: a continuation's carried state) and, for a
 // continuation, puts every failing part where a new run starts it, noting
-// each. Returns 0, or 1 when a continuation still cannot start inside the
-// prior and samples (RestartFileMessage says why; nothing has been scored).
+// each; the history is then held in the single precision the records and
+// the restart file write, so that the first likelihood scores what they
+// show. Returns 0, or 1 when the start cannot lie inside the prior and
+// samples (RestartFileMessage says why; nothing has been scored).
 int SettleStartState(int continued);
 
 // The name the refusal gives the prior: "the prior" unless the run control

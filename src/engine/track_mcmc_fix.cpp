@@ -389,8 +389,9 @@ void KeepRunArguments(int fixTt, int rerun, float sigoffsetIn, float tscale, flo
 // continue a chain, and a new chain from the prior would pass for it.
 int StartingHistoryOrRestart(void)
 {
+    // The start check holds every start, new or continued, to the prior as read.
+    KeepNewRunStart();
     if (RERUN == 1 || RERUN == 2) {
-        KeepNewRunStart();
         if (ReadRestartFile(RERUN) != 0) {
             WriteSummary("%s\n", RestartFileMessage);
             return 1;
@@ -526,6 +527,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
                      GaussianProposalIn, RejectComplexIn);
     ResetRunState(sigtimeIn, sigtempIn);
     ForgetContinuedRunNotes();
+    RestartFileMessage[0] = '\0';  // set again only by this run's refusal
     // The modes decide which output files a forward-only run leaves out of
     // the detrital set-up, so they are known before the files open; the
     // seeds are set in their place in the order of the phases.
@@ -554,6 +556,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     }
     GridsAndStratigraphicStart();
     if (ForwardOnlyRun) {
+        if (RERUN == 1 || RERUN == 2) RemoveRestartFile();
         RunForwardOnly();
         return;
     }
@@ -561,6 +564,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
         EndFailedRun();
         return;
     }
+    if (RERUN == 1 || RERUN == 2) RemoveRestartFile();
     ScoreStartingHistory();
     PrepareChain();
     RunChain();

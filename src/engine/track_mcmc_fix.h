@@ -301,6 +301,9 @@ void FreeDetritalRun(void);
 // Phase 7: reads the prior and derives bounds, offsets and per-sample state.
 // Returns 0, or 1 when the prior file cannot be read (message printed).
 int ReadPriorAndBounds(void);
+// The run reads the prior's single-path form (a given history, no boxes to
+// draw it from): a new synthetic-data run, or one of at most one iteration.
+int PriorGivesOnePath(void);
 // Phase 9 (the parts that are the sampler's own): starting history for a
 // new run, envelopes' companions and the stratigraphic start.
 void SetStartingHistory(void);

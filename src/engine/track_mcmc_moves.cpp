@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "deposition_order.h"
 #include "he_zoning.h"
 #include "numerics.h"
 #include "random.h"
@@ -478,10 +479,17 @@ bool DepositionRedrawn()
     return predepflag == 0 || jumpcase == MOVE_CASE_MINIMUM;
 }
 
+// Sets at one depth share their deposition when both have a box; a set
+// without one has no deposition to share.
+bool SharesDeposition(int j, int s)
+{
+    return j != s && SameDepth(j, s) && HasDepositionBox(j) && HasDepositionBox(s);
+}
+
 void ShareDepositionTemperature(int s)
 {
     for (int j = 0; j < RunSets(); j++) {
-        if (j == s || !SameDepth(j, s)) continue;
+        if (!SharesDeposition(j, s)) continue;
         temp_fixed[j][0] = temp_fixed[s][0];
         temp_fixed_store[j][0] = temp_fixed_store[s][0];
     }
@@ -490,7 +498,7 @@ void ShareDepositionTemperature(int s)
 void ShareDepositionAge(int s)
 {
     for (int j = 0; j < RunSets(); j++) {
-        if (j == s || !SameDepth(j, s)) continue;
+        if (!SharesDeposition(j, s)) continue;
         time_fixed[j][0] = time_fixed[s][0];
         time_fixed_store[j][0] = time_fixed_store[s][0];
     }
@@ -536,12 +544,16 @@ void RedrawPredepTemperature(int s)
     Ipre_dep[2][s] = 1;
 }
 
+// Within the set's box, bounded by the times of the boxed sets above and
+// below it (a set without a box has no deposition time to move).
 void RedrawDepositionAge(int s)
 {
+    if (!HasDepositionBox(s)) return;
+    const int above = BoxedSetAbove(s), below = BoxedSetBelow(s);
     float tl = time_cen_fixed[s][0] - time_err_fixed[s][0];
-    if (s > 0 && time_fixed[s - 1][0] > tl) tl = time_fixed[s - 1][0];
+    if (above >= 0 && time_fixed[above][0] > tl) tl = time_fixed[above][0];
     float tu = time_cen_fixed[s][0] + time_err_fixed[s][0];
-    if (s < RunSets() - 1 && time_fixed[s + 1][0] < tu) tu = time_fixed[s + 1][0];
+    if (below >= 0 && time_fixed[below][0] < tu) tu = time_fixed[below][0];
     float current = time_fixed[s][0];
     float t;
     int draws = 0;

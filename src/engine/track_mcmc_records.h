@@ -74,7 +74,8 @@ extern double DetritalWElevML[MCMC_MAXHYPSO], DetritalWElevMP[MCMC_MAXHYPSO];  /
 extern int DetritalSampledML, DetritalSampledMP;  // grains of the stored model
 
 // ---- Restart file ----------------------------------------------------------------------------------
-// Why the last ReadRestartFile refused the file ("<path>, line <n>: ..."), "" after a good read.
+// Why the last ReadRestartFile refused the file ("<path>, line <n>: ..."), or
+// why the start check refused the run's start; "" when neither did.
 extern char RestartFileMessage[1200];
 
 // ---- Contract with the sampler's other files ----------------------------------------------------------
@@ -85,10 +86,12 @@ void WriteSampleFileHeads(void);
 // 4He/3He (binary run marker) and pre-depositional files.
 void WriteKeptSampleCounts(void);
 // Restart of kind RERUN (1 the last model, 2 the maximum-likelihood model):
-// reads myfoo + "MTReRun.txt", installs the model and removes the file.
+// reads myfoo + "MTReRun.txt" and installs the model. The file stays until
+// the continuation passes the start check (RemoveRestartFile), so that a
+// refused continuation can be tried again once the prior or samples change.
 // Returns 0 when read; 1 when the file is missing, short or malformed
-// (RestartFileMessage says where; nothing is installed and the file is left
-// alone; the run then stops before its chain); -1 for any other kind.
+// (RestartFileMessage says where; nothing is installed; the run then stops
+// before its chain); -1 for any other kind.
 //
 // The chain's state is taken where the samples as they are now let it: each
 // item's marks, eU variation, Eb range and bounds are the samples', never the
@@ -98,7 +101,12 @@ void WriteKeptSampleCounts(void);
 // and standard output). Samples that now have deposition constraints the
 // chain did not have refuse the continuation (1, RestartFileMessage).
 int ReadRestartFile(int RERUN);
-// The lines of the last continuation, one per line ("" for any other run).
+// Removes myfoo + "MTReRun.txt": the continuation that read it has started.
+void RemoveRestartFile(void);
+// The notes of the last run's start, one per line: what a continuation took
+// in place of carried values ("Continued run: ..."), and what a new run drew
+// again to start inside the prior and samples ("New run: ..."). The window's
+// log shows them.
 const char* ContinuedRunNotes(void);
 // Adds a line "Continued run: <sample's file>, <item>: <what>" (s =
 // CONTINUED_RUN_PRIOR: "the prior", CONTINUED_RUN_SAMPLES: "the samples" in
@@ -106,6 +114,8 @@ const char* ContinuedRunNotes(void);
 constexpr int CONTINUED_RUN_PRIOR = -1;
 constexpr int CONTINUED_RUN_SAMPLES = -2;
 void NoteContinuedRun(int s, const char* item, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Adds "New run: <what>" to the notes, the run summary and standard output.
+void NoteNewRun(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ForgetContinuedRunNotes(void);
 // End of run: writes "MTReRun.txt" (the chain's last state, then the ML
 // model, installing the ML model as it goes), the ML lines of the

@@ -524,6 +524,14 @@ private:
 
 std::string continuedRunNotes;
 
+void AddNote(const std::string& line)
+{
+    continuedRunNotes += line;
+    continuedRunNotes += '\n';
+    Put(stream, "%s\n", line.c_str());
+    std::printf("%s\n", line.c_str());
+}
+
 void NoteLine(int s, const char* item, const char* what)
 {
     const char* file = s >= 0 ? DataSetFileName(s) : "";
@@ -532,11 +540,7 @@ void NoteLine(int s, const char* item, const char* what)
     else if (s < 0) line += "the prior";
     else if (file[0]) line += file;
     else line += "sample " + std::to_string(s + 1);
-    line = line + ", " + item + ": " + what;
-    continuedRunNotes += line;
-    continuedRunNotes += '\n';
-    Put(stream, "%s\n", line.c_str());
-    std::printf("%s\n", line.c_str());
+    AddNote(line + ", " + item + ": " + what);
 }
 
 // The text of a printf format, however long.
@@ -866,6 +870,16 @@ void NoteContinuedRun(int s, const char* item, const char* fmt, ...)
     va_end(args);
     NoteLine(s, item, what.c_str());
 }
+
+void NoteNewRun(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    const std::string what = Formatted(fmt, args);
+    va_end(args);
+    AddNote("New run: " + what);
+}
+
 void ForgetContinuedRunNotes(void) { continuedRunNotes.clear(); }
 
 int ReadRestartFile(int RERUN)
@@ -909,7 +923,12 @@ int ReadRestartFile(int RERUN)
     if (fileSets == RunSets()) InstallBlock(from, RERUN);
     else InstallBlockOfOtherSets(from, fileSets);
     SettleHeVariationSwitches();
-    std::remove(path.c_str());
     PresentDayFromSample();
     return 0;
+}
+
+void RemoveRestartFile(void)
+{
+    const std::string path = std::string(myfoo ? myfoo : "") + RESTART_NAME;
+    std::remove(path.c_str());
 }

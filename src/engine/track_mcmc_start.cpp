@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "he_variation.h"
+#include "deposition_order.h"
 #include "hediff_models.h"
 #include "random.h"
 #include "out_of_memory.h"
@@ -411,27 +412,27 @@ void DrawStratigraphicStart(int s)
     }
 }
 
-// Only the deposition times are put in increasing order of the data set.
+// The deposition times in the samples' order, each inside its own box; a
+// time drawn again is said in the run's log.
 void OrderDepositionTimes(void)
 {
-    for (int i = 1; i < ndata_sets; i++) {
-        const float t = time_fixed[i][0];
-        int j = i - 1;
-        while (j >= 0 && time_fixed[j][0] > t) {
-            time_fixed[j + 1][0] = time_fixed[j][0];
-            j--;
-        }
-        time_fixed[j + 1][0] = t;
-    }
+    const std::string redrawn = OrderNewRunDepositionTimes(unif);
+    size_t from = 0;
+    for (size_t end = redrawn.find('\n'); end != std::string::npos; from = end + 1, end = redrawn.find('\n', from))
+        NoteNewRun("%s", redrawn.substr(from, end - from).c_str());
 }
 
+// Two samples at one elevation share their present-day temperature, and
+// their deposition when both have a box (one without has none to share).
 void TakeOverSameElevation(int s)
 {
     if (s == 0 || std::fabs(Depth[s] - Depth[s - 1]) >= 0.001f) return;
-    time_fixed[s][0] = time_fixed[s - 1][0];
-    temp_fixed[s][0] = temp_fixed[s - 1][0];
-    time_fixed_store[s][0] = time_fixed_store[s - 1][0];
-    temp_fixed_store[s][0] = temp_fixed_store[s - 1][0];
+    if (HasDepositionBox(s) && HasDepositionBox(s - 1)) {
+        time_fixed[s][0] = time_fixed[s - 1][0];
+        temp_fixed[s][0] = temp_fixed[s - 1][0];
+        time_fixed_store[s][0] = time_fixed_store[s - 1][0];
+        temp_fixed_store[s][0] = temp_fixed_store[s - 1][0];
+    }
     Present_temp[s] = Present_temp[s - 1];
     Present_temp_store[s] = Present_temp_store[s - 1];
 }
@@ -707,10 +708,14 @@ void PresentDayFromGivenHistory(void)
     }
 }
 
+int PriorGivesOnePath(void)
+{
+    return (GEN_SYNTHETIC > 0 && RERUN == 0) || BURN + M <= 1;
+}
+
 int ReadPriorAndBounds(void)
 {
-    const int singlePath = (GEN_SYNTHETIC > 0 && RERUN == 0) || BURN + M <= 1;
-    const int status = singlePath ? Get_TTDataSYN() : Get_TTData();
+    const int status = PriorGivesOnePath() ? Get_TTDataSYN() : Get_TTData();
     if (status != 0 || RefuseHistoryPastPathCapacity() != 0) {
         WriteSummary("%s\n", PriorFileMessage);
         return 1;

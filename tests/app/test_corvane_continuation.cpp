@@ -75,6 +75,19 @@ class CorvaneContinuationTest : public WindowTestCase
             w->MyMopenfilesDialog->MyRunNameDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     }
 
+    // A chain of the example sample run, then reopened in a fresh window to
+    // continue from its last model.
+    void reopenARunOfTheExampleSample()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+    }
+
     static bool saysFinished(const MainWindow &w)
     {
         return !logLines(w).filter("Finished...").isEmpty();
@@ -185,14 +198,7 @@ private slots:
     // that the carried deposition values are dropped.
     void aDroppedDepositionConstraintIsSaidInTheLog()
     {
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        setChain(*w, 0, 20, 1);
-        prompts->answerDialog({"OK"});
-        w->RunAction->trigger();
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
-
-        w.reset(new MainWindow);
-        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        reopenARunOfTheExampleSample();
         const QString sample = session.workPath("data/apatite_ft_sample.txt");
         QStringList lines = textLines(sample);
         QCOMPARE(lines.value(9), QString("15 5 20.0 20.0")); // the deposition box, the one constraint line
@@ -206,6 +212,37 @@ private slots:
         QVERIFY2(ScratchSession::readFile(session.workPath("data/Corvane1.txt")).contains(dropped.toLatin1()),
                  "the run summary says it");
         QVERIFY2(!logLines(*w).filter(dropped).isEmpty(), qPrintable(logLines(*w).join('\n')));
+    }
+
+    // A continuation the sampler's start check refuses (the prior's largest
+    // rate lowered so that no history keeps it) keeps its restart file: "No"
+    // at the next Run tries it again, refused for the same reason and not for
+    // a missing file; once the prior allows a start, "No" continues the run.
+    void aRefusedContinuationIsTriedAgainFromItsRestartFile()
+    {
+        reopenARunOfTheExampleSample();
+        const QString prior = ScratchSession::workingFile("MTdata.txt");
+        const QByteArray allowed = ScratchSession::readFile(prior);
+        QVERIFY(allowed.contains("\n100 100 60 60 10 0 0\n"));
+        QByteArray slow = allowed;
+        slow.replace("\n100 100 60 60 10 0 0\n", "\n100 100 60 60 0.1 0 0\n");
+        QVERIFY(ScratchSession::writeFile(prior, slow));
+        const QString refused = "above the largest rate 0.1 C/Ma";
+        prompts->answerWarning();
+        w->RunAction->trigger();
+        QVERIFY2(prompts->lastMessage().contains(refused), qPrintable(prompts->lastMessage()));
+
+        prompts->answerQuestion(QMessageBox::No).answerWarning();
+        w->RunAction->trigger();
+        QVERIFY2(prompts->lastMessage().contains(refused) && !prompts->lastMessage().contains("cannot open"),
+                 qPrintable(prompts->lastMessage()));
+        QVERIFY(!saysFinished(*w));
+
+        QVERIFY(ScratchSession::writeFile(prior, allowed));
+        prompts->answerQuestion(QMessageBox::No).answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY2(saysFinished(*w), qPrintable(logLines(*w).join('\n')));
+        QVERIFY(!w->continuation.pending());
     }
 
     // The run file of a continued run records that it continued, and from

@@ -207,6 +207,98 @@ private slots:
         QCOMPARE(prompts.count("warning"), 0);
     }
 
+    // A profile of the example sample at 1000 m and 500 m: each with the
+    // deposition box "t e" on line 10, or none ("").
+    static QStringList profileOf(const ScratchSession &session, const QStringList &boxes)
+    {
+        QDir(session.workPath()).mkpath("made");
+        QStringList paths;
+        for (int k = 0; k < boxes.size(); ++k) {
+            QStringList lines = textLines(examplePath("apatite_ft_sample.txt"));
+            lines[1] = QString("0.0 0.0 %1").arg(1000 - 500 * k);
+            if (boxes[k].isEmpty()) {
+                lines[2].replace(0, 1, "0"); // no constraint line
+                lines.removeAt(9);
+            } else {
+                lines[9] = boxes[k] + " 20.0 20.0";
+            }
+            paths << session.workPath(QString("made/profile%1.txt").arg(k));
+            ScratchSession::writeFile(paths.last(), (lines.join('\n') + '\n').toLocal8Bit());
+        }
+        return paths;
+    }
+
+    // The deposition times of each kept record of the run's
+    // pre-depositional file, set by set.
+    static QVector<QVector<double>> keptDepositionTimes(int sets)
+    {
+        QVector<QVector<double>> records;
+        for (const QString &line : textLines(ScratchSession::workingFile("Corvane_predep.txt"))) {
+            const QStringList fields = line.split('\t', Qt::SkipEmptyParts);
+            if (fields.size() != 1 + 9 * sets) continue; // the head and the count
+            QVector<double> times;
+            for (int s = 0; s < sets; ++s) times << fields.at(2 + 9 * s).toDouble();
+            records << times;
+        }
+        return records;
+    }
+
+    // A sample's deposition box holds in every kept record of a profile run
+    // from the window, the sample above or below one without a box (which
+    // keeps no time); a deposition time drawn again is said in the log;
+    // boxes that cannot be ordered as the samples lie stop the run before
+    // its chain, the log naming both files and their boxes' lines.
+    void depositionBoxesOfAProfile_data()
+    {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a box above a sample without one") << QStringList{"15 5", ""} << QString();
+        QTest::newRow("a box below a sample without one") << QStringList{"", "15 5"} << QString();
+        QTest::newRow("a narrow box below a wide one")
+            << QStringList{"20 8", "16 1"} << "New run: profile1.txt, line 10: the deposition time ";
+        QTest::newRow("boxes against the elevations")
+            << QStringList{"40 5", "15 5"}
+            << "The run cannot start: the deposition box 35 to 45 Ma (profile0.txt, line 10) lies wholly older than "
+               "the box 10 to 20 Ma (profile1.txt, line 10)";
+    }
+    void depositionBoxesOfAProfile()
+    {
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, said);
+        MainWindow w;
+        writeRunInputs(session, profileOf(session, boxes));
+        setChain(w, 10, 20, 1);
+        ScriptedPrompts prompts;
+        const bool refused = said.startsWith("The run cannot start");
+        if (refused)
+            prompts.answerWarning();
+        else
+            prompts.answerDialog({"OK"});
+        w.RunAction->trigger();
+
+        const QStringList log = logLines(w);
+        if (!said.isEmpty())
+            QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &l) { return l.startsWith(said); }),
+                     qPrintable(log.join('\n')));
+        QCOMPARE(log.contains("The run stopped before its chain:"), refused);
+        if (refused) return;
+        const QVector<QVector<double>> kept = keptDepositionTimes(boxes.size());
+        QCOMPARE(kept.size(), 20);
+        for (const QVector<double> &times : kept) {
+            double above = 0;
+            for (int s = 0; s < boxes.size(); ++s) {
+                if (boxes[s].isEmpty()) {
+                    QCOMPARE(times[s], 0.0);
+                    continue;
+                }
+                const double t = boxes[s].section(' ', 0, 0).toDouble(), e = boxes[s].section(' ', 1, 1).toDouble();
+                QVERIFY2(times[s] >= t - e - 1e-4 && times[s] <= t + e + 1e-4, qPrintable(QString::number(times[s])));
+                QVERIFY(times[s] >= above - 1e-4);
+                above = times[s];
+            }
+        }
+    }
+
     // Runs repeat exactly: the same settings give the same summary, but for
     // the processor times it reports.
     void runsRepeatExactly()

@@ -50,6 +50,7 @@ struct Box {
 struct Prior {
     Box general{120, 20, 100, 50};
     double rate = 100;
+    bool noReheating = false;
     std::vector<Box> constraints;  // each a "Constrain" box: the history passes through it
     double present = 10, presentRange = 5;
     bool presentFixed = false;
@@ -66,7 +67,7 @@ std::string PriorText(const Prior& p)
 {
     std::string text = std::to_string(2 + p.constraints.size()) + "\n";
     text += Number(p.general.t) + " " + Number(p.general.et) + " " + Number(p.general.T) + " " +
-            Number(p.general.eT) + " " + Number(p.rate) + " 0 0\n";
+            Number(p.general.eT) + " " + Number(p.rate) + (p.noReheating ? " 1 0\n" : " 0 0\n");
     for (const Box& b : p.constraints)
         text += Number(b.t) + " " + Number(b.et) + " " + Number(b.T) + " -" + Number(b.eT) + "\n";
     text += Number(p.present) + " " + (p.presentFixed ? "-" : "") + Number(p.presentFixed ? 0 : p.presentRange) + "\n";
@@ -88,6 +89,7 @@ std::string SampleText(const Box& deposition)
 
 struct State {
     std::vector<double> t, T;
+    bool singlePrecision = true;  // the history as the records and restart file write it
     std::vector<double> depTimes;  // every set's
     std::vector<double> offsets;
     double depTime = 0, depTemp = 0, predepTime = 0, predepTemp = 0;
@@ -103,6 +105,8 @@ int Observe(int i)
         st.t.push_back(timee[k]);
         st.T.push_back(temp[k]);
         st.offsets.push_back(offset[k]);
+        st.singlePrecision = st.singlePrecision && timee[k] == static_cast<float>(timee[k]) &&
+                             temp[k] == static_cast<float>(temp[k]);
     }
     if (ConstrainStratAge == 1) {
         st.depTime = time_fixed[0][0];
@@ -275,6 +279,7 @@ TEST_P(PriorChangeBetweenRuns, EveryStateOfTheContinuationLiesInsideThePriorAsIt
     for (size_t i = 0; i < seen.size(); i++)
         EXPECT_EQ(Breach(seen[i], c.after, deposition), "") << "before iteration " << i + 1;
     EXPECT_EQ(firstLikelihood, freshScore);
+    EXPECT_TRUE(seen.front().singlePrecision) << "the first likelihood scores the history the records hold";
     EXPECT_GT(firstLikelihood, -1e29);
     EXPECT_NE(std::string(ContinuedRunNotes()).find(c.noted), std::string::npos) << ContinuedRunNotes();
     EXPECT_NE(Summary().find(c.noted), std::string::npos) << "the run summary says so too";
@@ -305,6 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
         PriorChange{"BoxRemoved", With({{60, 10, 30, 5}}), With({}), "the prior, thermal history: "},
         PriorChange{"BoxMoved", With({{60, 10, 30, 5}}), With({{40, 5, 90, 5}}), "the prior, thermal history: "},
         PriorChange{"GeneralBoxNarrowed", With({}), With({}, 100, {60, 5, 40, 10}), "the prior, thermal history: "},
+        PriorChange{"GeneralBoxOffTheSinglePrecisionGrid", With({}), With({}, 100, {86.93, 5, 40.17, 10}),
+                    "the prior, thermal history: "},
         PriorChange{"PresentDayFixed", PresentDay(40, 30, false), PresentDay(15, 0, true),
                     "the prior, present-day temperature: "},
         PriorChange{"PresentDayBoxed", PresentDay(40, 30, false), PresentDay(30, 2, false),
@@ -579,4 +586,217 @@ TEST_F(ContinuedRun, APriorThatLeavesNoValidStartRefusesTheContinuation)
         << message;
     EXPECT_NE(message.find("above the largest rate 0.1 C/Ma (Rift.run, line 2)"), std::string::npos) << message;
     EXPECT_NE(Summary().find(message), std::string::npos);
+}
+
+// ---- The deposition boxes of a profile ----------------------------------------------------------------
+
+namespace {
+
+const Box kNoBox{-1, 0, 0, 0};
+
+bool Boxed(const Box& b) { return b.t >= 0; }
+
+// The sample at an elevation (m), with its deposition box on line 10 or,
+// for kNoBox, without a box line.
+std::string SampleAt(const std::string& elevation, const Box& deposition)
+{
+    std::string text = Boxed(deposition) ? SampleText(deposition) : ReadText(kSampleFile);
+    if (!Boxed(deposition)) {
+        text.erase(text.find(kDepositionLine), kDepositionLine.size());
+        text.replace(text.find("\n1 3 2 350 "), 3, "\n0 ");  // no constraint line
+    }
+    return text.replace(text.find("0.0 0.0 0.0\n"), 12, "0.0 0.0 " + elevation + "\n");
+}
+
+std::vector<std::string> ProfileOf(const std::vector<Box>& boxes)
+{
+    std::vector<std::string> samples;
+    for (size_t k = 0; k < boxes.size(); k++)
+        samples.push_back(SampleAt(std::to_string(1000 - 500 * static_cast<int>(k)), boxes[k]));
+    return samples;
+}
+
+const std::string kProfilePrior = "3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n0 0 0 0 0\n0\n";
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+struct ProfileBoxes {
+    const char* name;
+    std::vector<Box> boxes;  // from the highest sample down
+    int redrawnSet;          // the set whose drawn time a new run draws again (-1: none)
+};
+
+void PrintTo(const ProfileBoxes& c, std::ostream* os) { *os << c.name; }
+
+class DepositionBoxesOfAProfile : public ContinuedRun, public ::testing::WithParamInterface<ProfileBoxes> {};
+
+}  // namespace
+
+// Every state of a new run and of its continuation holds each boxed
+// sample's deposition time inside its own box and the boxed samples in
+// order (the higher deposited later), wherever a sample without a box lies:
+// that one is given no time, and the boxed times move.
+TEST_P(DepositionBoxesOfAProfile, EachTimeStaysInItsOwnBoxInEveryState)
+{
+    const std::vector<Box>& boxes = GetParam().boxes;
+    MakeDirectory();
+    std::vector<std::vector<double>> timesOf(boxes.size());
+    for (int rerun : {0, 1}) {
+        SCOPED_TRACE(rerun ? "continued" : "new run");
+        RunSamples(kProfilePrior, ProfileOf(boxes), rerun, rerun ? 0 : 6, 40);
+        ASSERT_STREQ(PriorFileMessage, "");
+        ASSERT_STREQ(RestartFileMessage, "");
+        ASSERT_EQ(seen.size(), rerun ? 40u : 46u);
+        // A new run's time that its box or the order does not allow is drawn again, and said.
+        const bool redrawn = rerun == 0 && GetParam().redrawnSet >= 0;
+        const std::string said = "New run: sample" + std::to_string(GetParam().redrawnSet) +
+                                 ".txt, line 10: the deposition time ";
+        EXPECT_EQ(std::string(ContinuedRunNotes()).find(redrawn ? said : "New run: ") != std::string::npos, redrawn)
+            << ContinuedRunNotes();
+        if (redrawn) EXPECT_NE(Summary().find(said), std::string::npos);
+        for (size_t i = 0; i < seen.size(); i++) {
+            const std::vector<double>& t = seen[i].depTimes;
+            ASSERT_EQ(t.size(), boxes.size());
+            double above = 0;
+            for (size_t s = 0; s < boxes.size(); s++) {
+                if (!Boxed(boxes[s])) {
+                    ASSERT_EQ(t[s], 0.0) << "before iteration " << i + 1 << ": set " << s << " has no box";
+                    continue;
+                }
+                ASSERT_TRUE(Inside(t[s], boxes[s].t - boxes[s].et, boxes[s].t + boxes[s].et))
+                    << "before iteration " << i + 1 << ": set " << s << " at " << t[s] << " Ma";
+                ASSERT_GE(t[s], above - 1e-4) << "before iteration " << i + 1 << ": set " << s << " out of order";
+                above = t[s];
+                timesOf[s].push_back(t[s]);
+            }
+        }
+    }
+    for (size_t s = 0; s < boxes.size(); s++) {
+        std::sort(timesOf[s].begin(), timesOf[s].end());
+        if (Boxed(boxes[s]))
+            EXPECT_GT(std::unique(timesOf[s].begin(), timesOf[s].end()) - timesOf[s].begin(), 1)
+                << "set " << s << "'s deposition time never moves";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, DepositionBoxesOfAProfile,
+    ::testing::Values(ProfileBoxes{"BoxedAboveUnboxed", {{15, 5, 20, 20}, kNoBox}, -1},
+                      ProfileBoxes{"UnboxedAboveBoxed", {kNoBox, {15, 5, 20, 20}}, -1},
+                      ProfileBoxes{"UnboxedBetweenBoxed", {{15, 5, 20, 20}, kNoBox, {18, 5, 20, 20}}, -1},
+                      ProfileBoxes{"NarrowBoxBelowAWideOne", {{20, 8, 20, 20}, {16, 1, 20, 20}}, 1}),
+    [](const ::testing::TestParamInfo<ProfileBoxes>& info) { return std::string(info.param.name); });
+
+// A higher sample's box wholly older than a lower one's: no order of the
+// times fits both, so a new run and a continuation are both refused before
+// their chains, naming each file and its box's line once.
+TEST_F(ContinuedRun, BoxesThatCannotBeOrderedAsTheSamplesLieAreRefused)
+{
+    const Box upper{40, 5, 20, 20}, lower{15, 5, 20, 20};
+    MakeDirectory();
+    RunSamples(kProfilePrior, ProfileOf({lower, lower}), 0, 6, 16);
+    ASSERT_STREQ(RestartFileMessage, "");
+    for (int rerun : {0, 1}) {
+        SCOPED_TRACE(rerun ? "continued" : "new run");
+        RunSamples(kProfilePrior, ProfileOf({upper, lower}), rerun, rerun ? 0 : 6, 16);
+        EXPECT_TRUE(seen.empty()) << "refused before its chain";
+        const std::string message = RestartFileMessage;
+        EXPECT_EQ(Occurrences(message, "sample0.txt, line 10"), 1u) << message;
+        EXPECT_EQ(Occurrences(message, "sample1.txt, line 10"), 1u) << message;
+        EXPECT_NE(message.find("35 to 45 Ma"), std::string::npos) << message;
+        EXPECT_NE(Summary().find(message), std::string::npos);
+    }
+}
+
+namespace {
+
+std::string orderBreach;
+
+// Before the first iteration: the lower set's time put younger than the
+// upper one's, both inside their boxes, and the start check asked.
+int SwapDepositionTimes(int i)
+{
+    Observe(i);
+    if (i != 1) return 0;
+    const float upper = time_fixed[0][0], lower = time_fixed[1][0];
+    time_fixed[0][0] = 16.0f;
+    time_fixed[1][0] = 14.0f;
+    orderBreach = StartStateBreach();
+    time_fixed[0][0] = upper;
+    time_fixed[1][0] = lower;
+    return 0;
+}
+
+}  // namespace
+
+// The start check names each sample of a broken deposition order once, with
+// the line of its box.
+TEST_F(ContinuedRun, AnOrderBreachNamesEachSampleOnceWithItsLine)
+{
+    MakeDirectory();
+    orderBreach.clear();
+    RunSamples(kProfilePrior, ProfileOf({{15, 5, 20, 20}, {15, 5, 20, 20}}), 0, 0, 2);
+    ASSERT_STREQ(RestartFileMessage, "");
+    // RunSamples watches with Observe; this run watches with the swap too.
+    fDialog = SwapDepositionTimes;
+    std::string d = dir;
+    ::testing::internal::CaptureStdout();
+    trackmcmc(0, 0, 0, 2, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    ::testing::internal::GetCapturedStdout();
+    fDialog = nullptr;
+    EXPECT_EQ(orderBreach,
+              "sample1.txt, line 10: the deposition time 14 Ma is younger than 16 Ma, the time of sample0.txt, line "
+              "10 above it");
+}
+
+// A continuation the start check refused leaves the restart file, so that
+// it can be tried again once the prior allows its start.
+TEST_F(ContinuedRun, ARefusedContinuationCanBeTriedAgain)
+{
+    const Box deposition{15, 5, 20, 20};
+    MakeDirectory();
+    Run(PriorText(With({})), SampleText(deposition), 0, 6, 16);
+    Run(PriorText(With({}, 0.1)), SampleText(deposition), 1, 0, 16);
+    ASSERT_STRNE(RestartFileMessage, "");
+    EXPECT_TRUE(fs::exists(dir + "MTReRun.txt"));
+    Run(PriorText(With({})), SampleText(deposition), 1, 0, 16);
+    EXPECT_STREQ(RestartFileMessage, "");
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+// "No reheating" holds into the present day, with a deposition box or
+// without: a new run whose prior starts it heating from 3.6 C at 65.5 Ma to
+// 10 C today is refused naming the prior's line; a continuation starts
+// without heating anywhere, or is refused so.
+TEST_F(ContinuedRun, NoReheatingHoldsIntoThePresentDay)
+{
+    Prior heating;
+    heating.general = {65.5, 10, 3.6, 3};
+    heating.noReheating = true;
+    for (const Box& deposition : {Box{15, 5, 20, 20}, kNoBox}) {
+        SCOPED_TRACE(Boxed(deposition) ? "with a deposition box" : "without");
+        MakeDirectory();
+        Run(PriorText(heating), SampleAt("0", deposition), 0, 6, 16);
+        EXPECT_TRUE(seen.empty());
+        EXPECT_NE(std::string(RestartFileMessage).find("heats between 65.5 and 0 Ma"), std::string::npos)
+            << RestartFileMessage;
+        EXPECT_NE(std::string(RestartFileMessage).find("(the prior, line 2)"), std::string::npos);
+
+        Prior allowed = heating;
+        allowed.noReheating = false;
+        Run(PriorText(allowed), SampleAt("0", deposition), 0, 6, 16);
+        ASSERT_FALSE(seen.empty());
+        Run(PriorText(heating), SampleAt("0", deposition), 1, 0, 16);
+        if (seen.empty())
+            EXPECT_NE(std::string(RestartFileMessage).find("(the prior, line 2)"), std::string::npos);
+        for (size_t i = 0; i < seen.size(); i++)
+            for (size_t k = 0; k + 1 < seen[i].T.size(); k++)
+                ASSERT_GE(seen[i].T[k], seen[i].T[k + 1]) << "before iteration " << i + 1 << ", point " << k;
+        Finish();
+    }
 }

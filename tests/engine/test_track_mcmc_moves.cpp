@@ -1103,6 +1103,50 @@ TEST_F(ConstraintTest, ValuesStayInTheirRangesAndOrder)
     }
 }
 
+// A set without a deposition box (wherever it lies, and also at the depth
+// of a boxed set) keeps no time and bounds no other set's: the boxed sets'
+// times move over their boxes and stay in order.
+TEST_F(ConstraintTest, ASetWithoutABoxNeitherTakesNorBoundsATime)
+{
+    struct {
+        int unboxed;
+        float unboxedDepth;
+    } cases[] = {{0, 0.0f}, {1, 100.0f}, {2, 200.0f}, {1, 0.0f}};
+    idatasingle = 0;
+    idataset1 = 0;
+    idataset2 = ndata_sets;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "set " << c.unboxed << " without a box at " << c.unboxedDepth << " m");
+        SetUp();
+        idatasingle = 0;
+        idataset1 = 0;
+        idataset2 = ndata_sets;
+        const int u = c.unboxed;
+        Depth[u] = c.unboxedDepth;
+        time_cen_fixed[u][0] = time_fixed[u][0] = time_err_fixed[u][0] = 0.0f;
+        temp_cen_fixed[u][0] = temp_fixed[u][0] = temp_err_fixed[u][0] = 0.0f;
+        float lowest[3] = {1e9f, 1e9f, 1e9f}, highest[3] = {-1e9f, -1e9f, -1e9f};
+        for (int n = 0; n < 600; n++) {
+            jumpcase = MOVE_CASE_INTERIOR;
+            RedrawConstraintTemperatures();
+            RedrawConstraintTimes();
+            float above = 0.0f;
+            for (int s = 0; s < 3; s++) {
+                if (s == u) {
+                    ASSERT_EQ(time_fixed[s][0], 0.0f) << "after redraw " << n;
+                    continue;
+                }
+                ASSERT_GE(time_fixed[s][0], above) << "after redraw " << n;
+                above = time_fixed[s][0];
+                lowest[s] = std::min(lowest[s], time_fixed[s][0]);
+                highest[s] = std::max(highest[s], time_fixed[s][0]);
+            }
+        }
+        for (int s = 0; s < 3; s++)
+            if (s != u) EXPECT_GT(highest[s] - lowest[s], 4.0f) << "set " << s << " hardly moves";
+    }
+}
+
 TEST_F(ConstraintTest, ConstraintOnlyModeRedrawsDepositionOnlyAtTheMinimum)
 {
     predepflag = 1;

@@ -209,8 +209,10 @@ TEST_F(RestartFile, KindOneStartsFromTheLastStateOfTheChain)
     AsTheSamplesGiveIt();
 
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
-    EXPECT_FALSE(std::filesystem::exists(Path())) << "the file is removed after reading";
+    EXPECT_TRUE(std::filesystem::exists(Path())) << "kept until the continuation passes the start check";
     EXPECT_STREQ(RestartFileMessage, "");
+    RemoveRestartFile();
+    EXPECT_FALSE(std::filesystem::exists(Path())) << "removed once the continuation has started";
 
     EXPECT_EQ(N, 3);
     EXPECT_EQ(ntime, 3);
@@ -261,7 +263,7 @@ TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
     WriteRestartFile();
     AsTheSamplesGiveIt();
     ASSERT_EQ(ReadRestartFile(2), 0) << RestartFileMessage;
-    EXPECT_FALSE(std::filesystem::exists(Path()));
+    EXPECT_TRUE(std::filesystem::exists(Path()));
 
     EXPECT_EQ(N, 2);
     for (int k = 0; k <= 2; k++) {

@@ -309,24 +309,55 @@ protected:
     }
 };
 
+// Set 0 lies above set 1 and is deposited after it: the drawn times are
+// put in that order, and each stays inside its own box (centre +- error),
+// also where the sorted time of the other set would leave it. Boxes that no
+// order satisfies (the upper one wholly older) leave the times as drawn,
+// for the start check to refuse; a set without a box keeps no time.
+struct DepositionCase {
+    const char* what;
+    float centre[2], error[2];
+    bool ordered;
+};
+
 TEST_F(TrackMcmcStrat, DrawsLieInTheirRangesAndDepositionTimesAreOrdered)
 {
+    const DepositionCase cases[] = {{"apart", {15, 30}, {4, 4}, true},
+                                    {"overlapping", {20, 17}, {4, 4}, true},
+                                    {"the lower box inside the upper", {20, 16}, {8, 1}, true},
+                                    {"the upper box inside the lower", {16, 20}, {1, 8}, true},
+                                    {"only the upper set boxed", {15, 0}, {5, 0}, true},
+                                    {"only the lower set boxed", {0, 15}, {0, 5}, true},
+                                    {"against the elevations", {30, 15}, {4, 4}, false}};
     Depth[0] = 1000.0f;
     Depth[1] = 0.0f;
-    IX = 20012, IY = 7982, IZ = 563;
-    StratigraphicStart();
-    EXPECT_EQ(NO_STRATAGE, 0);
-    EXPECT_LE(time_fixed[0][0], time_fixed[1][0]);
-    for (int s = 0; s < 2; ++s) {
-        SCOPED_TRACE(s);
-        EXPECT_GE(time_fixed[s][0], 13.0f);
-        EXPECT_LE(time_fixed[s][0], 32.0f);
-        EXPECT_NEAR(temp_fixed[s][0], 20.0f, 5.0f);
-        EXPECT_LE(pre_depn[s][0], PreDepUpperlimit);
-        EXPECT_NEAR(pre_depn[s][1], temp[0], std::fabs(etemp[0]));
-        EXPECT_FLOAT_EQ(pre_depn[s][0], pre_depn_store[s][0]);
+    for (const DepositionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int s = 0; s < 2; ++s) {
+            time_cen_fixed[s][0] = time_fixed[s][0] = c.centre[s];
+            time_err_fixed[s][0] = c.error[s];
+        }
+        IX = 20012, IY = 7982, IZ = 563;
+        StratigraphicStart();
+        EXPECT_EQ(NO_STRATAGE, 0);
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(s);
+            if (c.error[s] == 0) {
+                EXPECT_EQ(time_fixed[s][0], 0.0f) << "a set without a box is given no time";
+                continue;
+            }
+            EXPECT_GE(time_fixed[s][0], c.centre[s] - c.error[s]);
+            EXPECT_LE(time_fixed[s][0], c.centre[s] + c.error[s]);
+            EXPECT_NEAR(temp_fixed[s][0], 20.0f, 5.0f);
+            EXPECT_LE(pre_depn[s][0], PreDepUpperlimit);
+            EXPECT_NEAR(pre_depn[s][1], temp[0], std::fabs(etemp[0]));
+            EXPECT_FLOAT_EQ(pre_depn[s][0], pre_depn_store[s][0]);
+        }
+        if (c.ordered && c.error[0] > 0 && c.error[1] > 0) {
+            EXPECT_LE(time_fixed[0][0], time_fixed[1][0]);
+        }
+        EXPECT_FALSE(IX == 20012 && IY == 7982 && IZ == 563);
     }
-    EXPECT_FALSE(IX == 20012 && IY == 7982 && IZ == 563);
 }
 
 TEST_F(TrackMcmcStrat, DataSetsAtOneElevationShareTheirDepositionValues)
