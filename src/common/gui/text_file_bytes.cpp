@@ -194,3 +194,10 @@ bool readOutsideTextLines(const QString &path, QStringList *lines, QString *prob
     QByteArray content;
     return readOutsideTextBytes(path, &content, problem) && decodeOutsideText(content, lines, problem);
 }
+
+QString missingLineFault(int lineCount, const QString &what)
+{
+    if (lineCount < 1)
+        return QCoreApplication::translate("TextFileBytes", "the file has no lines: it needs %1").arg(what);
+    return QCoreApplication::translate("TextFileBytes", "none of its %1 lines is %2").arg(lineCount).arg(what);
+}

@@ -73,3 +73,8 @@ bool readOutsideTextLines(const QString &path, QStringList *lines, QString *prob
 // text as a finite decimal number (no hexadecimal, "inf" or "nan"), blanks
 // around it ignored; false when it is not one.
 bool parseDecimalText(const QString &text, double *value);
+
+// What a reader says of a file that lacks a line it needs ("a zeta line"):
+// no line of it is named, as none holds the fault; a file without lines is
+// told as such. lineCount is the number of lines the file has.
+QString missingLineFault(int lineCount, const QString &what);
