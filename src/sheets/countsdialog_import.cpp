@@ -68,7 +68,8 @@ bool refusedAs(Result &r, const QString &lineAndWhy)
     return false;
 }
 
-// A line the file needs is not there: no line is named.
+// A line the file needs is not there: the last line is named, as the
+// reading ended there, or the file is told to have none.
 bool refuseMissing(Result &r, const Reader &in, const QString &what)
 {
     return refusedAs(r, missingLineFault(in.lines.size(), what));
@@ -450,7 +451,7 @@ void parseHeFTy(Reader &in, Result &r, const QString &fileName)
     r.runName = in.lines.value(0);
     r.sampleName = r.runName;
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Zeta")) || l.contains(QLatin1String("zeta")); })) {
-        refuseMissing(r, in, QStringLiteral("a zeta line"));
+        refuseMissing(r, in, QStringLiteral("zeta line"));
         return;
     }
     const QString zetaLine = in.next();
@@ -654,7 +655,7 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
 {
     r.openedFileName = fileName;
     r.fileOpened = 1;
-    auto missing = [&](const char *what) { refuseMissing(r, in, QStringLiteral("a %1 line").arg(QLatin1String(what))); };
+    auto missing = [&](const char *what) { refuseMissing(r, in, QStringLiteral("%1 line").arg(QLatin1String(what))); };
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Sample Number:")); }))
         return missing("\"Sample Number:\"");
     r.sampleName = token(tokensOf(in.next()), 2);

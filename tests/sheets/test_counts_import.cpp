@@ -520,7 +520,7 @@ private slots:
             << "line 3: the zeta line names no calibration read here";
         QTest::newRow("HeFTy export without a zeta line")
             << "S1age" << QByteArray("Zeta calibration Traditional") << QByteArray("Calibration")
-            << "is a zeta line";
+            << "no zeta line";
     }
 
     void aRefusedFileLoadsNothing()
@@ -572,19 +572,20 @@ private slots:
         QCOMPARE(FileOpened, 0);
     }
 
-    // A line the file lacks is told without naming a line of the file, as
-    // none holds the fault; before, an empty file was "line 0: no zeta line".
+    // A line the file lacks is told at the file's last line, where the
+    // reading ended, or as a file without lines; before, an empty file was
+    // "line 0: no zeta line".
     void missingSectionIsReported_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("said");
         QTest::newRow("three lines, none of zeta") << "nozeta.txt" << QByteArray("Name\n1 2\n3 4\n")
-                                                   << "none of its 3 lines is a zeta line";
-        QTest::newRow("an empty file") << "empty.txt" << QByteArray() << "the file has no lines: it needs a zeta line";
+                                                   << "line 3, the file's last: no zeta line in the file";
+        QTest::newRow("an empty file") << "empty.txt" << QByteArray() << "the file has no lines, so no zeta line";
         QTest::newRow("EarthChem without its sample number")
             << "lab-earthchem.txt" << QByteArray("EarthChem export\nDepth: 120 feet\n")
-            << "none of its 2 lines is a \"Sample Number:\" line";
+            << "line 2, the file's last: no \"Sample Number:\" line in the file";
     }
 
     void missingSectionIsReported()

@@ -198,6 +198,8 @@ bool readOutsideTextLines(const QString &path, QStringList *lines, QString *prob
 QString missingLineFault(int lineCount, const QString &what)
 {
     if (lineCount < 1)
-        return QCoreApplication::translate("TextFileBytes", "the file has no lines: it needs %1").arg(what);
-    return QCoreApplication::translate("TextFileBytes", "none of its %1 lines is %2").arg(lineCount).arg(what);
+        return QCoreApplication::translate("TextFileBytes", "the file has no lines, so no %1").arg(what);
+    return QCoreApplication::translate("TextFileBytes", "line %1, the file's last: no %2 in the file")
+        .arg(lineCount)
+        .arg(what);
 }
