@@ -614,6 +614,7 @@ void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, 
 
 void CountsDialog::ResampleAgeCountsData()
 {
+    drawnAtOk.reset(); // grains are drawn for this form's OK only
     myCountResample = new CountResample(this);
     myCountResample->OKed = myCountResample->CANCELLED = false;
     QPointer<CountResample> dialog = myCountResample;
