@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <cmath>
 
 CountResample::CountResample(QWidget *parent) : QDialog(parent)
 {
@@ -16,8 +17,12 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &CountResample::updateC);
     ResamplelineEdit->setText("0.5");
+    // The form belongs to the count sheet: its numbers read a decimal comma
+    // as the sheet's calibration fields and cells do.
     auto decimal = [](QLineEdit *edit, double top, int decimals = 5) {
-        edit->setValidator(new QPersonalDoubleValidator(0.0, top, decimals, edit));
+        auto *validator = new QPersonalDoubleValidator(0.0, top, decimals, edit);
+        validator->setDecimalCommaRead(true);
+        edit->setValidator(validator);
     };
     decimal(AgelineEdit, 10000);
     decimal(ErrorlineEdit, 10000);
@@ -54,18 +59,24 @@ void CountResample::holdOkBack()
              refusalFor(tr("To resample"), refused));
 }
 
+float CountResample::valueOf(const QLineEdit *field)
+{
+    const double value = numberFieldValue(field);
+    return std::isfinite(value) ? float(value) : 0.0f;
+}
+
 void CountResample::update()
 {
-    Age = AgelineEdit->text().toFloat();
-    Error = ErrorlineEdit->text().toFloat();
-    Nc = NclineEdit->text().toInt(nullptr, 10);
-    SumNs = SumNslineEdit->text().toFloat();
-    SumNi = SumNilineEdit->text().toFloat();
-    RhosRhoi = rhosrhoilineEdit->text().toFloat();
-    zeta = zetalineEdit->text().toFloat();
-    dzeta = dzetalineEdit->text().toFloat();
-    Rhod = rhodlineEdit->text().toFloat();
-    Nd = NdlineEdit->text().toFloat();
+    Age = valueOf(AgelineEdit);
+    Error = valueOf(ErrorlineEdit);
+    Nc = int(valueOf(NclineEdit));
+    SumNs = valueOf(SumNslineEdit);
+    SumNi = valueOf(SumNilineEdit);
+    RhosRhoi = valueOf(rhosrhoilineEdit);
+    zeta = valueOf(zetalineEdit);
+    dzeta = valueOf(dzetalineEdit);
+    Rhod = valueOf(rhodlineEdit);
+    Nd = valueOf(NdlineEdit);
     isOKed = true;
     CANCELLED = false;
     iclok = 1;

@@ -34,6 +34,9 @@ public:
     // until the next key typed into the form.
     void markRefused(QLineEdit *field, const QString &refusal);
     QLineEdit *markedField() const { return marked; }
+    // A field's number as the form reads it (a decimal comma as the point);
+    // 0 for an empty field or text that is no number.
+    static float valueOf(const QLineEdit *field);
 
 public slots:
     void update();

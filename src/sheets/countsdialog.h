@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
 #include <QVector>
+#include <optional>
 #include <vector>
 
 class Cell;
@@ -64,8 +65,9 @@ public:
     static double getXa(double Ni, double G);
     static double zriddr(double x1, double x2, double xacc, double G);
     // Central age of a drawn set: counts at positions 1 .. Nc.
-    void Gen_Central_age(double *centage, double *relerr, double *std_err, int Nc, const float *Ns, const float *Ni,
-                         float zeta, double totco, float rho_d, float *PooledAge, float *MeanAge);
+    static void Gen_Central_age(double *centage, double *relerr, double *std_err, int Nc, const float *Ns,
+                                const float *Ni, float zeta, double totco, float rho_d, float *PooledAge,
+                                float *MeanAge);
     // Draws single-grain counts that give the resampling dialog's age and error.
     void SampleNsNi();
     // The resampling form's values as the drawing takes them.
@@ -80,10 +82,31 @@ public:
         // The calibration as the form or the sheet gives it, as typed;
         // empty for a value the drawing finds.
         QString zetaText, rhoDText, ndText;
+        // The age and error (Ma) the totals give under the calibration: the
+        // pooled age of their ratio, its error from the counts and Nd.
+        double countsAge = 0, countsError = 0;
     };
     ResamplePlan planResampling(const CountResample &d) const;
     bool takeSheetCalibration(const CountResample &d, ResamplePlan &plan) const;
     static double mostTracksDrawnToAGrain(const ResamplePlan &plan);
+    // Why the calibration and the totals cannot give the age and error
+    // asked, naming what they give; empty when they can.
+    static QString unmetAgeRefusal(const CountResample &d, ResamplePlan &plan);
+    // Grains drawn for a plan, with the central age and error the sheet
+    // shows for them under the plan's calibration.
+    struct ResampleDraw
+    {
+        std::vector<double> ns, ni;
+        double age = 0, error = 0;
+    };
+    ResampleDraw drawResampledGrains(const ResamplePlan &plan) const;
+    // Why drawn grains cannot replace the table: their age is farther from
+    // the one asked than the error asked. Empty when they can.
+    static QString drawnAgeRefusal(const ResamplePlan &plan, const ResampleDraw &drawn);
+    void writeResampledGrains(const ResamplePlan &plan, const ResampleDraw &drawn);
+    // The grains drawn when the form's OK took its values, for the sheet to
+    // write once the form has closed.
+    std::optional<ResampleDraw> drawnAtOk;
     // Seed of the resampling draws; 0 takes it from the processor clock.
     long ResampleSeed = 0;
     double SIGN(double &a, float &b);
@@ -255,6 +278,7 @@ private:
         double value;
     };
     QVector<FileValue> fileValues(const count_import::Result &r);
+    static QString unfitFileValue(const QVector<FileValue> &values);
     bool agreeToReplace(const count_import::Result &r, const QVector<FileValue> &values, const QString &fileName);
     void takeFileValues(const QVector<FileValue> &values);
     // A value left in a column the layout does not read (the ages' columns,

@@ -68,6 +68,13 @@ bool refusedAs(Result &r, const QString &lineAndWhy)
     return false;
 }
 
+// A line the file needs is not there: the last line is named, as the
+// reading ended there, or the file is told to have none.
+bool refuseMissing(Result &r, const Reader &in, const QString &what)
+{
+    return refusedAs(r, missingLineFault(in.lines.size(), what));
+}
+
 using import_columns::decimalText;
 
 // Field k as a finite decimal number into *v; an absent field reads as 0, as
@@ -444,7 +451,7 @@ void parseHeFTy(Reader &in, Result &r, const QString &fileName)
     r.runName = in.lines.value(0);
     r.sampleName = r.runName;
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Zeta")) || l.contains(QLatin1String("zeta")); })) {
-        refuseFile(r, in.lines.size(), QStringLiteral("no zeta line"));
+        refuseMissing(r, in, QStringLiteral("zeta line"));
         return;
     }
     const QString zetaLine = in.next();
@@ -648,7 +655,7 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
 {
     r.openedFileName = fileName;
     r.fileOpened = 1;
-    auto missing = [&](const char *what) { refuseFile(r, in.lines.size(), QStringLiteral("no %1 line").arg(QLatin1String(what))); };
+    auto missing = [&](const char *what) { refuseMissing(r, in, QStringLiteral("%1 line").arg(QLatin1String(what))); };
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Sample Number:")); }))
         return missing("\"Sample Number:\"");
     r.sampleName = token(tokensOf(in.next()), 2);

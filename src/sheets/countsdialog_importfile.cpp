@@ -39,11 +39,11 @@ QString significant(double value, int digits)
 }
 
 // A file's value as its field shows it: in the sheet's form for it where
-// that form reads back as the value, else written out whole, so that no
-// digit the lab gave is lost.
-QString shownWhole(const QString &form, double value)
+// that form reads back as the value, else as the field takes it, so that no
+// digit the sheet keeps is lost; empty when the field cannot take it.
+QString shownWhole(const QLineEdit *field, const QString &form, double value)
 {
-    return form.toDouble() == value ? form : numberFieldText(value);
+    return form.toDouble() == value ? form : broughtFieldText(field, value);
 }
 
 } // namespace
@@ -89,6 +89,11 @@ bool CountsDialog::importCountFile(const QString &fileName)
     // The grains the sheet holds, and any value typed in a field the file
     // fills, go only when the user agrees.
     const QVector<FileValue> values = fileValues(r);
+    if (const QString unfit = unfitFileValue(values); !unfit.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          QStringLiteral("%1, %2\nThe count data were not opened.").arg(fileName, unfit));
+        return false;
+    }
     if (!agreeToReplace(r, values, fileName))
         return false;
     HeFTy_TrackKey_EarthChem = kind;
@@ -221,14 +226,31 @@ QVector<CountsDialog::FileValue> CountsDialog::fileValues(const count_import::Re
 {
     QVector<FileValue> values;
     if (r.hasElevation)
-        values.push_back({Zlocation, tr("Z"), shownWhole(QString::number(r.elevation, 'g', 6), r.elevation),
+        values.push_back({Zlocation, tr("Z"), shownWhole(Zlocation, QString::number(r.elevation, 'g', 6), r.elevation),
                           r.elevation});
     if (r.complete && r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
-        values.push_back({zetalineEdit, tr("Zeta"), shownWhole(QString::number(r.zeta, 'f', 2), r.zeta), r.zeta});
-        values.push_back({Rho_dlineEdit, tr("Rho_d"), shownWhole(significant(r.rhoD, 5), r.rhoD), r.rhoD});
-        values.push_back({NdlineEdit, tr("Nd"), numberFieldText(r.nd), r.nd});
+        values.push_back(
+            {zetalineEdit, tr("Zeta"), shownWhole(zetalineEdit, QString::number(r.zeta, 'f', 2), r.zeta), r.zeta});
+        values.push_back(
+            {Rho_dlineEdit, tr("Rho_d"), shownWhole(Rho_dlineEdit, significant(r.rhoD, 5), r.rhoD), r.rhoD});
+        values.push_back({NdlineEdit, tr("Nd"), broughtFieldText(NdlineEdit, r.nd), r.nd});
     }
+    // Each value is the one its field shows, which a typed value is held to.
+    for (FileValue &v : values)
+        if (!v.shown.isEmpty())
+            v.value = v.shown.toDouble();
     return values;
+}
+
+// A file's value its field cannot show, named with why; empty when each
+// field takes the file's value.
+QString CountsDialog::unfitFileValue(const QVector<FileValue> &values)
+{
+    for (const FileValue &v : values)
+        if (v.shown.isEmpty())
+            return tr("%1, which the sheet's field cannot take")
+                .arg(numberTextRefusal(v.field->validator(), numberFieldText(v.value), v.name));
+    return QString();
 }
 
 // One question for all a file would replace: the grains the table holds,

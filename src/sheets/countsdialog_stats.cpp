@@ -614,6 +614,7 @@ void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, 
 
 void CountsDialog::ResampleAgeCountsData()
 {
+    drawnAtOk.reset(); // grains are drawn for this form's OK only
     myCountResample = new CountResample(this);
     myCountResample->OKed = myCountResample->CANCELLED = false;
     QPointer<CountResample> dialog = myCountResample;
@@ -712,22 +713,43 @@ double CountsDialog::mostTracksDrawnToAGrain(const ResamplePlan &plan)
     return all > 0.0 ? double(plan.total) * most / all : double(plan.total);
 }
 
-// What the resampling form's values resolve to: the defaults filled in, the
-// ratio and the totals made to agree and Nd derived, or why no grains can be
-// drawn from them, with the field to mend.
+namespace {
+
+// Within this share of the error asked, the error the totals and Nd give
+// counts as the one asked. A published error is often rounded to a whole Ma
+// and carries the zeta error, which the central age's error leaves out.
+const double ErrorMetWithin = 0.25;
+
+// A rho-d the drawing derives, as the sheet's field shows it.
+QString derivedRhoDText(float rhoD)
+{
+    return numberFieldText(QString::number(rhoD, 'g', 7).toDouble());
+}
+
+QString ageText(double age, double error)
+{
+    return QString::fromUtf8("%1 \u00b1 %2 Ma").arg(age, 0, 'f', 2).arg(error, 0, 'f', 2);
+}
+
+} // namespace
+
+// What the form's values resolve to: the defaults filled in, the ratio and
+// the totals made to agree, rho-d and Nd derived where neither the form nor
+// the sheet gives them, or why no grains can be drawn from them, with the
+// field to mend.
 CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d) const
 {
     ResamplePlan plan;
     plan.age = d.Age;
     plan.error = d.Error;
-    plan.spread = d.ResamplelineEdit->text().toFloat();
+    plan.spread = CountResample::valueOf(d.ResamplelineEdit);
     if (!(plan.age > 0.0f && plan.error > 0.0f))
         return plan;
     plan.drawn = true;
     plan.grains = d.Nc < 1 ? 20 : d.Nc;
     plan.zeta = d.zeta;
     plan.dzeta = d.dzeta;
-    plan.rhoD = d.rhodlineEdit->text().isEmpty() ? 0.0f : d.rhodlineEdit->text().toFloat();
+    plan.rhoD = CountResample::valueOf(d.rhodlineEdit);
     plan.nd = d.Nd;
     const bool zetaGiven = plan.zeta >= 0.1f;
     if (!takeSheetCalibration(d, plan))
@@ -753,23 +775,15 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d) 
             plan.sumNs = plan.sumNi * plan.rho;
         }
     }
-    const double zetaR = std::pow(plan.dzeta / plan.zeta / plan.zeta, 2);
-    // Nd counts dosimeter tracks: the one derived is the nearest whole
-    // number, as its field takes it.
-    if (plan.nd < 1.0)
-        plan.nd = std::round(deriveNd(std::pow(plan.error / plan.age, 2), zetaR, &plan.sumNs, &plan.sumNi));
     plan.total = int(plan.sumNs + plan.sumNi);
     if (plan.grains > MaxGrains) {
         plan.refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
         plan.field = d.NclineEdit;
-    } else if (plan.rho <= 0.0f) {
+    } else if (plan.rho <= 0.0f || plan.sumNs <= 0.0f || plan.sumNi <= 0.0f) {
         plan.refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
         plan.field = d.SumNs > 0.0f ? d.SumNilineEdit : d.SumNslineEdit;
-    } else if (plan.nd < 1.0) {
-        plan.refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.")
-                           .arg(plan.error)
-                           .arg(plan.age);
-        plan.field = d.NdlineEdit;
+    } else if (const QString unmet = unmetAgeRefusal(d, plan); !unmet.isEmpty()) {
+        plan.refusal = unmet;
     } else if (plan.total < plan.grains) {
         plan.refusal = tr("The counts hold fewer tracks than grains.");
         plan.field = d.NclineEdit;
@@ -782,6 +796,64 @@ CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d) 
         plan.field = d.SumNs > 0.0f ? d.SumNslineEdit : d.SumNi > 0.0f ? d.SumNilineEdit : d.rhosrhoilineEdit;
     }
     return plan;
+}
+
+// The drawn grains give their age under the calibration the sheet shows.
+// Rho-d given, the ratio of the totals fixes that age: it must lie within
+// the error asked of the age asked. Left empty, rho-d is derived from the
+// age asked, and Nd from the error asked (on the age the totals give, which
+// is the age asked once rho-d is derived). Nd given, the totals and Nd fix
+// the error. Fills in rho-d, Nd, the totals (doubled while no Nd can give
+// the error) and the age and error the totals give.
+QString CountsDialog::unmetAgeRefusal(const CountResample &d, ResamplePlan &plan)
+{
+    const bool rhoDGiven = plan.rhoD >= 1e-4f, ndGiven = plan.nd >= 1.0;
+    if (!rhoDGiven)
+        plan.rhoD = float((std::exp(DecayPerMa * plan.age) - 1.0) * 2000000.0 / plan.zeta / plan.rho / DecayPerMa);
+    const double b = ratioConstant(plan.zeta, plan.rhoD);
+    plan.countsAge = rhoDGiven ? ageOfRatio(b, plan.rho) : plan.age;
+    const double zetaR = std::pow(plan.dzeta / plan.zeta / plan.zeta, 2);
+    // Nd counts dosimeter tracks: the one derived is the nearest whole
+    // number, as its field takes it.
+    if (!ndGiven)
+        plan.nd = std::round(deriveNd(std::pow(plan.error / plan.countsAge, 2), zetaR, &plan.sumNs, &plan.sumNi));
+    plan.total = int(plan.sumNs + plan.sumNi);
+    if (plan.nd >= 1.0)
+        plan.countsError =
+            plan.countsAge * std::sqrt(1.0 / plan.sumNs + 1.0 / plan.sumNi + 1.0 / plan.nd);
+    const QString calibration =
+        tr("Zeta %1, Rho_d %2 and Nd %3")
+            .arg(plan.zetaText.isEmpty() ? numberFieldText(plan.zeta) : plan.zetaText,
+                 plan.rhoDText.isEmpty() ? derivedRhoDText(plan.rhoD) : plan.rhoDText,
+                 plan.nd >= 1.0 ? (plan.ndText.isEmpty() ? numberFieldText(plan.nd) : plan.ndText) : tr("(none)"));
+    const QString totals = tr("Sum(Ns) %1 and Sum(Ni) %2").arg(numberFieldText(std::round(plan.sumNs)),
+                                                              numberFieldText(std::round(plan.sumNi)));
+    if (std::fabs(plan.countsAge - plan.age) > plan.error) {
+        plan.field = d.AgelineEdit;
+        const double ratioForAge = (std::exp(plan.age / AgeFactor) - 1.0) / b;
+        return tr("%1 with %2 give %3, not the %4 asked: ask for that age, give the ratio rhos/rhoi %5 that "
+                  "gives %6 Ma with this calibration, or leave Rho_d empty here and on the sheet to derive it "
+                  "from the age.")
+            .arg(calibration, totals,
+                 plan.nd >= 1.0 ? ageText(plan.countsAge, plan.countsError)
+                                : QString::fromUtf8("%1 Ma").arg(plan.countsAge, 0, 'f', 2),
+                 ageText(plan.age, plan.error))
+            .arg(ratioForAge, 0, 'g', 5)
+            .arg(double(plan.age));
+    }
+    if (plan.nd < 1.0) {
+        plan.field = d.NdlineEdit;
+        return tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.")
+            .arg(plan.error)
+            .arg(plan.countsAge, 0, 'g', 6);
+    }
+    if (std::fabs(plan.countsError - plan.error) > ErrorMetWithin * plan.error) {
+        plan.field = d.ErrorlineEdit;
+        return tr("%1 with %2 give %3, not the %4 asked: ask for that error, give other totals, or leave Nd "
+                  "empty here and on the sheet to derive it from the error.")
+            .arg(calibration, totals, ageText(plan.countsAge, plan.countsError), ageText(plan.age, plan.error));
+    }
+    return QString();
 }
 
 // The calibration typed on the sheet is the one its grains give their age
@@ -819,41 +891,49 @@ bool CountsDialog::takeSheetCalibration(const CountResample &d, ResamplePlan &pl
            && take(NdlineEdit, d.NdlineEdit, tr("Nd"), plan.nd >= 1.0, plan.nd, plan.ndText);
 }
 
-// The form's OK: values no grains can be drawn from are named and their
-// field marked, and the form stays open with what was typed.
+// The form's OK: values no grains can be drawn from, or grains drawn whose
+// age is not the one asked, are named and their field marked, and the form
+// stays open with what was typed. Grains that give the age asked are kept
+// for the sheet to write.
 bool CountsDialog::resamplingTakes(CountResample &d)
 {
-    const ResamplePlan plan = planResampling(d);
+    drawnAtOk.reset();
+    ResamplePlan plan = planResampling(d);
+    if (plan.drawn && plan.refusal.isEmpty()) {
+        drawnAtOk = drawResampledGrains(plan);
+        plan.refusal = drawnAgeRefusal(plan, *drawnAtOk);
+        plan.field = d.AgelineEdit;
+    }
     if (plan.refusal.isEmpty())
         return true;
+    drawnAtOk.reset();
     prompts().warning(&d, QStringLiteral("Corvane"), plan.refusal);
     d.markRefused(plan.field, plan.refusal);
     return false;
 }
 
-void CountsDialog::SampleNsNi()
+QString CountsDialog::drawnAgeRefusal(const ResamplePlan &plan, const ResampleDraw &drawn)
 {
-    const ResamplePlan plan = planResampling(*myCountResample);
-    if (!plan.drawn)
-        return;
-    if (!plan.refusal.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Corvane"), plan.refusal);
-        return;
-    }
+    if (std::fabs(drawn.age - plan.age) <= plan.error)
+        return QString();
+    return tr("The grains drawn give %1, not the %2 asked: press OK to draw again, or ask for an age nearer %3 Ma.")
+        .arg(ageText(drawn.age, drawn.error), ageText(plan.age, plan.error))
+        .arg(plan.countsAge, 0, 'f', 2);
+}
+
+// Grain totals spread around their mean, spontaneous counts drawn from them
+// binomially, until the central age and its error come near those asked;
+// each grain is the mean of the set nearest the error and the set nearest
+// the age.
+CountsDialog::ResampleDraw CountsDialog::drawResampledGrains(const ResamplePlan &plan) const
+{
     const float ageIn = plan.age, errorIn = plan.error, f = plan.spread;
     const int Nc = plan.grains, total = plan.total;
-    const float zetaIn = plan.zeta, rho = plan.rho, sumNs = plan.sumNs;
-    float rhoD = plan.rhoD;
+    const float rho = plan.rho, sumNs = plan.sumNs;
     const double fNd = plan.nd;
 
     long idum = ResampleSeed != 0 ? -std::labs(ResampleSeed) : -long(std::clock()) - 1;
     ran3(&idum);
-    if (rhoD < 1e-4f)
-        rhoD = float((std::exp(DecayPerMa * ageIn) - 1.0) * 2000000.0 / zetaIn / rho / DecayPerMa);
-    zeta = zetaIn;
-    rho_d = rhoD;
-    N_crystals = Nc;
-    Nd = fNd;
     const double p = rho / (rho + 1.0);
     const double errorTolerance = 0.05 * errorIn, ageTolerance = 0.01 * ageIn;
     const int base = total / Nc;
@@ -890,8 +970,9 @@ void CountsDialog::SampleNsNi()
         double errorDistance = 1000000.0, ageDistance = 1000000.0;
         if (!negative) {
             double centralAge = 0.0, relErr = 0.0, stdErr = 0.0;
-            Gen_Central_age(&centralAge, &relErr, &stdErr, Nc, ns.data(), ni.data(), zeta, fNd, rho_d, &pooledAge,
-                            &meanAge);
+            float pooled = 0.0f, mean = 0.0f;
+            Gen_Central_age(&centralAge, &relErr, &stdErr, Nc, ns.data(), ni.data(), plan.zeta, fNd, plan.rhoD,
+                            &pooled, &mean);
             errorDistance = std::fabs(errorIn - stdErr);
             ageDistance = std::fabs(centralAge - ageIn);
         }
@@ -908,18 +989,53 @@ void CountsDialog::SampleNsNi()
         if (errorDistance <= errorTolerance && ageDistance <= ageTolerance)
             break;
     }
+    ResampleDraw drawn;
     for (int j = 0; j < Nc; ++j) {
-        Ns[j] = std::floor((bestErrNs[j] + bestAgeNs[j]) / 2.0 + 0.5);
-        Ni[j] = (bestErrNi[j] + bestAgeNi[j]) / 2.0;
+        drawn.ns.push_back(std::floor((bestErrNs[j] + bestAgeNs[j]) / 2.0 + 0.5));
+        drawn.ni.push_back((bestErrNi[j] + bestAgeNi[j]) / 2.0);
     }
+    const CentralAge shown = centralAge(drawn.ns.data(), drawn.ni.data(), Nc, fNd, plan.zeta, plan.rhoD);
+    drawn.age = shown.age;
+    drawn.error = shown.stdErr;
+    return drawn;
+}
+
+void CountsDialog::SampleNsNi()
+{
+    std::optional<ResampleDraw> drawn;
+    drawn.swap(drawnAtOk);
+    const ResamplePlan plan = planResampling(*myCountResample);
+    if (!plan.drawn)
+        return;
+    QString refusal = plan.refusal;
+    if (refusal.isEmpty()) {
+        if (!drawn)
+            drawn = drawResampledGrains(plan);
+        refusal = drawnAgeRefusal(plan, *drawn);
+    }
+    // No grains replace the table's unless they give the age asked.
+    if (!refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), refusal);
+        return;
+    }
+    writeResampledGrains(plan, *drawn);
+}
+
+void CountsDialog::writeResampledGrains(const ResamplePlan &plan, const ResampleDraw &drawn)
+{
+    const int Nc = plan.grains;
+    zeta = plan.zeta;
+    rho_d = plan.rhoD;
+    N_crystals = Nc;
+    Nd = plan.nd;
+    std::copy(drawn.ns.begin(), drawn.ns.end(), Ns);
+    std::copy(drawn.ni.begin(), drawn.ni.end(), Ni);
 
     // The sheet's fields left empty show the calibration the grains were
     // drawn with, as the form gave it or as the drawing found it; a typed
     // one is that calibration already.
     sheet::fillEmptyField(zetalineEdit, plan.zetaText.isEmpty() ? QString::number(zeta, 'f', 2) : plan.zetaText);
-    sheet::fillEmptyField(Rho_dlineEdit, plan.rhoDText.isEmpty()
-                                             ? numberFieldText(QString::number(rho_d, 'g', 7).toDouble())
-                                             : plan.rhoDText);
+    sheet::fillEmptyField(Rho_dlineEdit, plan.rhoDText.isEmpty() ? derivedRhoDText(rho_d) : plan.rhoDText);
     sheet::fillEmptyField(NdlineEdit, plan.ndText.isEmpty() ? numberFieldText(Nd) : plan.ndText);
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         field->setStyleSheet("background-color: Lightgray");
@@ -941,12 +1057,11 @@ void CountsDialog::SampleNsNi()
     // laser-ablation compositions with them.
     agesShownAt.clear();
     // Each cell written reads the table's grains back into Ns and Ni: the
-    // drawn counts are kept apart, or a row that held a grain would keep
-    // its old Ni.
-    const std::vector<double> drawnNs(Ns, Ns + Nc), drawnNi(Ni, Ni + Nc);
+    // drawn counts are written from the draw, or a row that held a grain
+    // would keep its old Ni.
     for (int j = 0; j < Nc; ++j) {
-        setFormula(j, 0, numberFieldText(drawnNs[j]));
-        setFormula(j, 1, numberFieldText(std::round(drawnNi[j] * 1000.0) / 1000.0));
+        setFormula(j, 0, numberFieldText(drawn.ns[j]));
+        setFormula(j, 1, numberFieldText(std::round(drawn.ni[j] * 1000.0) / 1000.0));
         for (int column = 2; column < TableColumns; ++column)
             setFormula(j, column, QString());
     }

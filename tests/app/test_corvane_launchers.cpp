@@ -421,7 +421,8 @@ private slots:
                      qPrintable(user.lastMessage()));
             QVERIFY(!sheet->OKed);
             QVERIFY(form->isVisible());
-            typeIntoForm(form, {"SumNslineEdit=600", "SumNilineEdit=1200"});
+            // Totals whose ratio gives the age asked under the sheet's typed calibration.
+            typeIntoForm(form, {"SumNslineEdit=560", "SumNilineEdit=1200"});
             static_cast<CountResample *>(form)->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
         user.answerWarning();

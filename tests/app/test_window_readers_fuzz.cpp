@@ -444,7 +444,9 @@ private slots:
             const int kind = count_import::kindOf(path);
             const count_import::Result r = count_import::parse(lines, kind, path);
             if (!r.refusal.isEmpty()) {
-                QVERIFY2(r.refusal.startsWith("line "), qPrintable(shown(text, r.refusal)));
+                // A refusal names a line of the file, or says it has none.
+                QVERIFY2(lines.isEmpty() ? r.refusal.startsWith("the file has no lines") : r.refusal.startsWith("line "),
+                         qPrintable(shown(text, r.refusal)));
                 refused++;
                 continue;
             }

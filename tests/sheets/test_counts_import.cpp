@@ -77,6 +77,8 @@ private:
         QVERIFY(d.importCountFile(fixture("S1age")));
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
+        if (!grain.isEmpty())
+            user.answerQuestion(QMessageBox::Yes); // the grains held are replaced
         const bool read = d.importCountFile(path);
         if (grain.isEmpty()) {
             QVERIFY(!read);
@@ -578,18 +580,35 @@ private slots:
         QCOMPARE(FileOpened, 0);
     }
 
+    // A line the file lacks is told at the file's last line, where the
+    // reading ended, or as a file without lines; before, an empty file was
+    // "line 0: no zeta line".
+    void missingSectionIsReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("three lines, none of zeta") << "nozeta.txt" << QByteArray("Name\n1 2\n3 4\n")
+                                                   << "line 3, the file's last: no zeta line in the file";
+        QTest::newRow("an empty file") << "empty.txt" << QByteArray() << "the file has no lines, so no zeta line";
+        QTest::newRow("EarthChem without its sample number")
+            << "lab-earthchem.txt" << QByteArray("EarthChem export\nDepth: 120 feet\n")
+            << "line 2, the file's last: no \"Sample Number:\" line in the file";
+    }
+
     void missingSectionIsReported()
     {
-        const QString path = dir.filePath("nozeta.txt");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Name\n1 2\n3 4\n");
-        f.close();
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, said);
+        const QString path = dir.filePath(name);
+        writeBytes(path, content);
         CountsDialog d(nullptr, 0, false);
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
         QVERIFY(!d.importCountFile(path));
-        QVERIFY(user.lastMessage().contains("line 3: no zeta line"));
+        QVERIFY2(user.lastMessage().contains(path + ", " + said), qPrintable(user.lastMessage()));
+        QVERIFY2(!user.lastMessage().contains("line 0"), qPrintable(user.lastMessage()));
         QCOMPARE(d.N_crystals, 0);
     }
 
@@ -799,6 +818,8 @@ private slots:
         d.KinPar = -1;
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
+        if (!grains.isEmpty())
+            user.answerQuestion(QMessageBox::Yes); // the grains held are replaced
         const bool read = d.importCountFile(path);
         if (grains.isEmpty()) {
             QVERIFY(!read);
@@ -1223,6 +1244,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::newRow("cancel keeps them") << int(QMessageBox::Cancel);
         QTest::newRow("yes replaces them") << int(QMessageBox::Yes);
+        QTest::newRow("Enter keeps them") << int(QMessageBox::NoButton);
     }
 
     // An import over typed grains says they will be replaced before it does.
@@ -1235,6 +1257,7 @@ private slots:
         user.answerQuestion(QMessageBox::StandardButton(answer));
         const bool read = d.importCountFile(fixture("grains.GRA"));
         QVERIFY2(user.lastMessage("question").contains("replaced"), qPrintable(user.lastMessage("question")));
+        QCOMPARE(user.last("question")->defaultButton, QMessageBox::Cancel);
         QCOMPARE(read, answer == QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             return;
@@ -1308,6 +1331,17 @@ private slots:
             << place + QStringList{"350.5", "1250000", "4000"};
         // The laser-ablation exports bring no calibration: the conversion
         // searches for the values left empty.
+        // A value of more decimals than its field takes fills the field to
+        // its decimals, all the sheet keeps: before, the field was filled
+        // with text it then refused.
+        const QByteArray sixDecimals = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n"
+                                       "350.123456 x 1234000.123456 5000\nNs\tNi\tDpar\n12\t30\t1.5\n";
+        QTest::newRow("HeFTy, zeta and rho-d of six decimals")
+            << "lab.txt" << sixDecimals << QStringList{"", "", "", "", "", ""} << 0 << QStringList()
+            << QStringList{"0.0", "0.0", "", "350.12346", "1234000.12346", "5000"};
+        QTest::newRow("HeFTy, zeta of six decimals typed as its field shows it")
+            << "lab.txt" << sixDecimals << place + QStringList{"350.12346", "", ""} << 0 << QStringList()
+            << place + QStringList{"350.12346", "1234000.12346", "5000"};
         QTest::newRow("HeFTy laser ablation, zeta and rho-d typed")
             << "lab.txt" << laser << place + QStringList{"341.5", "1234567", ""} << 0 << QStringList()
             << place + QStringList{"341.5", "1234567", "*"};
@@ -1355,6 +1389,9 @@ private slots:
                 QVERIFY2(fields[k]->hasAcceptableInput(), qPrintable(fields[k]->objectName() + " " + fields[k]->text()));
             else
                 QCOMPARE(fields[k]->text(), shown[k]);
+            // What the file filled in is what its field takes.
+            QVERIFY2(fields[k]->text().isEmpty() || fields[k]->hasAcceptableInput(),
+                     qPrintable(fields[k]->objectName() + " " + fields[k]->text()));
         }
         if (!read || shown[2].isEmpty())
             return;

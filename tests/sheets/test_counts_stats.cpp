@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -661,6 +662,120 @@ private slots:
         QVERIFY2(std::fabs(want.centralAge - 100) < 10, qPrintable(QString::number(want.centralAge)));
     }
 
+    // The grains drawn give the age asked under the calibration the sheet
+    // shows, within the error asked (their central age by the model above,
+    // from the cells and fields as saved), or OK is refused naming the age
+    // and error that calibration gives with the totals asked, by the age
+    // equation here. Before, a typed rho-d was kept and the grains saved
+    // gave 95 Ma for the 50 +- 5 asked, without a word; and the form refused
+    // the decimal comma the sheet's fields read.
+    void resamplingMeetsTheAgeAsked_data()
+    {
+        QTest::addColumn<QStringList>("sheet"); // zeta, rho-d, Nd typed on the sheet
+        QTest::addColumn<QStringList>("form");  // field=value typed into the form
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("named");     // empty: drawn; else what the refusal says
+        const auto given = [](double zeta, double rhoD, double nd, double ns, double ni) {
+            const double age = AgeFactor * std::log(1 + ratioConstant(zeta, rhoD) * ns / ni);
+            const double error = age * std::sqrt(1 / ns + 1 / ni + 1 / nd);
+            return QString::fromUtf8("give %1 \u00b1 %2 Ma, not the").arg(age, 0, 'f', 2).arg(error, 0, 'f', 2);
+        };
+        const QStringList typed{"350", "1234000", "5000"};
+        const QStringList asked{"AgelineEdit=50", "ErrorlineEdit=5", "NclineEdit=20", "SumNslineEdit=400",
+                                "SumNilineEdit=800"};
+        // Totals whose ratio gives 50 Ma with the typed calibration, and the
+        // error they give with its Nd.
+        const double ni = 1000, ns = std::round(ni * (std::exp(50 / AgeFactor) - 1) / ratioConstant(350, 1234000));
+        const double error = 50 * std::sqrt(1 / ns + 1 / ni + 1 / 5000.0);
+        const QStringList met{"AgelineEdit=50", "ErrorlineEdit=" + QString::number(error, 'f', 1), "NclineEdit=20",
+                              "SumNslineEdit=" + QString::number(ns), "SumNilineEdit=1000"};
+        QTest::newRow("typed calibration far from the age asked") << typed << asked << "C" << given(350, 1234000, 5000, 400, 800);
+        QTest::newRow("the same on a German desktop") << typed << asked << "de_DE" << given(350, 1234000, 5000, 400, 800);
+        QTest::newRow("a published age its calibration and counts miss")
+            << QStringList{"340", "1300000", "4000"}
+            << QStringList{"AgelineEdit=70", "ErrorlineEdit=6", "NclineEdit=25", "SumNslineEdit=350", "SumNilineEdit=1000"}
+            << "C" << given(340, 1300000, 4000, 350, 1000);
+        QTest::newRow("typed calibration that gives the age asked") << typed << met << "C" << QString();
+        QTest::newRow("decimal commas on the sheet and in the form, German desktop")
+            << QStringList{"350,0", "1234000", "5000"}
+            << QStringList{met[0], QString(met[1]).replace('.', ','), met[2], met[3], met[4], "zetalineEdit=350,0",
+                           "ResamplelineEdit=0,5"}
+            << "de_DE" << QString();
+        QTest::newRow("no calibration typed: rho-d and Nd derived") << QStringList{"", "", ""} << asked << "C" << QString();
+        QTest::newRow("zeta typed, rho-d derived: the error Nd gives")
+            << QStringList{"350", "", ""} << asked + QStringList{"NdlineEdit=5000"} << "C"
+            << QString::fromUtf8("give 50.00 \u00b1 %1 Ma, not the")
+                   .arg(50 * std::sqrt(1 / 400.0 + 1 / 800.0 + 1 / 5000.0), 0, 'f', 2);
+        QTest::newRow("the form's rho-d against the sheet's")
+            << typed << asked + QStringList{"rhodlineEdit=1300000"} << "C"
+            << "Rho_d 1300000 is not the 1234000 typed on the count sheet";
+    }
+
+    void resamplingMeetsTheAgeAsked()
+    {
+        QFETCH(QStringList, sheet);
+        QFETCH(QStringList, form);
+        QFETCH(QString, locale);
+        QFETCH(QString, named);
+        struct DefaultLocale
+        {
+            QLocale before;
+            explicit DefaultLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
+            ~DefaultLocale() { QLocale::setDefault(before); }
+        } desktop(locale);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20"}, sheet[0], sheet[1], sheet[2]);
+        d.ResampleSeed = 4242;
+        ScriptedPrompts user;
+        bool refused = false;
+        user.answerDialogBy([&](QDialog *dialog) {
+            auto *resampling = static_cast<CountResample *>(dialog);
+            for (const QString &entry : form) {
+                QLineEdit *field = resampling->findChild<QLineEdit *>(entry.section('=', 0, 0));
+                field->selectAll();
+                QTest::keyClicks(field, entry.section('=', 1));
+            }
+            QPushButton *ok = resampling->buttonBox->button(QDialogButtonBox::Ok);
+            QVERIFY2(ok->isEnabled(), qPrintable(ok->toolTip())); // each value is one the sheet's fields take
+            ok->click();
+            refused = resampling->isVisible();
+            if (refused)
+                resampling->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        if (!named.isEmpty())
+            user.answerWarning();
+        d.ResampleAgeCountsData();
+        const auto value = [](const QString &text) { return QString(text).replace(',', '.').toDouble(); };
+        const auto asked = [&](const QString &name) {
+            for (const QString &entry : form)
+                if (entry.section('=', 0, 0) == name)
+                    return value(entry.section('=', 1));
+            return 0.0;
+        };
+        if (!named.isEmpty()) {
+            QVERIFY(refused);
+            QVERIFY2(user.lastMessage().contains(named), qPrintable(user.lastMessage()));
+            QCOMPARE(d.N_crystals, 1);
+            QCOMPARE(d.formula(0, 0), QString("10"));
+            return;
+        }
+        QVERIFY2(!refused, qPrintable(user.lastMessage()));
+        QCOMPARE(d.N_crystals, int(asked("NclineEdit")));
+        Counts saved;
+        for (int j = 0; j < d.N_crystals; ++j) {
+            saved.ns.push_back(value(d.formula(j, 0)));
+            saved.ni.push_back(value(d.formula(j, 1)));
+        }
+        const Expected got = randomEffectsCentralAge(saved, value(d.zetalineEdit->text()),
+                                                     value(d.Rho_dlineEdit->text()), value(d.NdlineEdit->text()));
+        QVERIFY2(std::fabs(got.centralAge - asked("AgelineEdit")) <= asked("ErrorlineEdit"),
+                 qPrintable(QString("%1 +- %2 Ma drawn").arg(got.centralAge).arg(got.error)));
+        QVERIFY(std::fabs(d.central_age - got.centralAge) < 0.01);
+        for (int k = 0; k < 3; ++k)
+            if (!sheet[k].isEmpty())
+                QCOMPARE(QList<QLineEdit *>({d.zetalineEdit, d.Rho_dlineEdit, d.NdlineEdit})[k]->text(), sheet[k]);
+    }
+
     void impossibleResamplingChangesNothing_data()
     {
         QTest::addColumn<QString>("age");
@@ -705,21 +820,22 @@ private slots:
             << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "zetalineEdit=340",
                            "dzetalineEdit=5", "rhodlineEdit=1300000", "NdlineEdit=5000"}
             << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNslineEdit"
-            << QStringList{"SumNslineEdit=600", "SumNilineEdit=1200"} << 20;
+            << QStringList{"SumNslineEdit=428", "SumNilineEdit=940"} << 20;
         QTest::newRow("Sum(Ni) missing")
             << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "SumNslineEdit=600",
                            "NdlineEdit=5000"}
-            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNilineEdit" << QStringList{"SumNilineEdit=1200"} << 20;
+            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNilineEdit" << QStringList{"SumNilineEdit=577"} << 20;
         QTest::newRow("more grains than the sheet holds")
             << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=501", "SumNslineEdit=600",
-                           "SumNilineEdit=1200", "NdlineEdit=5000"}
+                           "SumNilineEdit=577", "NdlineEdit=5000"}
             << "At most 500 grains" << "NclineEdit" << QStringList{"NclineEdit=25"} << 25;
         QTest::newRow("an error no Nd can give")
             << QStringList{"AgelineEdit=100", "ErrorlineEdit=150", "NclineEdit=10", "SumNslineEdit=500",
                            "SumNilineEdit=1000"}
-            << "No Nd gives an error of 150 Ma" << "NdlineEdit" << QStringList{"NdlineEdit=5000"} << 10;
+            << "No Nd gives an error of 150 Ma" << "NdlineEdit"
+            << QStringList{"NdlineEdit=5000", "ErrorlineEdit=5.7"} << 10;
         QTest::newRow("fewer tracks than grains")
-            << QStringList{"AgelineEdit=100", "ErrorlineEdit=20", "NclineEdit=400", "SumNslineEdit=100",
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=12", "NclineEdit=400", "SumNslineEdit=100",
                            "SumNilineEdit=200", "NdlineEdit=5000"}
             << "fewer tracks than grains" << "NclineEdit" << QStringList{"NclineEdit=30"} << 30;
         // Found by the walk below (seed 5): the sheet refused the grains it drew.
@@ -776,14 +892,18 @@ private slots:
     }
 
     // A seeded walk over the resampling form: keys typed into its fields
-    // (values each field takes) and OK. After every OK the form either
-    // stays open, having said why, with every field as the walk typed it, or
-    // has closed and the sheet holds the grains asked for; no typed value
-    // is ever lost or changed.
+    // (values each field takes) and OK, over a sheet with its calibration
+    // typed, with none, or with zeta alone (a decimal comma). After every OK
+    // the form either stays open, having said why, with every field as the
+    // walk typed it, or has closed and the sheet holds the grains asked for;
+    // no typed value is ever lost or changed. Grains drawn give the age asked
+    // within the error asked (their central age by the model above); a
+    // refusal naming an age names the one the calibration gives with the
+    // totals asked, by the age equation here.
     void resamplingFormWalk_data()
     {
         QTest::addColumn<unsigned>("seed");
-        for (unsigned seed = 1; seed <= 12; ++seed)
+        for (unsigned seed = 1; seed <= 30; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
@@ -798,13 +918,30 @@ private slots:
         const QStringList values = {"", "0", "5", "20", "100", "501", "600", "1200", "5000"};
         // An age and its error to resample, as the user gives first: the
         // OKs then meet what the totals, grains and Nd allow.
-        const QStringList ages = {"5", "20", "100", "600"};
+        const QStringList ages = {"5", "20", "100", "600", "35,5"};
+        const QList<QStringList> calibrations = {{"340", "1300000", "4000"}, {"", "", ""}, {"350,5", "", ""}};
+        const QStringList sheetCalibration = calibrations.at(int(seed % 3));
         CountsDialog d(nullptr, 0, false);
         d.ResampleSeed = 4242;
-        fill(d, {"10\t20"});
+        fill(d, {"10\t20"}, sheetCalibration[0], sheetCalibration[1], sheetCalibration[2]);
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
         QMap<QString, QString> typed; // the oracle: what the walk typed, field by field
+        const auto number = [](const QString &text) { return QString(text).replace(',', '.').toDouble(); };
+        const auto asked = [&](const QString &name) { return number(typed.value(name)); };
+        // The age the totals asked give: with a rho-d known, that of their
+        // ratio under the calibration; without, rho-d is derived from the age asked.
+        const auto countsAge = [&] {
+            const double zeta = asked("zetalineEdit") >= 0.1 ? asked("zetalineEdit")
+                                : !sheetCalibration[0].isEmpty() ? number(sheetCalibration[0])
+                                                                 : 340;
+            const double rhoD = asked("rhodlineEdit") >= 1e-4 ? asked("rhodlineEdit") : number(sheetCalibration[1]);
+            const double ns = asked("SumNslineEdit"), ni = asked("SumNilineEdit");
+            const double rho = asked("rhosrhoilineEdit") > 0 ? asked("rhosrhoilineEdit") : ni > 0 ? ns / ni : 0;
+            if (rhoD <= 0)
+                return asked("AgelineEdit");
+            return AgeFactor * std::log(1 + ratioConstant(zeta, rhoD) * rho);
+        };
         int refusals = 0;
         bool closed = false;
         user.answerDialogBy([&](QDialog *dialog) {
@@ -834,6 +971,32 @@ private slots:
                     QCOMPARE(user.count("warning"), warnedBefore + 1);
                     QVERIFY(form->markedField());
                     QVERIFY(!ok->toolTip().isEmpty());
+                    const QString said = user.lastMessage();
+                    const QRegularExpressionMatch named =
+                        QRegularExpression(QString::fromUtf8("^Corvane\\|Zeta .* give ([0-9.]+) (\u00b1 [0-9.]+ )?Ma, not the")).match(said);
+                    if (named.hasMatch()) {
+                        QVERIFY2(std::fabs(named.captured(1).toDouble() - countsAge()) < 0.006,
+                                 qPrintable(QString("%1 (%2 by the age equation)").arg(said).arg(countsAge())));
+                        // The user asks for what the calibration gives, as
+                        // the refusal says.
+                        const QString age = named.captured(1), error = named.captured(2).mid(2).trimmed();
+                        if (age.toDouble() <= 10000 && error.toDouble() >= 0.01) {
+                            for (const auto &[name, value] :
+                                 {std::make_pair(QString("AgelineEdit"), age), std::make_pair(QString("ErrorlineEdit"), error)}) {
+                                QLineEdit *field = form->findChild<QLineEdit *>(name);
+                                field->selectAll();
+                                QTest::keyClicks(field, value);
+                                typed[name] = value;
+                            }
+                        }
+                    } else if (pick(2) == 0) {
+                        // Or empties the field the refusal marks, for the
+                        // sheet's value, the default or what is derived.
+                        QLineEdit *marked = form->markedField();
+                        marked->selectAll();
+                        QTest::keyClick(marked, Qt::Key_Backspace);
+                        typed[marked->objectName()] = QString();
+                    }
                 }
                 for (const QString &name : fields)
                     QCOMPARE(form->findChild<QLineEdit *>(name)->text(), typed.value(name));
@@ -847,8 +1010,23 @@ private slots:
         const bool drawn = closed; // every walk gives an age and an error above 0
         const int grains = typed.value("NclineEdit").toInt();
         QCOMPARE(d.N_crystals, drawn ? (grains < 1 ? 20 : grains) : 1);
-        if (!drawn)
+        if (!drawn) {
             QCOMPARE(d.formula(0, 0), QString("10"));
+            return;
+        }
+        Counts saved;
+        for (int j = 0; j < d.N_crystals; ++j) {
+            saved.ns.push_back(number(d.formula(j, 0)));
+            saved.ni.push_back(number(d.formula(j, 1)));
+        }
+        const Expected got = randomEffectsCentralAge(saved, number(d.zetalineEdit->text()),
+                                                     number(d.Rho_dlineEdit->text()), number(d.NdlineEdit->text()));
+        QVERIFY2(std::fabs(got.centralAge - asked("AgelineEdit")) <= asked("ErrorlineEdit"),
+                 qPrintable(QString("%1 +- %2 Ma drawn for %3 +- %4")
+                                .arg(got.centralAge)
+                                .arg(got.error)
+                                .arg(asked("AgelineEdit"))
+                                .arg(asked("ErrorlineEdit"))));
     }
 
     // Leaving the dialog without OK ends the sheet's wait and changes no count.

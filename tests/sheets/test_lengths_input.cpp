@@ -544,6 +544,8 @@ private slots:
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         prompts.answerOpenFile(dir.path() + "/before.txt").answerOpenFile(path);
+        if (!tracks.isEmpty())
+            prompts.answerQuestion(QMessageBox::Yes); // the tracks held are replaced
         d->HeFTy();
         QCOMPARE(d->NLengths, 3);
         d->KinPar = -1;
@@ -1188,6 +1190,7 @@ private slots:
         QTest::newRow("HeFTy file, yes replaces them") << false << int(QMessageBox::Yes) << 1;
         QTest::newRow("binned file, cancel keeps them") << true << int(QMessageBox::Cancel) << 4;
         QTest::newRow("binned file, yes replaces them") << true << int(QMessageBox::Yes) << 4;
+        QTest::newRow("HeFTy file, Enter keeps them") << false << int(QMessageBox::NoButton) << 1;
     }
 
     // A file read over tracks the sheet holds says they will be replaced
@@ -1211,6 +1214,7 @@ private slots:
         binned ? d->ReadFile() : d->HeFTy();
         QVERIFY2(prompts.lastMessage("question").contains("replaced by the " + QString::number(tracks) + " tracks of " + path),
                  qPrintable(prompts.lastMessage("question")));
+        QCOMPARE(prompts.last("question")->defaultButton, QMessageBox::Cancel);
         if (answer != QMessageBox::Yes) {
             QCOMPARE(d->NLengths, 6);
             QCOMPARE(savedSheet(*d), before);

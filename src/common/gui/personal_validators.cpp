@@ -208,3 +208,21 @@ QString numberFieldText(double value)
         return QString::number(value, 'f', 0);
     return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
 }
+
+QString broughtFieldText(const QLineEdit *field, double value)
+{
+    const QString whole = numberFieldText(value);
+    const QValidator *validator = field->validator();
+    if (numberTextRefusal(validator, whole, QString()).isEmpty())
+        return whole;
+    const auto *real = qobject_cast<const QPersonalDoubleValidator *>(validator);
+    if (!real)
+        return QString();
+    const QString rounded = numberFieldText(QString::number(value, 'f', real->decimals()).toDouble());
+    const double kept = decimalValue(rounded);
+    const double singlePrecision = std::ldexp(1.0, -24);
+    if (std::fabs(kept - value) > singlePrecision * std::fabs(value)
+        || !numberTextRefusal(validator, rounded, QString()).isEmpty())
+        return QString();
+    return rounded;
+}

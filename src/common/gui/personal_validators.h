@@ -83,3 +83,10 @@ double numberFieldValue(const QLineEdit *field);
 // shortest text that reads back as the value, a whole number as digits
 // alone (5000, 10000000), so that a count field takes it as it stands.
 QString numberFieldText(double value);
+
+// The text a number field shows for a value a file or a search brings: the
+// shortest text that reads back as the value; where that has more decimals
+// than the field takes, the value to the field's decimals, when that still
+// reads back as the value to single precision (all a sheet keeps of it and
+// more than its files write). Empty when the field cannot take the value.
+QString broughtFieldText(const QLineEdit *field, double value);

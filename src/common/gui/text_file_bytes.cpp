@@ -194,3 +194,12 @@ bool readOutsideTextLines(const QString &path, QStringList *lines, QString *prob
     QByteArray content;
     return readOutsideTextBytes(path, &content, problem) && decodeOutsideText(content, lines, problem);
 }
+
+QString missingLineFault(int lineCount, const QString &what)
+{
+    if (lineCount < 1)
+        return QCoreApplication::translate("TextFileBytes", "the file has no lines, so no %1").arg(what);
+    return QCoreApplication::translate("TextFileBytes", "line %1, the file's last: no %2 in the file")
+        .arg(lineCount)
+        .arg(what);
+}

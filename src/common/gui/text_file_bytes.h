@@ -73,3 +73,9 @@ bool readOutsideTextLines(const QString &path, QStringList *lines, QString *prob
 // text as a finite decimal number (no hexadecimal, "inf" or "nan"), blanks
 // around it ignored; false when it is not one.
 bool parseDecimalText(const QString &text, double *value);
+
+// What a reader says of a file that lacks a line it needs ("zeta line"):
+// the file's last line, which the reader reached looking for it, or, for a
+// file without lines, that it has none (never a line 0). lineCount is the
+// number of lines the file has.
+QString missingLineFault(int lineCount, const QString &what);

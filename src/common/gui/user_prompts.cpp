@@ -49,8 +49,7 @@ UserPrompts::Button showBox(QMessageBox::Icon icon, QWidget* parent, const QStri
                             const QMap<UserPrompts::Button, QString>& texts = {})
 {
     std::unique_ptr<QMessageBox> box(messageBoxFor(icon, parent, title, text, buttons));
-    if (defaultButton != QMessageBox::NoButton)
-        box->setDefaultButton(defaultButton);
+    box->setDefaultButton(defaultAnswer(buttons, defaultButton));
     for (auto it = texts.begin(); it != texts.end(); ++it)
         if (QAbstractButton* button = box->button(it.key()))
             button->setText(it.value());
@@ -58,6 +57,20 @@ UserPrompts::Button showBox(QMessageBox::Icon icon, QWidget* parent, const QStri
 }
 
 } // namespace
+
+UserPrompts::Button defaultAnswer(UserPrompts::Buttons buttons, UserPrompts::Button requested)
+{
+    if (requested != QMessageBox::NoButton)
+        return requested;
+    for (const UserPrompts::Button keeping : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
+                                              QMessageBox::Close})
+        if (buttons & keeping)
+            return keeping;
+    for (unsigned b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+        if (buttons & b)
+            return UserPrompts::Button(b);
+    return QMessageBox::Ok;
+}
 
 QMessageBox* messageBoxFor(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                            QMessageBox::StandardButtons buttons)

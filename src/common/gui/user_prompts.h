@@ -85,6 +85,13 @@ public:
 QMessageBox* messageBoxFor(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                            QMessageBox::StandardButtons buttons);
 
+// The button a message box falls to on Enter: the one its caller names, or
+// else the one that keeps what the user has (Cancel, then No, Abort, Close),
+// so that a question to replace, overwrite or delete is never answered by a
+// key pressed in haste. The one rule for every box; a box without such a
+// button falls to its first.
+UserPrompts::Button defaultAnswer(UserPrompts::Buttons buttons, UserPrompts::Button requested);
+
 // The answerer in use: the standard dialogs unless a test installed another.
 UserPrompts& prompts();
 

@@ -30,6 +30,9 @@ struct AskedQuestion
     QString text;    // message or label; for a dialog its labels' and message boxes' texts, one a line
     QString dir;     // proposed directory or file name; for a dialog its class
     QString filter;  // file filter; for message boxes the buttons offered, as a number
+    // For message boxes the button Enter gives, as the program's boxes
+    // decide it.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 class ScriptedPrompts : public UserPrompts
@@ -346,24 +349,16 @@ private:
 
     Button message(const QString& kind, const QString& title, const QString& text, Buttons buttons, Button def)
     {
-        const AskedQuestion q{kind, title, text, {}, QString::number(int(buttons))};
+        const AskedQuestion q{kind, title, text, {}, QString::number(int(buttons)), defaultAnswer(buttons, def)};
         if (acceptUnscriptedMessages && (answers.empty() || answers.front().kind != kind)) {
             checkTitle(q);
             asked << q;
-            return def != QMessageBox::NoButton ? def : firstButton(buttons);
+            return q.defaultButton;
         }
         const Answer a = take(q);
         if (a.button != QMessageBox::NoButton)
             return a.button;
-        return def != QMessageBox::NoButton ? def : firstButton(buttons);
-    }
-
-    static Button firstButton(Buttons buttons)
-    {
-        for (unsigned b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
-            if (buttons & b)
-                return Button(b);
-        return QMessageBox::Ok;
+        return q.defaultButton;
     }
 };
 

@@ -48,6 +48,32 @@ private slots:
         box->show();
         QVERIFY2(box->frameGeometry().height() <= 700, qPrintable(QString::number(box->frameGeometry().height())));
     }
+
+    // Enter answers a question with the button that keeps what the user
+    // has, unless the question names its own: before, a question to
+    // replace the sheet's grains or tracks fell to Yes.
+    void enterKeepsWhatTheUserHas_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<int>("enter");
+        using B = QMessageBox;
+        QTest::newRow("replace: Yes or Cancel") << int(B::Yes | B::Cancel) << int(B::NoButton) << int(B::Cancel);
+        QTest::newRow("Yes or No") << int(B::Yes | B::No) << int(B::NoButton) << int(B::No);
+        QTest::newRow("Yes, No or Cancel") << int(B::Yes | B::No | B::Cancel) << int(B::NoButton) << int(B::Cancel);
+        QTest::newRow("Discard or Cancel") << int(B::Discard | B::Cancel) << int(B::NoButton) << int(B::Cancel);
+        QTest::newRow("Retry or Abort") << int(B::Retry | B::Abort) << int(B::NoButton) << int(B::Abort);
+        QTest::newRow("a notice's Ok") << int(B::Ok) << int(B::NoButton) << int(B::Ok);
+        QTest::newRow("the question's own") << int(B::Yes | B::No) << int(B::Yes) << int(B::Yes);
+    }
+
+    void enterKeepsWhatTheUserHas()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, named);
+        QFETCH(int, enter);
+        QCOMPARE(int(defaultAnswer(UserPrompts::Buttons(buttons), UserPrompts::Button(named))), enter);
+    }
 };
 
 QTEST_MAIN(MessageBoxTest)

@@ -254,6 +254,40 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(numberFieldText(value), text);
     }
+
+    // A value a file or a search brings is shown as its field takes it: to
+    // the field's decimals where that keeps it to single precision, else
+    // not at all (the reader refuses it). Before, a file's zeta of six
+    // decimals filled a five-decimal field that then refused it.
+    void broughtValueFitsItsField_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals"); // -1: a count field up to 10000000
+        QTest::addColumn<QString>("shown"); // empty: the field cannot take it
+        QTest::newRow("as it stands") << 350.5 << 5 << "350.5";
+        QTest::newRow("six decimals, five taken") << 350.123456 << 5 << "350.12346";
+        QTest::newRow("a density of six decimals") << 1234000.123456 << 5 << "1234000.12346";
+        QTest::newRow("rounded away") << 0.000001234 << 5 << "";
+        QTest::newRow("above the top") << 2e8 << 5 << "";
+        QTest::newRow("a count") << 5000.0 << -1 << "5000";
+        QTest::newRow("a count with a fraction") << 5000.5 << -1 << "";
+    }
+
+    void broughtValueFitsItsField()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QLineEdit edit;
+        if (decimals < 0)
+            edit.setValidator(new QPersonalIntValidator(1, 10000000, &edit));
+        else
+            edit.setValidator(new QPersonalDoubleValidator(0, 100000000, decimals, &edit));
+        const QString text = broughtFieldText(&edit, value);
+        QCOMPARE(text, shown);
+        edit.setText(text);
+        QVERIFY(text.isEmpty() || edit.hasAcceptableInput());
+    }
 };
 
 QTEST_MAIN(PersonalValidatorsTest)
