@@ -1233,7 +1233,11 @@ void absorb(void)
     }
     h.at_keeper = s.yprop;
     h.at_newcomer = s.y;
-    const double r = -release_log_ratio(h);
+    // The ratio decides alone: the densities of the state without c serve
+    // only an accepted absorb (the same draw either way, so the chain is
+    // the same as when they were always worked out).
+    if (!accepts(-release_log_ratio(h)))
+        return;
     // The state without c: d holds the pooled weight and c's grains.
     double* weights = s.vec;
     for (int j = 0, t = 0; j < k; j++) {
@@ -1254,7 +1258,7 @@ void absorb(void)
     // The ratio holds the whole change of the target; the chain's own
     // log-likelihood is only kept up to date.
     const double like = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k - 1);
-    if (!accepts(r) || table_saturated(s.compdenpr, k - 1))
+    if (table_saturated(s.compdenpr, k - 1))
         return;
     for (int i = 0; i < R; i++)
         s.y[i] = s.yprop[i];
@@ -1291,13 +1295,22 @@ void release(void)
         }
         const bool goes = std::log(genrand()) < release_choice_log(h, i, true);
         s.held[i] = goes ? kGoes : kStays;
-        if (goes && !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
-                               h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
+        // A refused release carries no more ages: every grain still draws
+        // its choice, so the chain's stream stays as it was.
+        if (goes && prop_flag != 1 &&
+            !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
+                       h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
             prop_flag = 1;
     }
     h.at_keeper = s.y;
     h.at_newcomer = s.yprop;
-    const double r = release_log_ratio(h);
+    // A refused release still takes the acceptance draw; its ratio is then
+    // never used. The densities of the state with the newcomer serve only an
+    // accepted one.
+    const bool refused = prop_flag == 1;
+    prop_flag = 0;
+    if (!accepts(refused ? 0.0 : release_log_ratio(h)) || refused)
+        return;
     // The state with the newcomer, at first in slot k.
     double* weights = s.vec;
     for (int j = 0; j < k; j++) {
@@ -1315,9 +1328,8 @@ void release(void)
             s.compdenpr[i][j] = s.compden[i][j];
         s.compdenpr[i][k] = skt_at(s.y[i], newcomer);
     }
-    const double like =
-        range_checked_likelihood(table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k + 1));
-    if (!accepts(r) || !std::isfinite(like) || table_saturated(s.compdenpr, k + 1))
+    const double like = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k + 1);
+    if (!std::isfinite(like) || table_saturated(s.compdenpr, k + 1))
         return;
     for (int j = 0; j <= k; j++)
         s.pi[j] = weights[j];
