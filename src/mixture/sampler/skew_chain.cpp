@@ -1084,6 +1084,12 @@ struct HandOver {
     double keeper_mu, keeper_lambda, keeper_nu1, keeper_nu2;
     double newcomer_mu, newcomer_lambda, newcomer_nu1, newcomer_nu2;
     double share, pooled, step;
+    double share_log_odds; // ln share - ln (1 - share), the same for every grain
+    void set_share(double u)
+    {
+        share = u;
+        share_log_odds = std::log(u) - std::log(1.0 - u);
+    }
     const double *at_keeper, *at_newcomer;
 };
 
@@ -1105,8 +1111,7 @@ double release_choice_log(const HandOver& h, int i, bool goes)
     const SkewRun& s = skw;
     const double v = choice_variance(i);
     const double to_newcomer = s.x[i] - h.newcomer_mu, to_keeper = s.x[i] - h.keeper_mu;
-    const double log_odds = std::log(h.share) - std::log(1.0 - h.share) +
-                            (to_keeper * to_keeper - to_newcomer * to_newcomer) / (2.0 * v);
+    const double log_odds = h.share_log_odds + (to_keeper * to_keeper - to_newcomer * to_newcomer) / (2.0 * v);
     return -log1p_exp(goes ? -log_odds : log_odds);
 }
 
@@ -1131,12 +1136,13 @@ double release_log_ratio(const HandOver& h)
     // true age and the chance of its choice (its density and the Jacobian of
     // its age's map cancel).
     const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    const double log_stays = std::log(1.0 - u), log_goes = std::log(u);
     for (int i = 0; i < R; i++) {
         if (s.held[i] == kStays) {
-            r += std::log(1.0 - u) - release_choice_log(h, i, false);
+            r += log_stays - release_choice_log(h, i, false);
         } else if (s.held[i] == kGoes) {
             const double prec = s.epsilon[i] * inv_a2;
-            r += std::log(u) + norma1(s.x[i], h.at_newcomer[i], prec) - norma1(s.x[i], h.at_keeper[i], prec) -
+            r += log_goes + norma1(s.x[i], h.at_newcomer[i], prec) - norma1(s.x[i], h.at_keeper[i], prec) -
                  release_choice_log(h, i, true);
         }
     }
@@ -1221,7 +1227,7 @@ void absorb(void)
     h.newcomer_nu1 = s.nu1[c];
     h.newcomer_nu2 = s.nu2[c];
     h.pooled = s.pi[c] + s.pi[d];
-    h.share = s.pi[c] / h.pooled;
+    h.set_share(s.pi[c] / h.pooled);
     h.step = hand_over_step();
     for (int i = 0; i < R; i++) {
         const int j = s.held[i];
@@ -1281,7 +1287,7 @@ void release(void)
     h.newcomer_mu = s.mu[d] + h.step * draw_newcomer_offset(h.step);
     prop_flag = draw_newcomer_inverse_scale(&h.newcomer_lambda) ? 0 : 1;
     const int indic = draw_newcomer_shapes(&h.newcomer_nu1, &h.newcomer_nu2);
-    h.share = genrand();
+    h.set_share(genrand());
     if (!location_in_range(h.newcomer_mu) || location_between(h.keeper_mu, h.newcomer_mu, d) ||
         !(h.share > 0.0 && h.share < 1.0))
         prop_flag = 1;
