@@ -127,6 +127,7 @@ public:
     // run's, or the one the user gave their copies since; empty when there
     // are none. Data opened or drawn since name their own runs, not these.
     QString resultsName;
+    QString replottedBase; // the saved set a re-plotted summary (or reopened run) came from: its plots go beside it
     QString ForwardPath;
     QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
     QString ForwardDir;
@@ -271,7 +272,8 @@ public:
     // Copies the run's outputs into the output directory under the run's
     // name, but for the working files named in `skip`; with showNotice the
     // user is told where they went.
-    SaveResult saveRunOutputs(bool showNotice, const QStringList &skip = {});
+    SaveResult saveRunOutputs(bool showNotice, const QStringList &skip = {},
+                              SetFiles files = SetFiles::OutputsAndPlots);
 
 signals:
     // A run opened its progress dialog (for the tests' cancel button).
@@ -614,6 +616,8 @@ private:
     void clearPlotList();
     bool exportNewestWindow(ZOVEZ_P *before, const QString &fileName, QStringList *problems);
     bool writeRenderedPlots(const QString &base, QStringList *problems);
+    QString plotsBase() const;
+    bool resultsSavedForTheirPlots(const QString &base);
     QVector<QPair<QString, QByteArray>> renderedPlots; // the export of all plots, rendered, not yet written
     void exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems);
     void exportSamplePlots(const QString &base, QStringList *problems);

@@ -218,13 +218,14 @@ void MainWindow::Autoplot()
         prompts().warning(this, tr("Generate all plots"), why);
         return;
     }
+    if (!OUTPUTSAVE && !ReplotFile) saveOutput();
+    const QString base = plotsBase();
+    if (!resultsSavedForTheirPlots(base)) return;
     AUTOPLOT = MYAUTOPLOT = 1;
     clearPlotList();
-    if (!OUTPUTSAVE && !ReplotFile) saveOutput();
     const int keptLuminescence = HaveOSLData;
     HaveOSLData = 0;
 
-    const QString base = outdirectory + '/' + currentRunName();
     QStringList problems;
     renderedPlots.clear();
     exportSummaryPlots(base, keptLuminescence != 0, &problems);
@@ -235,9 +236,10 @@ void MainWindow::Autoplot()
 
     for (const QString &problem : problems) logLine(Qt::red, problem);
     textEdit->setTextColor(Qt::green);
-    textEdit->append(written ? tr("\n Plots done : Stored in ") + outdirectory + '\n'
+    const QString folder = QFileInfo(base).absolutePath();
+    textEdit->append(written ? tr("\n Plots done : Stored in ") + folder + '\n'
                              : tr("\n No plot was written: at your choice the files in %1 stay as they were.\n")
-                                   .arg(outdirectory));
+                                   .arg(folder));
     textEdit->setTextColor(Qt::black);
     textEdit->ensureCursorVisible();
     textEdit->moveCursor(QTextCursor::End);
@@ -246,8 +248,45 @@ void MainWindow::Autoplot()
     if (!problems.isEmpty())
         prompts().warning(this, tr("Generate all plots"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
-                                  .arg(outdirectory) +
+                                  .arg(folder) +
                               firstFailures(problems));
+}
+
+// The plots of a run's results go under the name the results are saved (or
+// to be saved) under; a reopened run's or a re-plotted summary's beside the
+// saved set they came from, under its name.
+QString MainWindow::plotsBase() const
+{
+    if (ReplotFile && !replottedBase.isEmpty()) return replottedBase;
+    return outdirectory + '/' + (resultsName.isEmpty() ? currentRunName() : resultsName);
+}
+
+// A plot set stands beside the run file of the results it shows. Results
+// whose run file is not under base as this session saved it (their save
+// declined or failed, saved into another output directory, or another
+// session's save under that name since) are saved there first, asking as any
+// save asks before it takes the place of a saved set, naming that set. False,
+// after saying why, when they were not saved: no plot is written then.
+bool MainWindow::resultsSavedForTheirPlots(const QString &base)
+{
+    if (ReplotFile || resultsName.isEmpty() || holdsThisRun(QFileInfo(base + QStringLiteral(".run")))) return true;
+    const SaveResult saved = saveRunOutputs(false, {}, SetFiles::ResultsForPlots);
+    if (saved.failedSources.isEmpty()) {
+        logLine(Qt::red, tr("The results are saved under %1, with their plots.").arg(base));
+        return true;
+    }
+    const QString why =
+        runSaveDeclined
+            ? tr("No plots were made: the results now in Corvane's working folder are not saved under %1, whose "
+                 "files stay as they were, and plots go only beside their own run's files. Select another output "
+                 "directory to save and plot them there.")
+                  .arg(base)
+            : tr("No plots were made: the results now in Corvane's working folder could not be saved under %1, "
+                 "and plots go only beside their own run's files.")
+                  .arg(base);
+    // The question answered, or the save's own warning shown: the log says the rest.
+    logLine(Qt::red, why);
+    return false;
 }
 
 ZOVEZ_P *MainWindow::newestPlotWindow() const
@@ -321,10 +360,12 @@ bool MainWindow::writeRenderedPlots(const QString &base, QStringList *problems)
         else
             *problems << problem;
     }
-    const auto plan = [this] {
+    const auto plan = [this, &base] {
         FileSetPlan p;
         for (const auto &plot : renderedPlots) p.files.push_back({plot.first, plot.second});
-        p.closing = tr("Write the %1 plot files into %2?").arg(renderedPlots.size()).arg(outdirectory);
+        p.closing = tr("Write the %1 plot files into %2?")
+                        .arg(renderedPlots.size())
+                        .arg(QFileInfo(base).absolutePath());
         p.eachOnItsOwn = true;
         return p;
     };

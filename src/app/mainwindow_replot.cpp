@@ -129,6 +129,7 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     // otherwise take for the saved run's.
     forgetLastRunResults();
     ++resultsSerial;
+    replottedBase = QFileInfo(stem).absoluteFilePath();
     removeFiles(MyDir, savedOutputSources());
     TheCurrentDir = chosen.left(chosen.lastIndexOf('/') + 1);
     outdirectory = summaryPath.left(summaryPath.lastIndexOf('/'));

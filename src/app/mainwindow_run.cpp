@@ -948,7 +948,7 @@ QString MainWindow::takeInversionOutputBase()
     return OutFileName;
 }
 
-SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
+SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip, SetFiles files)
 {
     const QString base = takeOutputBase();
     QVector<OutputCopy> copies = outputCopies(MyDir, lastRunOutputs);
@@ -972,7 +972,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     writeUnsavedResultsNote(MyDir, note);
     QVector<KeptAside> leftBeside;
     runSaveDeclined =
-        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, skip, &leftBeside);
+        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, skip, &leftBeside, files);
     if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
@@ -1057,7 +1057,7 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         question = replaceQuestion(base, copies, left, files);
         return question.named;
     };
-    const QString title = files == SetFiles::Plots ? tr("Generate all plots") : tr("Corvane");
+    const QString title = files == SetFiles::OutputsAndPlots ? tr("Corvane") : tr("Generate all plots");
     return agreeToReplace(plan, [&] {
         return prompts().question(this, title, question.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
@@ -1110,6 +1110,13 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
         plots ? tr("These files exist already and were not made of the results now in Corvane's working "
                    "folder:\n%1\n\nReplace them with these results' plots? (No keeps them; the plots are then not "
                    "written, and the results stay in %2.)")
+        : files == SetFiles::ResultsForPlots
+            ? tr("The results now in Corvane's working folder%3 are not saved under their name, and plots go only "
+                 "beside their own run's files. These files exist already under that name:\n%1\n\nSave the "
+                 "results with their plots in place of them? (No keeps them; no plot is written, and the results "
+                 "stay in %2.)")
+                  .arg(QStringLiteral("%1"), QStringLiteral("%2"),
+                       cancelledRunText.isEmpty() ? QString() : tr(" (of a cancelled run, %1)").arg(cancelledRunText))
         : cancelledRunText.isEmpty()
             ? tr("These files exist already and were not written by this run:\n%1\n\nReplace "
                  "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")

@@ -100,7 +100,7 @@ QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCo
         return std::any_of(copies.begin(), copies.end(), [&](const OutputCopy &c) { return c.suffix == suffix; });
     };
     QStringList suffixes;
-    if (files == SetFiles::OutputsAndPlots) {
+    if (files != SetFiles::Plots) {
         const RunOutputKinds every{true, true, true, true, true, true};
         for (const Entry &e : outputEntries(true, every))
             if (!skipped.contains(QLatin1String(e.source))) suffixes << QString::fromLatin1(e.suffix);

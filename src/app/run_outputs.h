@@ -49,8 +49,10 @@ struct SaveResult
 
 // The files of a saved set that a new save under its name takes the place
 // of: a run's save the whole set (its run outputs and the plots made of it),
-// "Generate all plots" only the plots.
-enum class SetFiles { OutputsAndPlots, Plots };
+// "Generate all plots" only the plots. ResultsForPlots is a run's save that
+// "Generate all plots" makes of results not saved under their name, so that
+// their plots stand beside their own run file: the whole set too.
+enum class SetFiles { OutputsAndPlots, Plots, ResultsForPlots };
 
 // The earlier files under base that `copies` leave in place: every output
 // name a save can make but those copied and those of the `skipped` sources

@@ -485,16 +485,18 @@ private slots:
         QVERIFY(!w->MyMopenfilesDialog);
     }
 
-    // Every plot of a re-plotted two-sample run goes into the output
-    // directory, each a real PDF; a plot that cannot be written is reported
-    // and the others are still written.
+    // Every plot of a re-plotted two-sample run goes beside its summary,
+    // under the summary's name (alpha.txt, whose run was named Corvane: its
+    // plots are alpha's set, never beside a Corvane.run of another run),
+    // each a real PDF; a plot that cannot be written is reported and the
+    // others are still written.
     void exportWritesEveryPlot()
     {
         const QString saved = placeSavedRun();
         prompts->answerOpenFile(saved + "/alpha.txt");
         w->replotfileAction->trigger();
         // A directory in the place of one plot file: that file cannot be written.
-        QVERIFY(QDir(saved).mkdir("Corvane_MaxLikeTt.pdf"));
+        QVERIFY(QDir(saved).mkdir("alpha_MaxLikeTt.pdf"));
         prompts->answerWarning();
         w->PlotAllAction->trigger();
 
@@ -507,17 +509,18 @@ private slots:
                                   "_ExpMeanPredvObs.pdf", "_ExpectedOffset.pdf", "_ExpectedOffsetHistogram.pdf",
                                   "_ExpectedOffsetHistogram1.pdf"};
         QStringList expected;
-        for (const QString &suffix : summary) expected << "Corvane" + suffix;
+        for (const QString &suffix : summary) expected << "alpha" + suffix;
         for (const QString &file : {QString("apatite_top.txt"), QString("apatite_ft_sample.txt")})
             for (const char *suffix : {"_MaxLPred.pdf", "_MaxPPred.pdf", "_ModePred.pdf", "_ExpPred.pdf",
                                        "_ExpectedTt.pdf"})
-                expected << "Corvane_" + file + suffix;
+                expected << "alpha_" + file + suffix;
         for (const QString &name : expected) {
             const QByteArray content = ScratchSession::readFile(saved + '/' + name);
             QVERIFY2(content.startsWith("%PDF") && content.size() > 1000, qPrintable(name));
         }
-        QVERIFY(QFileInfo(saved + "/Corvane_MaxLikeTt.pdf").isDir());
-        QVERIFY(prompts->lastMessage().contains("Corvane_MaxLikeTt.pdf"));
+        QVERIFY(QFileInfo(saved + "/alpha_MaxLikeTt.pdf").isDir());
+        QVERIFY(QDir(saved).entryList({"Corvane*"}).isEmpty());
+        QVERIFY(prompts->lastMessage().contains("alpha_MaxLikeTt.pdf"));
         QVERIFY(prompts->lastMessage().startsWith("Generate all plots|"));
         QVERIFY(logLines(*w).join('\n').contains(" Plots done : Stored in " + saved));
         // Nothing came on screen, and one window stays listed.
@@ -542,7 +545,7 @@ private slots:
         const QString saved = placeSavedRun();
         prompts->answerOpenFile(saved + "/alpha.txt");
         w->replotfileAction->trigger();
-        const QString users = saved + "/Corvane_MaxLikeTt.pdf";
+        const QString users = saved + "/alpha_MaxLikeTt.pdf";
         ScratchSession::writeFile(users, "the user's own document\n");
         prompts->answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
         w->PlotAllAction->trigger();
@@ -551,7 +554,7 @@ private slots:
                      asked.contains("\n  " + users + "\n"),
                  qPrintable(asked));
         QCOMPARE(ScratchSession::readFile(users).startsWith("%PDF"), yes);
-        QCOMPARE(QFile::exists(saved + "/Corvane_ModeTt.pdf"), yes);
+        QCOMPARE(QFile::exists(saved + "/alpha_ModeTt.pdf"), yes);
         QCOMPARE(w->AUTOPLOT, 0);
     }
 
@@ -565,14 +568,14 @@ private slots:
         w->replotfileAction->trigger();
         WriteFaults full;
         full.diskSpace = 0;
-        full.pathPart = (saved + "/Corvane").toStdString();
+        full.pathPart = (saved + "/alpha_").toStdString();
         SetWriteFaults(full);
         prompts->answerWarning();
         w->PlotAllAction->trigger();
         ClearWriteFaults();
         const QString said = prompts->lastMessage();
         const QStringList log = logLines(*w);
-        const int failed = log.filter(QRegularExpression("Corvane.*\\.pdf")).size();
+        const int failed = log.filter(QRegularExpression("alpha_.*\\.pdf")).size();
         QVERIFY2(failed >= 30, qPrintable(log.join('\n')));
         QVERIFY2(said.contains(QString("%1 plot(s) could not be written").arg(failed)), qPrintable(said));
         QVERIFY2(said.contains(QString("... and %1 more, every one named in the log.").arg(failed - 5)),
@@ -754,7 +757,7 @@ private slots:
         for (QMenu *menu : {w->plotExpSubMenKin, w->plotExpSubMenHe, w->plotExpSubMenPredep, w->plotEXPSubMenuTti})
             QVERIFY2(menu->actions().isEmpty(), qPrintable(menu->title()));
         w->PlotAllAction->trigger();
-        QVERIFY(QFile::exists(saved + "/Corvane_apatite_top.txt_MaxLPred.pdf"));
+        QVERIFY(QFile::exists(saved + "/alpha_apatite_top.txt_MaxLPred.pdf"));
         const QStringList made = QDir(saved).entryList(
             {"*_FTKin.*", "*_Predep.*", "*_HeAge.*", "*_HeErrorScale.*", "*_Vary.*", "*.txt_ExpectedTt.*"}, QDir::Files);
         QVERIFY2(made.isEmpty(), qPrintable(made.join(' ')));
@@ -769,9 +772,9 @@ private slots:
         GraphicsFormat = 1;
         w->PlotAllAction->trigger();
         GraphicsFormat = 0;
-        QVERIFY(ScratchSession::readFile(saved + "/Corvane_MaxLikeTt.svg").startsWith("<?xml"));
-        QVERIFY(ScratchSession::readFile(saved + "/Corvane_apatite_top.txt_ExpectedTt.svg").startsWith("<?xml"));
-        QVERIFY(!QFile::exists(saved + "/Corvane_MaxLikeTt.pdf"));
+        QVERIFY(ScratchSession::readFile(saved + "/alpha_MaxLikeTt.svg").startsWith("<?xml"));
+        QVERIFY(ScratchSession::readFile(saved + "/alpha_apatite_top.txt_ExpectedTt.svg").startsWith("<?xml"));
+        QVERIFY(!QFile::exists(saved + "/alpha_MaxLikeTt.pdf"));
     }
 };
 

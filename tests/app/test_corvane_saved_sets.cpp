@@ -419,6 +419,7 @@ public:
             refuseContinuation(part.value(1));
         oracle.look("this session", oracle.licence);
         oracle.licence.clear();
+        checkPlotsStandBesideTheirRun();
     }
 
     SavedSetOracle oracle;
@@ -527,15 +528,52 @@ private:
         for (auto it = ownPlots.constBegin(); it != ownPlots.constEnd(); ++it)
             if (!results.isEmpty() && it->second == results) own.insert(out() + '/' + it.key(), it->first);
         const QHash<QString, QByteArray> before = folderDigests(out());
+        const QHash<QString, quint64> filesBefore = inodes();
         w->PlotAllAction->trigger();
         QHash<QString, QByteArray> allowed = oracle.licence; // what a Yes let go
         allowed.insert(own);
         oracle.look("Generate all plots", allowed);
         const QHash<QString, QByteArray> after = folderDigests(out());
-        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
-            if (isPlot(it.key()) && !it.key().contains("_earlier") && before.value(it.key()) != it.value())
-                ownPlots[it.key()] = {it.value(), results};
+        // A plot made again of other results may hold the same bytes: what
+        // this step wrote is told by the file, not its content.
+        const int shown = runOfFile(MyDir + "/CorvaneSummary.txt");
+        const QHash<QString, quint64> filesAfter = inodes();
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            if (!isPlot(it.key()) || it.key().contains("_earlier")) continue;
+            if (before.value(it.key()) != it.value()) ownPlots[it.key()] = {it.value(), results};
+            if (filesBefore.value(it.key()) != filesAfter.value(it.key())) plotRuns[it.key()] = {it.value(), shown};
+        }
         oracle.licence.clear();
+    }
+
+    // The inode of every file of the output folder.
+    QHash<QString, quint64> inodes() const
+    {
+        QHash<QString, quint64> files;
+        for (const QString &name : QDir(out()).entryList(QDir::Files)) {
+            struct stat st;
+            if (::stat(QFile::encodeName(out() + '/' + name).constData(), &st) == 0) files[name] = quint64(st.st_ino);
+        }
+        return files;
+    }
+
+    // Every plot a Generate all plots wrote, as long as it is under its
+    // name as written, stands beside the run file of the run it shows: no
+    // run's plots under another run's name.
+    void checkPlotsStandBesideTheirRun()
+    {
+        for (auto it = oracle.seen.constBegin(); it != oracle.seen.constEnd(); ++it) {
+            const auto shown = plotRuns.constFind(it.key());
+            if (shown == plotRuns.constEnd() || shown->first != it.value() || shown->second < 0) continue;
+            const QString runFile = out() + '/' + savedUnder(it.key()) + ".run";
+            const int held = QFile::exists(runFile) ? runOfFile(runFile) : -1;
+            if (held != shown->second)
+                oracle.faults << QString("%1: %2 shows run %3, beside %4 of run %5")
+                                     .arg(oracle.step, it.key())
+                                     .arg(shown->second)
+                                     .arg(runFile)
+                                     .arg(held);
+        }
     }
 
     void refuseContinuation(const QString &name)
@@ -620,6 +658,9 @@ private:
     // This session's plots: the md5 each was written with, and the md5 of
     // the run summary it was made of.
     QHash<QString, QPair<QByteArray, QByteArray>> ownPlots;
+    // Every plot written in the walk: its md5 and the run it shows (that
+    // of the summary in the working folder when it was made), across Exits.
+    QHash<QString, QPair<QByteArray, int>> plotRuns;
     bool mayContinue = false;   // a reopening left a chain to continue
     bool refusedBefore = false; // the last run was a refused continuation
 };
@@ -931,7 +972,9 @@ private slots:
     // Failing walks, shrunk. A run reopened and continued under its own
     // name replaced, unasked, this session's run of that name, another
     // session's, or this session's saved over another's; a saved r.txt the
-    // user edited a day later was named as a run saved then.
+    // user edited a day later was named as a run saved then; the plots of
+    // unsaved results went unasked beside a saved run of their name; a
+    // reopened run's plots were named after no run.
     void shrunkWalks_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -940,6 +983,8 @@ private slots:
         QTest::newRow("continued over this session's save over another's")
             << QStringList{"runB s Y", "reopen s -", "run s -"};
         QTest::newRow("an edited r.txt asked about by another session") << QStringList{"run r -", "edit r", "other r Y"};
+        QTest::newRow("plots of unsaved results beside a saved run without plots")
+            << QStringList{"run r -", "run r N", "plots N", "exit N"};
         QTest::newRow("plots of unsaved results over a saved run's, No then Yes")
             << QStringList{"run r -", "plots -", "run r N", "plots N", "plots Y", "run r Y"};
         QTest::newRow("a saved run's plots kept aside by the next save over it")
@@ -1033,47 +1078,64 @@ private slots:
         QCOMPARE(runOfFile(out() + "/r.txt"), yes ? 1 : 0);
     }
 
-    // Run r saved and its plots made; run again under r, its save declined:
-    // Generate all plots of these unsaved results asks before it writes
-    // under r, naming r's plots under r's run. No keeps every file byte for
-    // byte; Yes writes the plots.
-    void plotsOfUnsavedResultsAskBeforeTheyReplaceASavedRunsPlots_data()
+    // Run r saved, with or without its plots; run again under r, its save
+    // declined: Generate all plots of these unsaved results asks before it
+    // writes anything under r, naming r's run file and every other file of
+    // r's set under run r, since a plot set stands beside its own run's file.
+    // No keeps every file byte for byte, also after Exit (which asks once
+    // more); Yes saves the results with their plots, r's earlier plots kept
+    // under "_earlier" names.
+    void plotsOfUnsavedResultsAskBeforeTheyStandBesideASavedRun_data()
     {
+        QTest::addColumn<bool>("plotted");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("Yes") << true;
-        QTest::newRow("No") << false;
+        QTest::newRow("r without plots, No") << false << false;
+        QTest::newRow("r without plots, Yes") << false << true;
+        QTest::newRow("r with its plots, No") << true << false;
+        QTest::newRow("r with its plots, Yes") << true << true;
     }
-    void plotsOfUnsavedResultsAskBeforeTheyReplaceASavedRunsPlots()
+    void plotsOfUnsavedResultsAskBeforeTheyStandBesideASavedRun()
     {
+        QFETCH(bool, plotted);
         QFETCH(bool, yes);
         AnsweringPrompts prompts;
-        MainWindow w;
-        runR0(w);
-        w.PlotAllAction->trigger();
-        prompts.answers = "N";
-        setChain(w, burnInOf(1), postBurnInOf(1), 3);
-        w.runSampler = markedSampler(session, 1);
-        w.RunAction->trigger();
-        QCOMPARE(prompts.replaceQuestions.size(), 1);
-        const QHash<QString, QByteArray> before = folderDigests(out());
-        prompts.answers = yes ? "Y" : "N";
-        w.PlotAllAction->trigger();
-        QCOMPARE(prompts.replaceQuestions.size(), 2);
-        const QString question = prompts.replaceQuestions.last();
-        QVERIFY2(question.contains(QRegularExpression(
-                     "Of run r, saved [0-9-]+ [0-9:]+, 100 burn-in and 300 post-burn-in iterations \\(this session\\):\n"
-                     "(  .*\n)*  " + QRegularExpression::escape(out() + "/r_LikelihoodChain.pdf") + "\n")),
-                 qPrintable(question));
-        QVERIFY2(question.contains("Replace them with these results' plots?"), qPrintable(question));
-        const QHash<QString, QByteArray> after = folderDigests(out());
-        if (yes) {
-            QVERIFY(logLines(w).filter("No plot was written").isEmpty());
-            QCOMPARE(logLines(w).filter("Plots done : Stored in " + out()).size(), 2);
-            for (const char *name : {"r.txt", "r_pred.txt", "r.run"}) QCOMPARE(after.value(name), before.value(name));
-        } else {
-            QCOMPARE(after, before);
-            QVERIFY(!logLines(w).filter("No plot was written: at your choice the files in " + out()).isEmpty());
-        }
+        QHash<QString, QByteArray> before;
+        {
+            MainWindow w;
+            runR0(w);
+            if (plotted) w.PlotAllAction->trigger();
+            prompts.answers = "N";
+            setChain(w, burnInOf(1), postBurnInOf(1), 3);
+            w.runSampler = markedSampler(session, 1);
+            w.RunAction->trigger();
+            QCOMPARE(prompts.replaceQuestions.size(), 1);
+            before = folderDigests(out());
+            prompts.answers = yes ? "YN" : "NN";
+            w.PlotAllAction->trigger();
+            QCOMPARE(prompts.replaceQuestions.size(), 2);
+            const QString question = prompts.replaceQuestions.last();
+            const QString heading = "Of run r, saved [0-9-]+ [0-9:]+, 100 burn-in and 300 post-burn-in iterations "
+                                    "\\(this session\\):\n(  .*\n)*  ";
+            for (const char *name : {"r.run", "r.txt", plotted ? "r_LikelihoodChain.pdf" : "r_pred.txt"})
+                QVERIFY2(question.contains(QRegularExpression(heading + QRegularExpression::escape(out() + '/' + name) +
+                                                              "( \\(.*\\))?\n")),
+                         qPrintable(name + ("\n" + question)));
+            QVERIFY2(question.contains("Save the results with their plots in place of them?"), qPrintable(question));
+            const QHash<QString, QByteArray> after = folderDigests(out());
+            if (yes) {
+                QCOMPARE(runOfFile(out() + "/r.run"), 1);
+                QCOMPARE(runOfFile(out() + "/r.txt"), 1);
+                QVERIFY(after.contains("r_LikelihoodChain.pdf"));
+                QCOMPARE(after.value("r_earlier_LikelihoodChain.pdf"), before.value("r_LikelihoodChain.pdf"));
+                QCOMPARE(logLines(w).filter("Plots done : Stored in " + out()).size(), plotted ? 2 : 1);
+            } else {
+                QCOMPARE(after, before);
+                QVERIFY(!logLines(w).filter("No plots were made: the results now in Corvane's working folder are "
+                                            "not saved under " + out() + "/r,").isEmpty());
+            }
+        } // Exit: unsaved results are asked about once more, No
+        QCOMPARE(prompts.replaceQuestions.size(), yes ? 2 : 3);
+        if (!yes) QCOMPARE(folderDigests(out()), before);
     }
 
     // Another session writes r.txt the moment after this session's save put

@@ -1,6 +1,8 @@
 #include "mix_random.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "special_functions.h"
 
@@ -152,9 +154,26 @@ double gammaln(double xx)
     return gammln(xx);
 }
 
+// The same shapes come back again and again (a skew-t component's constant
+// at every move, a hand-over's two tails at every grain it carries): the last
+// pairs asked for are kept, keyed by their exact bits, so a value is worked
+// out as before once and then reused unchanged.
 double betafn(double alpha, double beta)
 {
-    return gammaln(alpha + beta) - (gammaln(alpha) + gammaln(beta));
+    struct Kept {
+        std::uint64_t alpha, beta;
+        double value;
+        bool used;
+    };
+    static thread_local Kept kept[64];
+    std::uint64_t a, b;
+    std::memcpy(&a, &alpha, sizeof a);
+    std::memcpy(&b, &beta, sizeof b);
+    const std::uint64_t h = ((a ^ (a >> 29)) * 0x9E3779B97F4A7C15ull) ^ ((b ^ (b >> 31)) * 0xC2B2AE3D27D4EB4Full);
+    Kept& k = kept[h >> 58];
+    if (!k.used || k.alpha != a || k.beta != b)
+        k = {a, b, gammaln(alpha + beta) - (gammaln(alpha) + gammaln(beta)), true};
+    return k.value;
 }
 
 double betapdf(double pi, double alpha, double beta)

@@ -1084,6 +1084,12 @@ struct HandOver {
     double keeper_mu, keeper_lambda, keeper_nu1, keeper_nu2;
     double newcomer_mu, newcomer_lambda, newcomer_nu1, newcomer_nu2;
     double share, pooled, step;
+    double share_log_odds; // ln share - ln (1 - share), the same for every grain
+    void set_share(double u)
+    {
+        share = u;
+        share_log_odds = std::log(u) - std::log(1.0 - u);
+    }
     const double *at_keeper, *at_newcomer;
 };
 
@@ -1105,8 +1111,7 @@ double release_choice_log(const HandOver& h, int i, bool goes)
     const SkewRun& s = skw;
     const double v = choice_variance(i);
     const double to_newcomer = s.x[i] - h.newcomer_mu, to_keeper = s.x[i] - h.keeper_mu;
-    const double log_odds = std::log(h.share) - std::log(1.0 - h.share) +
-                            (to_keeper * to_keeper - to_newcomer * to_newcomer) / (2.0 * v);
+    const double log_odds = h.share_log_odds + (to_keeper * to_keeper - to_newcomer * to_newcomer) / (2.0 * v);
     return -log1p_exp(goes ? -log_odds : log_odds);
 }
 
@@ -1131,12 +1136,13 @@ double release_log_ratio(const HandOver& h)
     // true age and the chance of its choice (its density and the Jacobian of
     // its age's map cancel).
     const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    const double log_stays = std::log(1.0 - u), log_goes = std::log(u);
     for (int i = 0; i < R; i++) {
         if (s.held[i] == kStays) {
-            r += std::log(1.0 - u) - release_choice_log(h, i, false);
+            r += log_stays - release_choice_log(h, i, false);
         } else if (s.held[i] == kGoes) {
             const double prec = s.epsilon[i] * inv_a2;
-            r += std::log(u) + norma1(s.x[i], h.at_newcomer[i], prec) - norma1(s.x[i], h.at_keeper[i], prec) -
+            r += log_goes + norma1(s.x[i], h.at_newcomer[i], prec) - norma1(s.x[i], h.at_keeper[i], prec) -
                  release_choice_log(h, i, true);
         }
     }
@@ -1221,7 +1227,7 @@ void absorb(void)
     h.newcomer_nu1 = s.nu1[c];
     h.newcomer_nu2 = s.nu2[c];
     h.pooled = s.pi[c] + s.pi[d];
-    h.share = s.pi[c] / h.pooled;
+    h.set_share(s.pi[c] / h.pooled);
     h.step = hand_over_step();
     for (int i = 0; i < R; i++) {
         const int j = s.held[i];
@@ -1233,7 +1239,11 @@ void absorb(void)
     }
     h.at_keeper = s.yprop;
     h.at_newcomer = s.y;
-    const double r = -release_log_ratio(h);
+    // The ratio decides alone: the densities of the state without c serve
+    // only an accepted absorb (the same draw either way, so the chain is
+    // the same as when they were always worked out).
+    if (!accepts(-release_log_ratio(h)))
+        return;
     // The state without c: d holds the pooled weight and c's grains.
     double* weights = s.vec;
     for (int j = 0, t = 0; j < k; j++) {
@@ -1254,7 +1264,7 @@ void absorb(void)
     // The ratio holds the whole change of the target; the chain's own
     // log-likelihood is only kept up to date.
     const double like = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k - 1);
-    if (!accepts(r) || table_saturated(s.compdenpr, k - 1))
+    if (table_saturated(s.compdenpr, k - 1))
         return;
     for (int i = 0; i < R; i++)
         s.y[i] = s.yprop[i];
@@ -1277,7 +1287,7 @@ void release(void)
     h.newcomer_mu = s.mu[d] + h.step * draw_newcomer_offset(h.step);
     prop_flag = draw_newcomer_inverse_scale(&h.newcomer_lambda) ? 0 : 1;
     const int indic = draw_newcomer_shapes(&h.newcomer_nu1, &h.newcomer_nu2);
-    h.share = genrand();
+    h.set_share(genrand());
     if (!location_in_range(h.newcomer_mu) || location_between(h.keeper_mu, h.newcomer_mu, d) ||
         !(h.share > 0.0 && h.share < 1.0))
         prop_flag = 1;
@@ -1291,13 +1301,22 @@ void release(void)
         }
         const bool goes = std::log(genrand()) < release_choice_log(h, i, true);
         s.held[i] = goes ? kGoes : kStays;
-        if (goes && !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
-                               h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
+        // A refused release carries no more ages: every grain still draws
+        // its choice, so the chain's stream stays as it was.
+        if (goes && prop_flag != 1 &&
+            !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
+                       h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
             prop_flag = 1;
     }
     h.at_keeper = s.y;
     h.at_newcomer = s.yprop;
-    const double r = release_log_ratio(h);
+    // A refused release still takes the acceptance draw; its ratio is then
+    // never used. The densities of the state with the newcomer serve only an
+    // accepted one.
+    const bool refused = prop_flag == 1;
+    prop_flag = 0;
+    if (!accepts(refused ? 0.0 : release_log_ratio(h)) || refused)
+        return;
     // The state with the newcomer, at first in slot k.
     double* weights = s.vec;
     for (int j = 0; j < k; j++) {
@@ -1315,9 +1334,8 @@ void release(void)
             s.compdenpr[i][j] = s.compden[i][j];
         s.compdenpr[i][k] = skt_at(s.y[i], newcomer);
     }
-    const double like =
-        range_checked_likelihood(table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k + 1));
-    if (!accepts(r) || !std::isfinite(like) || table_saturated(s.compdenpr, k + 1))
+    const double like = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, weights, k + 1);
+    if (!std::isfinite(like) || table_saturated(s.compdenpr, k + 1))
         return;
     for (int j = 0; j <= k; j++)
         s.pi[j] = weights[j];

@@ -137,14 +137,30 @@ double log_beta_fraction(double x, double a, double b)
     return std::log(f);
 }
 
+// The shapes of an incomplete beta function with their logarithms, which a
+// root search asks for at every step.
+struct BetaShapes {
+    double a, b, log_a, log_b;
+};
+
 // ln I_x(a, b) from ln x and ln(1 - x); log_beta is betafn(a, b).
-double log_incomplete_beta(double log_x, double log_1mx, double a, double b, double log_beta)
+double log_incomplete_beta(double log_x, double log_1mx, const BetaShapes& s, double log_beta)
 {
+    const double a = s.a, b = s.b;
     const double x = std::exp(log_x);
     const double front = a * log_x + b * log_1mx + log_beta;
     if (x < (a + 1.0) / (a + b + 2.0))
-        return front - std::log(a) + log_beta_fraction(x, a, b);
-    return std::log1p(-std::exp(front - std::log(b) + log_beta_fraction(std::exp(log_1mx), b, a)));
+        return front - s.log_a + log_beta_fraction(x, a, b);
+    return std::log1p(-std::exp(front - s.log_b + log_beta_fraction(std::exp(log_1mx), b, a)));
+}
+
+// ln(1 + e^-z) and ln(1 + e^z) (see log1p_exp): both rest on
+// ln(1 + e^-|z|), worked out once.
+void log1p_exp_both(double z, double* of_minus_z, double* of_z)
+{
+    const double shared = std::log1p(std::exp(-std::fabs(z)));
+    *of_minus_z = z < 0.0 ? -z + shared : shared;
+    *of_z = z > 0.0 ? z + shared : shared;
 }
 
 // One tail of Beta(a, b): the lower, or the upper (the lower of Beta(b, a)
@@ -152,15 +168,22 @@ double log_incomplete_beta(double log_x, double log_1mx, double a, double b, dou
 struct BetaTail {
     double a, b, log_beta;
     bool upper;
+    BetaShapes lower_shapes, upper_shapes;
 
-    BetaTail(double a_, double b_, bool upper_) : a(a_), b(b_), log_beta(betafn(a_, b_)), upper(upper_) {}
+    BetaTail(double a_, double b_, bool upper_)
+        : a(a_), b(b_), log_beta(betafn(a_, b_)), upper(upper_),
+          lower_shapes{a_, b_, std::log(a_), std::log(b_)}, upper_shapes{b_, a_, std::log(b_), std::log(a_)}
+    {
+    }
 
     // ln of the tail at the point of log-odds z, and its slope in z.
     double log_at(double z, double* slope) const
     {
-        const double log_x = -log1p_exp(-z), log_1mx = -log1p_exp(z);
-        const double tail = upper ? log_incomplete_beta(log_1mx, log_x, b, a, log_beta)
-                                  : log_incomplete_beta(log_x, log_1mx, a, b, log_beta);
+        double of_minus_z, of_z;
+        log1p_exp_both(z, &of_minus_z, &of_z);
+        const double log_x = -of_minus_z, log_1mx = -of_z;
+        const double tail = upper ? log_incomplete_beta(log_1mx, log_x, upper_shapes, log_beta)
+                                  : log_incomplete_beta(log_x, log_1mx, lower_shapes, log_beta);
         const double density = a * log_x + b * log_1mx + log_beta; // x (1 - x) times the Beta density
         *slope = (upper ? -1.0 : 1.0) * std::exp(density - tail);
         return tail;
@@ -172,8 +195,8 @@ struct BetaTail {
     {
         const double middle = std::log(a / b);
         if (upper)
-            return std::fmax(middle, -(target + std::log(b) - log_beta) / b);
-        return std::fmin(middle, (target + std::log(a) - log_beta) / a);
+            return std::fmax(middle, -(target + lower_shapes.log_b - log_beta) / b);
+        return std::fmin(middle, (target + lower_shapes.log_a - log_beta) / a);
     }
 };
 

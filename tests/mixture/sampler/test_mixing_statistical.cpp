@@ -3,7 +3,7 @@
 // burn-in, must be accepted often enough to move and rarely enough to
 // explore, whatever step the dialog starts from, every location must gain
 // an effective sample of at least 100 per 10,000 kept iterations, and the
-// three seeds' P(planted k) must agree.
+// three seeds' P(planted k) must agree (each pair of them within the spread).
 //
 // The effective sample of a location is taken over the kept samples with the
 // planted number of components, the components ordered as the per-k file
@@ -45,14 +45,21 @@ const MixingRun kRuns[] = {
     {"skew-t", true, skew_dialog_params("15000 30000 1"), 30000, "Mu (mean ages)", "Tessalyn_Skew_%02d.txt", 0.05, 100.0},
 };
 
-// One test for each sampler and planted set, so that each keeps well within
-// its time.
-using MixingCase = std::tuple<MixingRun, size_t>;
+const unsigned long kSeeds[] = {4357ul, 11ul, 2026ul};
+
+// One test for each sampler, planted set and pair of the three seeds, so that
+// each keeps well within its time: three values lie within a spread exactly
+// when every pair of them does, so the three pairs together check the three
+// seeds' P(planted k) as one test of all three chains would, and every chain
+// is judged (in two of them).
+using MixingCase = std::tuple<MixingRun, size_t, size_t>;
 
 std::string mixing_case_name(const ::testing::TestParamInfo<MixingCase>& info)
 {
     const MixingRun& run = std::get<0>(info.param);
-    return std::string(run.skew ? "skew_t" : run.sampler) + "_set" + std::to_string(std::get<1>(info.param) + 1);
+    const size_t pair = std::get<2>(info.param);
+    return std::string(run.skew ? "skew_t" : run.sampler) + "_set" + std::to_string(std::get<1>(info.param) + 1) +
+           "_seeds_" + std::to_string(kSeeds[pair]) + "_" + std::to_string(kSeeds[(pair + 1) % 3]);
 }
 
 class PlantedMixing : public ::testing::TestWithParam<MixingCase> {};
@@ -61,10 +68,11 @@ TEST_P(PlantedMixing, LocationsAreAcceptedBetween15And50PercentAndGainTheirEffec
 {
     const MixingRun& run = std::get<0>(GetParam());
     const PlantedMixture& set = planted_mixtures().at(std::get<1>(GetParam()));
+    const size_t pair = std::get<2>(GetParam());
     load_planted(set);
     const int k = static_cast<int>(set.ages.size());
     double p_lo = 1.0, p_hi = 0.0;
-    for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
+    for (unsigned long seed : {kSeeds[pair], kSeeds[(pair + 1) % 3]}) {
         PlantedRunDir dir("mixing");
         dir.run(run.skew, run.params, seed, k);
         const double acc = log_figure(dir.log(run.skew), run.location_label);
@@ -87,7 +95,8 @@ TEST_P(PlantedMixing, LocationsAreAcceptedBetween15And50PercentAndGainTheirEffec
 
 INSTANTIATE_TEST_SUITE_P(Samplers, PlantedMixing,
                          ::testing::Combine(::testing::ValuesIn(kRuns),
-                                            ::testing::Range<size_t>(0, planted_mixtures().size())),
+                                            ::testing::Range<size_t>(0, planted_mixtures().size()),
+                                            ::testing::Range<size_t>(0, 3)),
                          mixing_case_name);
 
 } // namespace
