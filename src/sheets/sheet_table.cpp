@@ -374,12 +374,12 @@ bool holdsOtherTypedNumber(const QLineEdit *field, double value)
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
-    // Six significant digits would move a seven-digit northing by metres on
-    // every save.
-    // nan and inf are no place: the run refuses a sample file that says them.
+    // As typed: every digit of a seven-digit northing stays, and the sheet
+    // that reads the place back shows it as it was typed. nan and inf are no
+    // place: the run refuses a sample file that says them.
     const auto number = [](const QString &text) {
         double v = 0.0;
-        return QString::number(parseDecimalText(text, &v) ? v : 0.0, 'g', 12);
+        return parseDecimalText(text, &v) ? text.trimmed() : QStringLiteral("0");
     };
     return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
            + QLatin1Char('\n');
@@ -393,6 +393,14 @@ QString workingFile(const QString &name)
 QString general(double v)
 {
     return QString::number(v, 'g', 6);
+}
+
+QString numberAsTyped(const QString &text)
+{
+    double value = 0;
+    if (readNumber(text, &value))
+        return text.trimmed();
+    return general(text.toFloat());
 }
 
 QStringList valueFields(const QString &line)

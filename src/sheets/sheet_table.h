@@ -124,9 +124,8 @@ bool fillEmptyField(QLineEdit *field, const QString &brought);
 // value): a file's value goes there only after the user agrees.
 bool holdsOtherTypedNumber(const QLineEdit *field, double value);
 
-// The header lines a sheet writes: its name, then X, Y and Z each read as a
-// number and written with all the digits a map coordinate needs (a text that
-// is no number gives 0); each line ends with a line feed.
+// The header lines a sheet writes: its name, then X, Y and Z each as typed
+// (a text that is no number gives 0); each line ends with a line feed.
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z);
 
 // A working file of the sheets: MyDir + "/" + name.
@@ -135,6 +134,11 @@ QString workingFile(const QString &name);
 // A number written with six significant digits (the shorter of fixed and
 // exponent form), as the sheets' working files hold their numbers.
 QString general(double v);
+// A number field's text as a working file holds it: the text as typed
+// (trimmed) when it reads as a number, so that the sheet shows it back at
+// the precision typed; else the number it reads as, in general form (0 for
+// no number).
+QString numberAsTyped(const QString &text);
 
 // The values of a line: tabs and runs of blanks separate them.
 QStringList valueFields(const QString &line);
