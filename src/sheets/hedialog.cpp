@@ -733,9 +733,7 @@ void HeDialog::carryTitleBack()
         && Zlocation->text().trimmed().isEmpty())
         return;
     const QString header = sheet::headerText(SampleID->text(), Xlocation->text(), Ylocation->text(), Zlocation->text());
-    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
-        if (QFile::exists(workingFile(other)))
-            sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header, true);
 }
 
 // Leaving the sheet did not write its working file: the sheet is not done,

@@ -385,6 +385,16 @@ QString headerText(const QString &name, const QString &x, const QString &y, cons
            + QLatin1Char('\n');
 }
 
+void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, bool onlyExisting)
+{
+    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt", "MCMCHeZ.txt"}) {
+        const QString fileName = workingFile(QLatin1String(other));
+        const bool mayMake = !onlyExisting && QLatin1String(other) != QLatin1String("MCMCHeZ.txt");
+        if (QLatin1String(other) != ownFile && (mayMake || QFile::exists(fileName)))
+            synchroniseHeader(fileName, header);
+    }
+}
+
 QString workingFile(const QString &name)
 {
     return MyDir + QLatin1Char('/') + name;

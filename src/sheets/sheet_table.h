@@ -93,6 +93,12 @@ bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &t
 // a missing file gets the header alone. The file is replaced only once its new
 // contents are written; one that cannot be read or written is left as it is.
 void synchroniseHeader(const QString &fileName, const QString &header);
+// Every other sheet's working file of the sample (counts, lengths, He,
+// vitrinite) takes the header of the sheet whose file is ownFile; a missing
+// one gets the header alone, unless onlyExisting. The zoning of the He
+// analysis takes it only where it is written already: a sample without one
+// gets none.
+void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, bool onlyExisting = false);
 
 // The sample name and location (X, Y, Z) that another sheet's working file
 // begins with: the first of `fileNames` that can be read and holds a name or

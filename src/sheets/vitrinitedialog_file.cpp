@@ -324,8 +324,7 @@ bool VitriniteDialog::writeFile()
         return false;
     }
     // The other sheets take this sheet's name and location above their own lines.
-    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt"})
-        sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QString::fromLatin1(VrFileName), header);
     return true;
 }
 
