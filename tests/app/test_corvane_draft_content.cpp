@@ -20,7 +20,11 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../sheets/cell_keys.h"
 #include "../sheets/counts_test_support.h"
+#include "shown_fields.h"
+#include "samplesettingsvrnotice.h"
+#include "../../src/dialogs/ui_samplesettingsvrnotice.h"
 #include "countsdialog.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
@@ -1156,6 +1160,102 @@ private slots:
         QVERIFY2(asked.contains("30"), qPrintable(asked));
         QCOMPARE(ticked, answer == QMessageBox::No);
         QCOMPARE(timeLeft, answer == QMessageBox::No ? QString("30") : QString());
+    }
+
+    // The VR sheet typed into (the values of the report, with the
+    // EasyRo a the sheet starts with) and left by "Return to He", then come
+    // back to by "No He Data"; or left by OK, the program killed, and the
+    // kept draft taken up: each way back shows every field and cell as it
+    // was left, and its OK writes the file that way back read.
+    void theVrSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return to He, then No He Data") << "return";
+        QTest::newRow("a kill, then the kept draft taken up") << "kill";
+    }
+
+    void theVrSheetComesBackAsItWasLeft()
+    {
+        QFETCH(QString, way);
+        ShownFields left, back;
+        QByteArray leftFile, writtenBack;
+        const auto typeVr = [&](VitriniteDialog *vr) {
+            QApplication::setActiveWindow(vr);
+            typeOver(vr->VR_lineEdit, "0.912");
+            typeOver(vr->ERR_lineEdit, "0.025");
+            typeOver(vr->b_lineEdit, "3.845");
+            typeIntoCell(vr->VRTableWidget, 2, 1, "0.820");
+            left = shownFields(vr);
+        };
+        const auto compareVr = [&](VitriniteDialog *vr) {
+            back = shownFields(vr);
+            leftFile = ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt"));
+            button(vr, QDialogButtonBox::Ok)->click();
+            writtenBack = ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt"));
+        };
+        // The notice before the settings of a vitrinite sample, read.
+        EveryWindowShown notice([](QWidget *window) {
+            if (auto *d = qobject_cast<VRStrat_Dialog *>(window))
+                d->ui->OKpushButton->click();
+        });
+        QString killed;
+        {
+            ScriptedPrompts prompts;
+            prompts.checkAllUsed = false;
+            MainWindow w;
+            w.show();
+            int heSheets = 0, vrSheets = 0;
+            Steps steps;
+            steps.counts = [](CountsDialog *counts) {
+                typeTwoGrains(counts);
+                button(counts, QDialogButtonBox::Ok)->click();
+            };
+            steps.he = [&](HeDialog *he) {
+                ++heSheets;
+                noData(he);
+            };
+            steps.vr = [&](VitriniteDialog *vr) {
+                if (++vrSheets == 1) {
+                    typeVr(vr);
+                    if (way == "return")
+                        vr->ReturnpushButton->click();
+                    else
+                        button(vr, QDialogButtonBox::Ok)->click();
+                    return;
+                }
+                compareVr(vr);
+            };
+            steps.settings = [&](ThermalHistorySDialog *settings) {
+                if (way == "kill")
+                    killed = copyAsKilledSession(session.workPath());
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            };
+            buildNew(w, steps);
+            QCOMPARE(vrSheets, way == "return" ? 2 : 1);
+        }
+        if (way == "kill") {
+            QVERIFY(!killed.isEmpty());
+            ScriptedPrompts prompts;
+            prompts.checkAllUsed = false;
+            prompts.answerWarning();
+            MainWindow next;
+            next.show();
+            prompts.answerQuestion(QMessageBox::Yes);
+            Steps steps;
+            steps.counts = [](CountsDialog *counts) { button(counts, QDialogButtonBox::Ok)->click(); };
+            steps.he = [](HeDialog *he) { noData(he); };
+            steps.vr = compareVr;
+            steps.settings = [&](ThermalHistorySDialog *settings) {
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            };
+            buildNew(next, steps);
+        }
+        QVERIFY(!back.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
+        QCOMPARE(writtenBack, leftFile);
+        QVERIFY2(leftFile.contains("0.912 0.025") && leftFile.contains("3.845"), leftFile.constData());
     }
 
     // The program killed while the sample is being built: the next start in
