@@ -135,7 +135,6 @@ void HeZonedDialog::makeConnections()
         }
         GetAvConcs();
     });
-    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeZonedDialog::SetCancel);
     // Closing the window by its frame or Escape counts as Cancel, so the
     // helium sheet's wait for a flag ends.
     connect(this, &QDialog::rejected, this, [this] {
@@ -260,6 +259,13 @@ void HeZonedDialog::takeZones(const sheet::Records &zones)
 }
 
 // ---- Small slots -----------------------------------------------------------------------------
+
+void HeZonedDialog::reject()
+{
+    if (!sheet::mayDropFormInput(this))
+        return;
+    QDialog::reject();
+}
 
 void HeZonedDialog::SetCancel()
 {

@@ -2,6 +2,7 @@
 #include "input_limits.h"
 #include "ok_hint.h"
 #include "personal_validators.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include "cell.h"
@@ -494,6 +495,15 @@ void showAgainOnceHandled(QWidget *sheetWindow)
             sheetWindow->activateWindow();
         },
         Qt::QueuedConnection);
+}
+
+bool mayDropFormInput(QWidget *form)
+{
+    if (!unsaved_input::holdsUnsavedInput(form))
+        return true;
+    return unsaved_input::agreesToDrop(form, form->windowTitle(), {form}, {},
+                                       QObject::tr("Closing \"%1\"").arg(form->windowTitle()),
+                                       QObject::tr("close it"));
 }
 
 bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &typed)

@@ -178,6 +178,12 @@ Loading parseWorkingFile(QWidget *parent, const QString &fileName,
 // only once the whole text is written. On failure *error holds the reason.
 bool saveText(const QString &fileName, const QByteArray &text, QString *error);
 
+// A form opened from a sheet (a grain's zoning, its damage parameters)
+// asks at Cancel, Escape and its close button before it drops values typed
+// into it, as a sheet's close button does: true when nothing typed is
+// unsaved or the user discards it; false keeps the form open with them.
+bool mayDropFormInput(QWidget *form);
+
 // A sheet whose working file could not be written comes back, with what the
 // user typed, once the click that hid it is handled.
 void showAgainOnceHandled(QWidget *sheetWindow);

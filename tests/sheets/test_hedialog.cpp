@@ -875,6 +875,10 @@ private slots:
         ScratchWorkDir work;
         auto d = freshSheet();
         const bool accept = fetched<bool>("accept");
+        // The zones typed are given up at the zoning's Cancel: it asks first.
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerQuestion(QMessageBox::Discard);
         whenWaiting(*d, [accept](HeDialog &s) {
             QCOMPARE(s.MyHeG2015Dialog->RactlineEdit->text(), QString("0"));
             accept ? acceptG2015(s) : cancelG2015(s);
@@ -997,6 +1001,10 @@ private slots:
         type(*d, {"8", "100", "50", "10", "", "", "45.5", "", ""});
         QVERIFY(d->ZonedcheckBox->isEnabled());
         const bool accept = fetched<bool>("accept");
+        // The zones typed are given up at the zoning's Cancel: it asks first.
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerQuestion(QMessageBox::Discard);
         whenWaiting(*d, [accept](HeDialog &s) {
             HeZonedDialog *z = s.MyHeZonedDialog;
             QCOMPARE(z->formula(1, 0), QString("45.5"));
@@ -1015,6 +1023,7 @@ private slots:
         QTEST(d->UlineEdit->text(), "u");
         QCOMPARE(d->HeNcclineEdit->text(), QString("8")); // the measured He is kept either way
         QVERIFY(d->MyHeZonedDialog->isHidden());
+        QCOMPARE(user.messages("question").size(), accept ? 0 : 1);
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it
