@@ -105,8 +105,12 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     ZonedcheckBox->setCheckable(false);
     ZonedcheckBox->setEnabled(false);
     connect(ZonedcheckBox, &QCheckBox::clicked, this, &HeDialog::Zonation);
-    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+    // OK and its hint follow the name and place as they are typed: a field
+    // typed into and left by a click elsewhere changes no selection.
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID}) {
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+        connect(field, &QLineEdit::textEdited, this, &HeDialog::textChanged);
+    }
     if (TitleDone == 1)
         GetTitle();
     if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()

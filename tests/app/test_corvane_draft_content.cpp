@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -28,6 +29,8 @@
 #include "countsdialog.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "hezoneddialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "samplesettingsdialog.h"
@@ -1256,6 +1259,65 @@ private slots:
         QCOMPARE(shownDifferences(left, back), QString());
         QCOMPARE(writtenBack, leftFile);
         QVERIFY2(leftFile.contains("0.912 0.025") && leftFile.contains("3.845"), leftFile.constData());
+    }
+
+    // Build New from a named count sheet: the He sheet's analysis, its
+    // zoning given and OK'd, then a new name and Z typed on the He sheet,
+    // each field left by a click into the next: both stay as typed, OK
+    // takes them, and every working file of the sample gets them.
+    void theHeSheetsTitleTypedAfterTheZoningStays()
+    {
+        ScriptedPrompts prompts;
+        prompts.checkAllUsed = false;
+        MainWindow w;
+        w.show();
+        QStringList shown;
+        QString heldBack;
+        EveryWindowShown zoning([](QWidget *window) {
+            if (auto *z = qobject_cast<HeZonedDialog *>(window))
+                button(z, QDialogButtonBox::Ok)->click();
+        });
+        Steps steps;
+        steps.counts = [](CountsDialog *counts) {
+            typeTwoGrains(counts);
+            button(counts, QDialogButtonBox::Ok)->click();
+        };
+        int heShows = 0;
+        QByteArray heFile;
+        steps.he = [&](HeDialog *he) {
+            if (++heShows > 1)
+                return; // shown again by the zoning's OK, inside this step
+            QApplication::setActiveWindow(he);
+            typeAnalysis(he, "45.6");
+            he->ZonedcheckBox->click();
+            for (const auto &entry : {std::make_pair(he->SampleID, "NEWNAME2"), std::make_pair(he->Zlocation, "888")}) {
+                QTest::mouseClick(entry.first, Qt::LeftButton);
+                retype(entry.first, entry.second);
+                QTest::mouseClick(he->HeAgelineEdit, Qt::LeftButton); // the field is left
+                QCoreApplication::processEvents();
+            }
+            shown = QStringList{he->SampleID->text(), he->Zlocation->text()};
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            const QLabel *hint = he->findChild<QLabel *>("okHint");
+            heldBack = ok->isEnabled() ? QString() : "grey: " + ok->toolTip() + " / " + (hint ? hint->text() : QString());
+            if (ok->isEnabled())
+                ok->click();
+            if (he->isVisible())
+                button(he, QDialogButtonBox::Cancel)->click();
+        };
+        steps.vr = [&](VitriniteDialog *vr) {
+            heFile = ScratchSession::readFile(ScratchSession::workingFile("MCMCHE.txt"));
+            button(vr, QDialogButtonBox::Cancel)->click();
+        };
+        buildNew(w, steps);
+        QCOMPARE(shown, (QStringList{"NEWNAME2", "888"}));
+        QVERIFY2(heldBack.isEmpty(), qPrintable(heldBack));
+        QVERIFY2(heFile.startsWith("NEWNAME2\n") && heFile.contains("45.6"), heFile.constData());
+        for (const char *file : {"MCMCHeZ.txt", "MCMCCOUNTS.txt"}) {
+            const QList<QByteArray> lines = ScratchSession::readFile(ScratchSession::workingFile(file)).split('\n');
+            QVERIFY2(lines.value(0) == "NEWNAME2" && lines.value(1).endsWith(" 888"),
+                     qPrintable(QString(file) + ": " + lines.value(0) + " / " + lines.value(1)));
+        }
     }
 
     // The program killed while the sample is being built: the next start in
