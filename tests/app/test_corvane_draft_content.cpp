@@ -333,7 +333,7 @@ private:
     }
 
     // The text holds the value as typed, or as a number written otherwise
-    // ("350.47" as "3.5047e+02").
+    // ("350.47" as "3.5047e+02", or "-350.47" where the sign is a flag).
     static bool holds(const QByteArray &text, const QString &value)
     {
         bool numeric = false;
@@ -343,7 +343,10 @@ private:
                 return true;
             bool ok = false;
             const double read = word.toDouble(&ok);
-            if (numeric && ok && std::abs(read - number) <= 1e-9 * std::max(1.0, std::abs(number)))
+            // A sign may mark a flag of the value (a He analysis's U and Th
+            // varied with its zoning): the value is held all the same.
+            const double magnitude = number >= 0 ? std::abs(read) : read;
+            if (numeric && ok && std::abs(magnitude - number) <= 1e-9 * std::max(1.0, std::abs(number)))
                 return true;
         }
         return false;
