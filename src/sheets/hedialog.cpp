@@ -692,15 +692,16 @@ void HeDialog::textChanged()
     ZonedcheckBox->setCheckable(zonable);
 }
 
-// A value of the analysis on show is typed (the distance, offered with
-// every analysis, does not count).
+// A value of the analysis on show is typed. The distance the sheet offers
+// with every analysis does not count; one the user typed does, so that OK
+// and the way back name what it still needs rather than drop it.
 bool HeDialog::analysisBegun() const
 {
     for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
                                    HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         if (!field->text().isEmpty())
             return true;
-    return false;
+    return typedByUser(HeEjectlineEdit);
 }
 
 void HeDialog::GetTitle()

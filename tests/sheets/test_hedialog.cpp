@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 
@@ -984,6 +985,42 @@ private slots:
     }
 
     // ---- Zoned grain ----------------------------------------------------------------------------------
+
+    // An ejection distance typed alone is the beginning of an analysis: OK
+    // and "Return to Lengths" name what it still needs and keep the sheet
+    // with it, rather than leave without it and without a word.
+    void aLoneEjectionDistanceIsNotDropped_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Return to Lengths") << true;
+    }
+    void aLoneEjectionDistanceIsNotDropped()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerWarning();
+        auto d = freshSheet();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        fillHeader(*d);
+        retype(d->HeEjectlineEdit, "25.5");
+        touch(d->HeEjectlineEdit);
+        if (byReturn)
+            d->ReturnpushButton->click();
+        else
+            ok(*d)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA);
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("25.5"));
+        // OK is held back, its hint saying why; the way back says it.
+        QVERIFY(byReturn || !ok(*d)->isEnabled());
+        const QString said = byReturn ? user.lastMessage() : ok(*d)->toolTip();
+        QVERIFY2(said.contains(QRegularExpression("To save the (analysis|sheet): enter")), qPrintable(said));
+        QVERIFY(!work.read("MCMCHE.txt").contains("25.5"));
+    }
 
     void zonedGrainTakesTheMeanContents_data()
     {
