@@ -162,6 +162,14 @@ private:
     // The first field holding what the sample cannot take, named as the
     // dialog shows it, with the text and the bound; empty when there is none.
     QString refusedField() const;
+    // The two constraint rows' fields, as the form names them: the
+    // constrained point's time and temperature, each a mean and a range, then
+    // the present day's temperature mean and range.
+    QList<QList<NamedField>> constraintRows() const;
+    // A constraint row holding some of its values and not all, which no
+    // sample file can keep, named with the fields it still needs; empty when
+    // each row is whole or empty.
+    QString halfFilledRow() const;
     QString okHeldBackBy(const QString& refused, bool kineticOk, bool boxOk, bool presentOk) const;
     // Why a sample with vitrinite data cannot be saved yet: its constraint
     // box or present-day temperature is not filled in; empty otherwise.

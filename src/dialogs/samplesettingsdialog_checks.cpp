@@ -70,12 +70,7 @@ void ThermalHistorySDialog::constrain()
         isConstrained = true;
         Ntime = PisConstrained ? 2 : 1;
     } else {
-        const QString point = tr("Constrained point ");
-        if (!mayClearConstraintRow(ui->ConstraincheckBox, {{ui->TimeMinlineEdit, point + tr("time mean")},
-                                                           {ui->TimeMaxlineEdit, point + tr("time range")},
-                                                           {ui->TempMinlineEdit, point + tr("temperature mean")},
-                                                           {ui->TempMaxlineEdit, point + tr("temperature range")}}))
-            return;
+        if (!mayClearConstraintRow(ui->ConstraincheckBox, constraintRows().at(0))) return;
         if (isConstrained) --Ntime;
         if (Ntime < 0) Ntime = 0;
         if (PisConstrained) Ntime = 1;
@@ -92,11 +87,7 @@ void ThermalHistorySDialog::Pconstrain()
         PisConstrained = true;
         Ntime = isConstrained ? 2 : 1;
     } else {
-        const QString present = tr("Present day ");
-        if (!mayClearConstraintRow(ui->PTempConstraincheckBox,
-                                   {{ui->PTempMinlineEdit, present + tr("temperature mean")},
-                                    {ui->PTempMaxlineEdit, present + tr("temperature range")}}))
-            return;
+        if (!mayClearConstraintRow(ui->PTempConstraincheckBox, constraintRows().at(1))) return;
         if (PisConstrained) Ntime = 0;
         if (isConstrained) Ntime = 1;
         PisConstrained = false;
@@ -147,21 +138,26 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
 
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
     const QString refused = refusedField();
+    // A row typed in part holds both saves: the file would drop its values.
+    const QString halfRow = halfFilledRow();
     // A refusal of a pair of fields (a range past its mean) holds OK too.
-    const bool allOk = kineticOk && boxOk && presentOk && lengthOk && refused.isEmpty();
+    const bool allOk = kineticOk && boxOk && presentOk && lengthOk && refused.isEmpty() && halfRow.isEmpty();
 
     // OK saves as "Save data for reload" does: neither writes a sample with
     // vitrinite data without the constraints its notice asked for.
     const bool vitriniteOk = vitriniteConstraintsMissing().isEmpty();
     okButton()->setEnabled(allOk && !LOCALINPUTDATA && vitriniteOk);
     showHeldBackHint(okButton(), okButton()->isEnabled() ? QString()
-                                                         : okHeldBackBy(refused, kineticOk, boxOk, presentOk));
+                                                         : okHeldBackBy(refused.isEmpty() ? halfRow : refused,
+                                                                        kineticOk, boxOk, presentOk));
     ui->SavepushButton->setEnabled(allOk && vitriniteOk);
     if (NN_VR == 0) {
-        // An incomplete box is saved without its line; a value typed that
-        // the field refuses is never dropped by a save.
-        ui->SavepushButton->setEnabled(lengthOk && kineticOk && refused.isEmpty());
+        // A box left empty is saved without its line; a value typed, into a
+        // row left half filled or refused by its field, is never dropped by
+        // a save.
+        ui->SavepushButton->setEnabled(lengthOk && kineticOk && refused.isEmpty() && halfRow.isEmpty());
     }
+    ui->SavepushButton->setToolTip(refused.isEmpty() ? halfRow : refused);
     CHANGED = true;
 }
 
@@ -201,16 +197,36 @@ QString ThermalHistorySDialog::vitriniteConstraintsMissing() const
     return QString();
 }
 
-QString ThermalHistorySDialog::refusedField() const
+QList<QList<NamedField>> ThermalHistorySDialog::constraintRows() const
 {
     const QString point = tr("Constrained point "), present = tr("Present day ");
-    QList<NamedField> fields = {{ui->TimeMinlineEdit, point + tr("time mean")},
-                                {ui->TimeMaxlineEdit, point + tr("time range")},
-                                {ui->TempMinlineEdit, point + tr("temperature mean")},
-                                {ui->TempMaxlineEdit, point + tr("temperature range")},
-                                {ui->PTempMinlineEdit, present + tr("temperature mean")},
-                                {ui->PTempMaxlineEdit, present + tr("temperature range")},
-                                {ui->InitialLengthlineEdit, tr("Initial track length")}};
+    return {{{ui->TimeMinlineEdit, point + tr("time mean")},
+             {ui->TimeMaxlineEdit, point + tr("time range")},
+             {ui->TempMinlineEdit, point + tr("temperature mean")},
+             {ui->TempMaxlineEdit, point + tr("temperature range")}},
+            {{ui->PTempMinlineEdit, present + tr("temperature mean")},
+             {ui->PTempMaxlineEdit, present + tr("temperature range")}}};
+}
+
+QString ThermalHistorySDialog::halfFilledRow() const
+{
+    for (const QList<NamedField>& row : constraintRows()) {
+        QStringList missing;
+        for (const NamedField& f : row)
+            if (f.first->text().trimmed().isEmpty()) missing << f.second;
+        if (!missing.isEmpty() && missing.size() < row.size())
+            return refusalFor(tr("To save the sample"),
+                              tr("fill in %1, or empty the row (a sample file keeps a whole row only)")
+                                  .arg(missing.join(tr(", "))));
+    }
+    return QString();
+}
+
+QString ThermalHistorySDialog::refusedField() const
+{
+    const QList<QList<NamedField>> rows = constraintRows();
+    QList<NamedField> fields = rows.at(0) + rows.at(1);
+    fields << NamedField(ui->InitialLengthlineEdit, tr("Initial track length"));
     // The value is the model's only for the compositional models.
     if (ui->AnnealcomboBox->currentIndex() <= 1) {
         const QString kind = kineticCode >= 0 ? kineticBox(kineticCode)->text() : tr("Compositional Model");

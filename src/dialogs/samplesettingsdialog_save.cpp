@@ -743,6 +743,12 @@ bool ThermalHistorySDialog::writeSampleFiles(const std::vector<FileText>& files,
 bool ThermalHistorySDialog::saveAs()
 {
     FileSaved = false;
+    // Every way to a save comes here: a row typed in part is named, not dropped.
+    const QString halfRow = halfFilledRow();
+    if (!halfRow.isEmpty()) {
+        prompts().warning(this, "Corvane", halfRow);
+        return false;
+    }
     QString agreed;  // the name the user already agreed to replace
     if (MYSAVE) {
         agreed = prompts().saveFileName(this, tr("Save Data in Corvane format"), MyFile, tr("text file only (*.txt)"));

@@ -456,8 +456,7 @@ bool CountsDialog::writeFile()
     out.flush();
 
     // The other sheets take the count sheet's header under their own lines.
-    for (const char *other : {LengthsFileName, "MCMCHE.txt", "MCMCVR.txt"})
-        sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCCOUNTS.txt"), header);
 
     file.write(content.toUtf8());
     if (!file.commit()) {

@@ -105,8 +105,12 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     ZonedcheckBox->setCheckable(false);
     ZonedcheckBox->setEnabled(false);
     connect(ZonedcheckBox, &QCheckBox::clicked, this, &HeDialog::Zonation);
-    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+    // OK and its hint follow the name and place as they are typed: a field
+    // typed into and left by a click elsewhere changes no selection.
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID}) {
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+        connect(field, &QLineEdit::textEdited, this, &HeDialog::textChanged);
+    }
     if (TitleDone == 1)
         GetTitle();
     if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()
@@ -689,15 +693,16 @@ void HeDialog::textChanged()
     ZonedcheckBox->setCheckable(zonable);
 }
 
-// A value of the analysis on show is typed (the distance, offered with
-// every analysis, does not count).
+// A value of the analysis on show is typed. The distance the sheet offers
+// with every analysis does not count; one the user typed does, so that OK
+// and the way back name what it still needs rather than drop it.
 bool HeDialog::analysisBegun() const
 {
     for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
                                    HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         if (!field->text().isEmpty())
             return true;
-    return false;
+    return typedByUser(HeEjectlineEdit);
 }
 
 void HeDialog::GetTitle()
@@ -734,9 +739,7 @@ void HeDialog::carryTitleBack()
         && Zlocation->text().trimmed().isEmpty())
         return;
     const QString header = sheet::headerText(SampleID->text(), Xlocation->text(), Ylocation->text(), Zlocation->text());
-    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
-        if (QFile::exists(workingFile(other)))
-            sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header, true);
 }
 
 // Leaving the sheet did not write its working file: the sheet is not done,

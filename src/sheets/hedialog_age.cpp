@@ -15,6 +15,7 @@
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "sheet_table.h"
+#include "unsaved_input.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 #include "zoned_grain.h"
@@ -671,8 +672,12 @@ void HeDialog::bringAwaitedFormForward()
 // for part of it.
 void HeDialog::cancelAwaitedForm()
 {
-    if (awaitedForm)
-        awaitedForm->reject();
+    // The sheet's own way out takes the form with it: that was the user's
+    // choice, and is asked about by the sheet where it asks.
+    if (!awaitedForm)
+        return;
+    unsaved_input::markSaved(awaitedForm);
+    awaitedForm->reject();
 }
 
 void HeDialog::MyRadDam(int index)

@@ -490,8 +490,7 @@ bool HeDialog::writeAnalysis()
     }
     if (NHe <= 1) {
         // Every sheet's file starts with this sample's name and location.
-        for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
-            sheet::synchroniseHeader(workingFile(other), header);
+        sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header);
     }
     QString error;
     if (!sheet::saveText(fileName, content + text.toUtf8(), &error)) {

@@ -54,7 +54,6 @@ HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     connect(AnnealcomboBox, qOverload<int>(&QComboBox::activated), this, &HeG2015Dialog::SetAnnealingModel);
-    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeG2015Dialog::SetCancel);
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &HeG2015Dialog::UnsetCancel);
     connect(ReSampleEbcheckBox, &QCheckBox::clicked, this, &HeG2015Dialog::SetEbVary);
     for (QLineEdit *field : {clineEdit, C1lineEdit, C2lineEdit, C3lineEdit})
@@ -141,6 +140,13 @@ void HeG2015Dialog::UnsetCancel()
     CANCELLED = false;
     OKed = true;
     ResampleEb = ReSampleEbcheckBox->isChecked() ? 1 : 0;
+}
+
+void HeG2015Dialog::reject()
+{
+    if (!sheet::mayDropFormInput(this))
+        return;
+    QDialog::reject();
 }
 
 void HeG2015Dialog::SetCancel()

@@ -30,6 +30,9 @@ public:
     QString refusal() const;
 
 public slots:
+    // Cancel, Escape and the close button: values typed here are asked
+    // about before they go.
+    void reject() override;
     void SetCancel();
     void UnsetCancel();
     void SetEbVary();

@@ -49,7 +49,18 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     USum = U_.toFloat();
     ThSum = Th_.toFloat();
     SmSum = Sm_.toFloat();
-    if (TitleDone == 1)
+    // The He sheet's name and place, as it shows them, are the grain's:
+    // the other sheets' files, or a zoning written under an earlier name,
+    // may still hold the old ones.
+    const bool titled = !(SampleID_.isEmpty() && X.isEmpty() && Y.isEmpty() && Z.isEmpty());
+    const auto showGivenTitle = [&] {
+        SampleID->setText(SampleID_);
+        Xlocation->setText(X);
+        Ylocation->setText(Y);
+        Zlocation->setText(Z);
+        RunName = SampleID_;
+    };
+    if (TitleDone == 1 && !titled)
         GetTitle();
     if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()
         && Zlocation->text().isEmpty()) {
@@ -87,6 +98,8 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
             setFormula(row, i + 1, contents[i]);
     if (reload)
         LoadFile();
+    if (titled)
+        showGivenTitle();
     HeZoneTableWidget->setSortingEnabled(false);
     // A header click sorts the zones by that column, whole rows moving; Ok
     // orders them by radius again before it saves them.
@@ -122,7 +135,6 @@ void HeZonedDialog::makeConnections()
         }
         GetAvConcs();
     });
-    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeZonedDialog::SetCancel);
     // Closing the window by its frame or Escape counts as Cancel, so the
     // helium sheet's wait for a flag ends.
     connect(this, &QDialog::rejected, this, [this] {
@@ -247,6 +259,13 @@ void HeZonedDialog::takeZones(const sheet::Records &zones)
 }
 
 // ---- Small slots -----------------------------------------------------------------------------
+
+void HeZonedDialog::reject()
+{
+    if (!sheet::mayDropFormInput(this))
+        return;
+    QDialog::reject();
+}
 
 void HeZonedDialog::SetCancel()
 {

@@ -76,6 +76,9 @@ public:
     bool ReturnToPrevious = false;
 
 public slots:
+    // Cancel, Escape and the close button: values typed here are asked
+    // about before they go.
+    void reject() override;
     void SetInterpolate();
     void SetCancel();
     void UnsetCancel();

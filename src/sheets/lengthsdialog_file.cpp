@@ -190,8 +190,7 @@ bool LengthsDialog::writeFile()
     content += QLatin1Char('\n');
 
     // The other sheets take this sheet's header above their own lines.
-    for (const char *other : {"MCMCCOUNTS.txt", "MCMCHE.txt", "MCMCVR.txt"})
-        sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCLENGTHS.txt"), header);
 
     file.write(content.toUtf8());
     if (!file.commit()) {

@@ -2,6 +2,7 @@
 #include "input_limits.h"
 #include "ok_hint.h"
 #include "personal_validators.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include "cell.h"
@@ -374,15 +375,25 @@ bool holdsOtherTypedNumber(const QLineEdit *field, double value)
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
-    // Six significant digits would move a seven-digit northing by metres on
-    // every save.
-    // nan and inf are no place: the run refuses a sample file that says them.
+    // As typed: every digit of a seven-digit northing stays, and the sheet
+    // that reads the place back shows it as it was typed. nan and inf are no
+    // place: the run refuses a sample file that says them.
     const auto number = [](const QString &text) {
         double v = 0.0;
-        return QString::number(parseDecimalText(text, &v) ? v : 0.0, 'g', 12);
+        return parseDecimalText(text, &v) ? text.trimmed() : QStringLiteral("0");
     };
     return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
            + QLatin1Char('\n');
+}
+
+void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, bool onlyExisting)
+{
+    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt", "MCMCHeZ.txt"}) {
+        const QString fileName = workingFile(QLatin1String(other));
+        const bool mayMake = !onlyExisting && QLatin1String(other) != QLatin1String("MCMCHeZ.txt");
+        if (QLatin1String(other) != ownFile && (mayMake || QFile::exists(fileName)))
+            synchroniseHeader(fileName, header);
+    }
 }
 
 QString workingFile(const QString &name)
@@ -393,6 +404,14 @@ QString workingFile(const QString &name)
 QString general(double v)
 {
     return QString::number(v, 'g', 6);
+}
+
+QString numberAsTyped(const QString &text)
+{
+    double value = 0;
+    if (readNumber(text, &value))
+        return text.trimmed();
+    return general(text.toFloat());
 }
 
 QStringList valueFields(const QString &line)
@@ -476,6 +495,15 @@ void showAgainOnceHandled(QWidget *sheetWindow)
             sheetWindow->activateWindow();
         },
         Qt::QueuedConnection);
+}
+
+bool mayDropFormInput(QWidget *form)
+{
+    if (!unsaved_input::holdsUnsavedInput(form))
+        return true;
+    return unsaved_input::agreesToDrop(form, form->windowTitle(), {form}, {},
+                                       QObject::tr("Closing \"%1\"").arg(form->windowTitle()),
+                                       QObject::tr("close it"));
 }
 
 bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &typed)

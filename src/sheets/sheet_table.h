@@ -93,6 +93,12 @@ bool mayLeaveIncomplete(QWidget *sheet, const QString &way, const QStringList &t
 // a missing file gets the header alone. The file is replaced only once its new
 // contents are written; one that cannot be read or written is left as it is.
 void synchroniseHeader(const QString &fileName, const QString &header);
+// Every other sheet's working file of the sample (counts, lengths, He,
+// vitrinite) takes the header of the sheet whose file is ownFile; a missing
+// one gets the header alone, unless onlyExisting. The zoning of the He
+// analysis takes it only where it is written already: a sample without one
+// gets none.
+void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, bool onlyExisting = false);
 
 // The sample name and location (X, Y, Z) that another sheet's working file
 // begins with: the first of `fileNames` that can be read and holds a name or
@@ -124,9 +130,8 @@ bool fillEmptyField(QLineEdit *field, const QString &brought);
 // value): a file's value goes there only after the user agrees.
 bool holdsOtherTypedNumber(const QLineEdit *field, double value);
 
-// The header lines a sheet writes: its name, then X, Y and Z each read as a
-// number and written with all the digits a map coordinate needs (a text that
-// is no number gives 0); each line ends with a line feed.
+// The header lines a sheet writes: its name, then X, Y and Z each as typed
+// (a text that is no number gives 0); each line ends with a line feed.
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z);
 
 // A working file of the sheets: MyDir + "/" + name.
@@ -135,6 +140,11 @@ QString workingFile(const QString &name);
 // A number written with six significant digits (the shorter of fixed and
 // exponent form), as the sheets' working files hold their numbers.
 QString general(double v);
+// A number field's text as a working file holds it: the text as typed
+// (trimmed) when it reads as a number, so that the sheet shows it back at
+// the precision typed; else the number it reads as, in general form (0 for
+// no number).
+QString numberAsTyped(const QString &text);
 
 // The values of a line: tabs and runs of blanks separate them.
 QStringList valueFields(const QString &line);
@@ -167,6 +177,12 @@ Loading parseWorkingFile(QWidget *parent, const QString &fileName,
 // Writes text to fileName through a save file, so that the file is replaced
 // only once the whole text is written. On failure *error holds the reason.
 bool saveText(const QString &fileName, const QByteArray &text, QString *error);
+
+// A form opened from a sheet (a grain's zoning, its damage parameters)
+// asks at Cancel, Escape and its close button before it drops values typed
+// into it, as a sheet's close button does: true when nothing typed is
+// unsaved or the user discards it; false keeps the form open with them.
+bool mayDropFormInput(QWidget *form);
 
 // A sheet whose working file could not be written comes back, with what the
 // user typed, once the click that hid it is handled.

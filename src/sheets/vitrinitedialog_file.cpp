@@ -22,11 +22,6 @@ const char *const VrFileName = "MCMCVR.txt";
 using sheet::general;
 using sheet::workingFile;
 
-QString floatText(const QString &text)
-{
-    return general(text.toFloat());
-}
-
 bool readInteger(const QString &text, int *value)
 {
     return sheet::readWholeNumber(text, value);
@@ -63,6 +58,8 @@ struct VrWorkingFile
     QStringList location;
     bool observation = false; // lines 4 to 7 and the reactions are there
     float vr = 0.0f, err = 0.0f;
+    // The two as the file writes them, which the sheet shows.
+    QString vrText, errText;
     bool calibrate = false;
     QStringList coefficients;
     bool freqFact = false;
@@ -102,6 +99,9 @@ bool VrWorkingFile::parse(const QStringList &lines, QString *error)
     }
     vr = numbers[0];
     err = numbers[1];
+    const QStringList observed = sheet::valueFields(lines.value(3));
+    vrText = observed.value(0);
+    errText = observed.value(1);
     int flag = 0;
     if (lines.size() < 5 || !readInteger(lines.value(4).split(QLatin1Char(' ')).value(0), &flag)) {
         *error = lineFault(5, QObject::tr("the calibration flag (0 or 1) expected"));
@@ -112,7 +112,7 @@ bool VrWorkingFile::parse(const QStringList &lines, QString *error)
         *error = lineFault(6, QObject::tr("the coefficients a b c d expected"));
         return false;
     }
-    coefficients = lines.value(5).split(QLatin1Char(' ')).mid(0, 4);
+    coefficients = sheet::valueFields(lines.value(5)).mid(0, 4);
     freqFact = numbers[2] != 0.0f || numbers[3] != 0.0f;
     if (lines.size() < 7 || !readInteger(lines.value(6), &reactions) || reactions < 0
         || reactions > VitriniteDialog::MaxReactions) {
@@ -171,25 +171,26 @@ QString VitriniteDialog::headerLines() const
 }
 
 // A negative value asks the run to resample it; only a value that calibrates
-// the thermal history is resampled.
+// the thermal history is resampled. Both are written as typed.
 QString VitriniteDialog::observationLine() const
 {
-    float vr = VR_lineEdit->text().toFloat();
-    float err = ERR_lineEdit->text().toFloat();
-    if (Calibrate && VRResamplecheckBox->isChecked())
-        vr = -std::fabs(vr);
-    if (Calibrate && VRResamplecheckBox_1->isChecked())
-        err = -std::fabs(err);
-    return general(vr) + QLatin1Char(' ') + general(err);
+    const auto signedText = [](const QLineEdit *field, bool resampled) {
+        const QString text = sheet::numberAsTyped(field->text());
+        if (!resampled || text.startsWith(QLatin1Char('-')))
+            return text;
+        return QLatin1Char('-') + (text.startsWith(QLatin1Char('+')) ? text.mid(1) : text);
+    };
+    return signedText(VR_lineEdit, Calibrate && VRResamplecheckBox->isChecked()) + QLatin1Char(' ')
+           + signedText(ERR_lineEdit, Calibrate && VRResamplecheckBox_1->isChecked());
 }
 
 QString VitriniteDialog::coefficientLine(bool fieldsAlways) const
 {
     const bool fromFields = fieldsAlways || VR_F_checkBox->isChecked();
-    const QString aText = fromFields ? floatText(a_lineEdit->text()) : general(float(a));
-    const QString bText = fromFields ? floatText(b_lineEdit->text()) : general(float(b));
-    return aText + QLatin1Char(' ') + bText + QLatin1Char(' ') + floatText(c_lineEdit->text())
-           + QLatin1Char(' ') + floatText(d_lineEdit->text());
+    const QString aText = fromFields ? sheet::numberAsTyped(a_lineEdit->text()) : general(float(a));
+    const QString bText = fromFields ? sheet::numberAsTyped(b_lineEdit->text()) : general(float(b));
+    return aText + QLatin1Char(' ') + bText + QLatin1Char(' ') + sheet::numberAsTyped(c_lineEdit->text())
+           + QLatin1Char(' ') + sheet::numberAsTyped(d_lineEdit->text());
 }
 
 namespace {
@@ -323,8 +324,7 @@ bool VitriniteDialog::writeFile()
         return false;
     }
     // The other sheets take this sheet's name and location above their own lines.
-    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt"})
-        sheet::synchroniseHeader(workingFile(other), header);
+    sheet::carryHeaderToOtherSheets(QString::fromLatin1(VrFileName), header);
     return true;
 }
 
@@ -343,8 +343,10 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
         return;
     VRObs = file.vr;
     VRerr = file.err;
-    VR_lineEdit->setText(QString::number(std::fabs(VRObs), 'f', 2));
-    ERR_lineEdit->setText(QString::number(std::fabs(VRerr), 'f', 2));
+    // The sign only marks the value the run resamples.
+    const auto unsigned_ = [](const QString &text) { return text.startsWith(QLatin1Char('-')) ? text.mid(1) : text; };
+    VR_lineEdit->setText(unsigned_(file.vrText));
+    ERR_lineEdit->setText(unsigned_(file.errText));
     if (VRObs < 0)
         VRResamplecheckBox->setChecked(true);
     else if (VRerr < 0)
@@ -354,6 +356,9 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
     QLineEdit *coefficientFields[4] = {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit};
     for (int i = 0; i < 4; ++i)
         coefficientFields[i]->setText(file.coefficients.value(i));
+    // The a read is the sample's own, not a choice of a built-in model:
+    // its coefficients and reactions stay as the file holds them.
+    ModelA = a_lineEdit->text();
     VR_F_checkBox->setChecked(true);
     FreqFactMod = file.freqFact;
     FreqFactcheckBox->setChecked(FreqFactMod);

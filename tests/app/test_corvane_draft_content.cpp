@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,10 +22,16 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../sheets/cell_keys.h"
 #include "../sheets/counts_test_support.h"
+#include "shown_fields.h"
+#include "samplesettingsvrnotice.h"
+#include "../../src/dialogs/ui_samplesettingsvrnotice.h"
 #include "countsdialog.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "hezoneddialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "mopenfilesdialog.h"
@@ -349,7 +356,7 @@ private:
     }
 
     // The text holds the value as typed, or as a number written otherwise
-    // ("350.47" as "3.5047e+02").
+    // ("350.47" as "3.5047e+02", or "-350.47" where the sign is a flag).
     static bool holds(const QByteArray &text, const QString &value)
     {
         bool numeric = false;
@@ -359,7 +366,10 @@ private:
                 return true;
             bool ok = false;
             const double read = word.toDouble(&ok);
-            if (numeric && ok && std::abs(read - number) <= 1e-9 * std::max(1.0, std::abs(number)))
+            // A sign may mark a flag of the value (a He analysis's U and Th
+            // varied with its zoning): the value is held all the same.
+            const double magnitude = number >= 0 ? std::abs(read) : read;
+            if (numeric && ok && std::abs(magnitude - number) <= 1e-9 * std::max(1.0, std::abs(number)))
                 return true;
         }
         return false;
@@ -1203,6 +1213,161 @@ private slots:
         QVERIFY2(asked.contains("30"), qPrintable(asked));
         QCOMPARE(ticked, answer == QMessageBox::No);
         QCOMPARE(timeLeft, answer == QMessageBox::No ? QString("30") : QString());
+    }
+
+    // The VR sheet typed into (the values of the report, with the
+    // EasyRo a the sheet starts with) and left by "Return to He", then come
+    // back to by "No He Data"; or left by OK, the program killed, and the
+    // kept draft taken up: each way back shows every field and cell as it
+    // was left, and its OK writes the file that way back read.
+    void theVrSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return to He, then No He Data") << "return";
+        QTest::newRow("a kill, then the kept draft taken up") << "kill";
+    }
+
+    void theVrSheetComesBackAsItWasLeft()
+    {
+        QFETCH(QString, way);
+        ShownFields left, back;
+        QByteArray leftFile, writtenBack;
+        const auto typeVr = [&](VitriniteDialog *vr) {
+            QApplication::setActiveWindow(vr);
+            typeOver(vr->VR_lineEdit, "0.912");
+            typeOver(vr->ERR_lineEdit, "0.025");
+            typeOver(vr->b_lineEdit, "3.845");
+            typeIntoCell(vr->VRTableWidget, 2, 1, "0.820");
+            left = shownFields(vr);
+        };
+        const auto compareVr = [&](VitriniteDialog *vr) {
+            back = shownFields(vr);
+            leftFile = ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt"));
+            button(vr, QDialogButtonBox::Ok)->click();
+            writtenBack = ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt"));
+        };
+        // The notice before the settings of a vitrinite sample, read.
+        EveryWindowShown notice([](QWidget *window) {
+            if (auto *d = qobject_cast<VRStrat_Dialog *>(window))
+                d->ui->OKpushButton->click();
+        });
+        QString killed;
+        {
+            ScriptedPrompts prompts;
+            prompts.checkAllUsed = false;
+            MainWindow w;
+            w.show();
+            int heSheets = 0, vrSheets = 0;
+            Steps steps;
+            steps.counts = [](CountsDialog *counts) {
+                typeTwoGrains(counts);
+                button(counts, QDialogButtonBox::Ok)->click();
+            };
+            steps.he = [&](HeDialog *he) {
+                ++heSheets;
+                noData(he);
+            };
+            steps.vr = [&](VitriniteDialog *vr) {
+                if (++vrSheets == 1) {
+                    typeVr(vr);
+                    if (way == "return")
+                        vr->ReturnpushButton->click();
+                    else
+                        button(vr, QDialogButtonBox::Ok)->click();
+                    return;
+                }
+                compareVr(vr);
+            };
+            steps.settings = [&](ThermalHistorySDialog *settings) {
+                if (way == "kill")
+                    killed = copyAsKilledSession(session.workPath());
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            };
+            buildNew(w, steps);
+            QCOMPARE(vrSheets, way == "return" ? 2 : 1);
+        }
+        if (way == "kill") {
+            QVERIFY(!killed.isEmpty());
+            ScriptedPrompts prompts;
+            prompts.checkAllUsed = false;
+            prompts.answerWarning();
+            MainWindow next;
+            next.show();
+            prompts.answerQuestion(QMessageBox::Yes);
+            Steps steps;
+            steps.counts = [](CountsDialog *counts) { button(counts, QDialogButtonBox::Ok)->click(); };
+            steps.he = [](HeDialog *he) { noData(he); };
+            steps.vr = compareVr;
+            steps.settings = [&](ThermalHistorySDialog *settings) {
+                prompts.answerQuestion(QMessageBox::Discard);
+                button(settings, QDialogButtonBox::Cancel)->click();
+            };
+            buildNew(next, steps);
+        }
+        QVERIFY(!back.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
+        QCOMPARE(writtenBack, leftFile);
+        QVERIFY2(leftFile.contains("0.912 0.025") && leftFile.contains("3.845"), leftFile.constData());
+    }
+
+    // Build New from a named count sheet: the He sheet's analysis, its
+    // zoning given and OK'd, then a new name and Z typed on the He sheet,
+    // each field left by a click into the next: both stay as typed, OK
+    // takes them, and every working file of the sample gets them.
+    void theHeSheetsTitleTypedAfterTheZoningStays()
+    {
+        ScriptedPrompts prompts;
+        prompts.checkAllUsed = false;
+        MainWindow w;
+        w.show();
+        QStringList shown;
+        QString heldBack;
+        EveryWindowShown zoning([](QWidget *window) {
+            if (auto *z = qobject_cast<HeZonedDialog *>(window))
+                button(z, QDialogButtonBox::Ok)->click();
+        });
+        Steps steps;
+        steps.counts = [](CountsDialog *counts) {
+            typeTwoGrains(counts);
+            button(counts, QDialogButtonBox::Ok)->click();
+        };
+        int heShows = 0;
+        QByteArray heFile;
+        steps.he = [&](HeDialog *he) {
+            if (++heShows > 1)
+                return; // shown again by the zoning's OK, inside this step
+            QApplication::setActiveWindow(he);
+            typeAnalysis(he, "45.6");
+            he->ZonedcheckBox->click();
+            for (const auto &entry : {std::make_pair(he->SampleID, "NEWNAME2"), std::make_pair(he->Zlocation, "888")}) {
+                QTest::mouseClick(entry.first, Qt::LeftButton);
+                retype(entry.first, entry.second);
+                QTest::mouseClick(he->HeAgelineEdit, Qt::LeftButton); // the field is left
+                QCoreApplication::processEvents();
+            }
+            shown = QStringList{he->SampleID->text(), he->Zlocation->text()};
+            QPushButton *ok = button(he, QDialogButtonBox::Ok);
+            const QLabel *hint = he->findChild<QLabel *>("okHint");
+            heldBack = ok->isEnabled() ? QString() : "grey: " + ok->toolTip() + " / " + (hint ? hint->text() : QString());
+            if (ok->isEnabled())
+                ok->click();
+            if (he->isVisible())
+                button(he, QDialogButtonBox::Cancel)->click();
+        };
+        steps.vr = [&](VitriniteDialog *vr) {
+            heFile = ScratchSession::readFile(ScratchSession::workingFile("MCMCHE.txt"));
+            button(vr, QDialogButtonBox::Cancel)->click();
+        };
+        buildNew(w, steps);
+        QCOMPARE(shown, (QStringList{"NEWNAME2", "888"}));
+        QVERIFY2(heldBack.isEmpty(), qPrintable(heldBack));
+        QVERIFY2(heFile.startsWith("NEWNAME2\n") && heFile.contains("45.6"), heFile.constData());
+        for (const char *file : {"MCMCHeZ.txt", "MCMCCOUNTS.txt"}) {
+            const QList<QByteArray> lines = ScratchSession::readFile(ScratchSession::workingFile(file)).split('\n');
+            QVERIFY2(lines.value(0) == "NEWNAME2" && lines.value(1).endsWith(" 888"),
+                     qPrintable(QString(file) + ": " + lines.value(0) + " / " + lines.value(1)));
+        }
     }
 
     // The program killed while the sample is being built: the next start in

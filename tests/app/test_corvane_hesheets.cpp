@@ -355,6 +355,76 @@ private slots:
         QVERIFY(!w.VRDONE);
     }
 
+    // The zoning form of a grain takes its name and place from the He sheet
+    // as it stands, and the He sheet keeps what is typed into it after the
+    // zoning's OK: the name and Z typed there stay when the field is left,
+    // OK takes them, and every working file of the sample, the zoning's too,
+    // gets them.
+    void theHeSheetKeepsItsTitleAroundTheZoningForm_data()
+    {
+        QTest::addColumn<bool>("typedBeforeZoning");
+        QTest::newRow("typed after the zoning's OK") << false;
+        QTest::newRow("typed before ticking the zoning") << true;
+    }
+    void theHeSheetKeepsItsTitleAroundTheZoningForm()
+    {
+        QFETCH(bool, typedBeforeZoning);
+        MainWindow w;
+        // An earlier sheet named the sample.
+        ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"), "Rock Old\n1 2 300\n");
+        QString heldBack, zoningName;
+        QStringList shown;
+        const auto retitle = [](HeDialog *d) {
+            for (const auto &entry : {std::make_pair(d->SampleID, "NEWNAME2"), std::make_pair(d->Zlocation, "888")}) {
+                entry.first->setFocus();
+                entry.first->selectAll();
+                QTest::keyClicks(entry.first, entry.second);
+                touch(entry.first);
+                d->HeAgelineEdit->setFocus(); // the field is left
+                QCoreApplication::processEvents();
+            }
+        };
+        WhenShown<HeZonedDialog> zoned([&zoningName](HeZonedDialog *z, int) {
+            zoningName = z->SampleID->text() + " " + z->Zlocation->text();
+            okClick(z->buttonBox);
+        });
+        WhenShown<HeDialog> he([&](HeDialog *d, int) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            for (const auto &entry : {std::make_pair(d->SampleID, "Rock Old"), std::make_pair(d->Xlocation, "1"),
+                                      std::make_pair(d->Ylocation, "2"), std::make_pair(d->Zlocation, "300"),
+                                      std::make_pair(d->HeAgelineEdit, "45.6"), std::make_pair(d->HeAgeErrorlineEdit, "2.3"),
+                                      std::make_pair(d->HeLengthlineEdit, "60")}) {
+                entry.first->setText(entry.second);
+                touch(entry.first);
+            }
+            if (typedBeforeZoning)
+                retitle(d);
+            d->ZonedcheckBox->click();
+            if (!typedBeforeZoning)
+                retitle(d);
+            shown = QStringList{d->SampleID->text(), d->Zlocation->text()};
+            QPushButton *ok = d->buttonBox->button(QDialogButtonBox::Ok);
+            heldBack = ok->isEnabled() ? QString() : ok->toolTip();
+            if (ok->isEnabled())
+                ok->click();
+            else
+                d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) { d->buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+        QuestionAnswerer user(QMessageBox::Discard);
+        w.newHeAge();
+        QCOMPARE(zoned.shown, 1);
+        QCOMPARE(zoningName, typedBeforeZoning ? QString("NEWNAME2 888") : QString("Rock Old 300"));
+        QCOMPARE(shown, (QStringList{"NEWNAME2", "888"}));
+        QVERIFY2(heldBack.isEmpty(), qPrintable(heldBack));
+        for (const char *file : {"MCMCHE.txt", "MCMCHeZ.txt", "MCMCCOUNTS.txt"}) {
+            const QList<QByteArray> lines = ScratchSession::readFile(ScratchSession::workingFile(file)).split('\n');
+            QVERIFY2(lines.value(0) == "NEWNAME2", qPrintable(QString(file) + ": " + lines.value(0)));
+            QVERIFY2(lines.value(1).endsWith(" 888"), qPrintable(QString(file) + ": " + lines.value(1)));
+        }
+    }
+
     void editMenuReachesTheVitriniteSheetOnScreen()
     {
         MainWindow w;

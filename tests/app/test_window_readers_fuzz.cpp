@@ -541,6 +541,12 @@ private slots:
             }
             SampleArgs args;
             auto d = args.make();
+            // An export's stratigraphic ages fill the box's time only: the
+            // save waits for its temperature, which the user gives here.
+            if (!edit(*d, "TimeMinlineEdit")->text().isEmpty())
+                for (const char *field : {"TempMinlineEdit", "TempMaxlineEdit"})
+                    if (edit(*d, field)->text().isEmpty())
+                        edit(*d, field)->setText("20");
             d->MYSAVE = false;
             const QString target = work.path("sample.txt");
             d->MyfileName = target;

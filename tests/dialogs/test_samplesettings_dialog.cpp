@@ -50,6 +50,8 @@ private slots:
     void readSampleFile();
     void unreadableSampleFileIsNamed();
     void cancelAndEscapeEndTheWait();
+    void aHalfFilledRowHoldsBothSaves_data();
+    void aHalfFilledRowHoldsBothSaves();
     void greyOkSaysWhy_data();
     void greyOkSaysWhy();
 };
@@ -501,11 +503,12 @@ void TestSampleSettingsDialog::typedConstraintsEnableButtons()
     QVERIFY(button(*d, "SavepushButton")->isEnabled());
     QTEST(okEnabled(*d), "okWhenTyped");
 
-    // Emptying a field of a vitrinite sample takes the save back at once.
+    // Emptying a field takes the save back at once: the present day is
+    // half filled now, and a vitrinite sample needs it whole anyway.
     QTest::keyClick(mean, Qt::Key_Backspace);
     QTest::keyClick(mean, Qt::Key_Backspace);
     QVERIFY(mean->text().isEmpty());
-    QCOMPARE(button(*d, "SavepushButton")->isEnabled(), nVr == 0);
+    QVERIFY(!button(*d, "SavepushButton")->isEnabled());
     QVERIFY(!okEnabled(*d));
 }
 
@@ -534,6 +537,7 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     QFETCH(QString, typed);
     QFETCH(bool, taken);
     SampleArgs a;
+    giveConstraintBox(a); // the row whole but for the field typed
     auto d = a.make();
     d->show();
     QLineEdit* field = edit(*d, qPrintable(fetched<QString>("field")));
@@ -596,7 +600,7 @@ void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth_data()
     QTest::addColumn<QString>("range");
     QTest::addColumn<bool>("saveEnabled");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("sub-zero mean, range left empty") << "-5" << "" << true << "";
+    QTest::newRow("sub-zero mean, range left empty") << "-5" << "" << false << "fill in Present day temperature range";
     QTest::newRow("sub-zero mean, fixed") << "-5" << "0" << true << "";
     QTest::newRow("sub-zero mean, a range") << "-5" << "2" << true << "";
     QTest::newRow("mean of 0, fixed") << "0" << "0" << true << "";
@@ -629,7 +633,7 @@ void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth()
     const QLabel* hint = d->findChild<QLabel*>("okHint");
     const QString said = hint && hint->isVisible() ? hint->text() : QString();
     if (refusal.isEmpty())
-        QVERIFY2(!said.contains("Present day temperature range"), qPrintable(said));
+        QVERIFY2(!said.contains("Present day temperature"), qPrintable(said));
     else
         QVERIFY2(said.contains(refusal), qPrintable(said));
     QTEST(button(*d, "SavepushButton")->isEnabled(), "saveEnabled");
@@ -732,6 +736,59 @@ void TestSampleSettingsDialog::cancelAndEscapeEndTheWait()
 
 // Whenever OK is grey the hint above it says why, in the form's words: for a
 // sample gathered from the data sheets and for one opened to review it.
+// A constraint row typed in part is no row a sample file keeps: "Save data
+// for reload" and OK wait, the hint naming the fields still empty, rather
+// than the save dropping the values typed; filled, the row is saved.
+void TestSampleSettingsDialog::aHalfFilledRowHoldsBothSaves_data()
+{
+    QTest::addColumn<bool>("fromSheets");
+    QTest::addColumn<QStringList>("typed"); // field, text, field, text ...
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QStringList>("rest");
+    const QString point = "Constrained point ";
+    QTest::newRow("time range and temperature mean from the sheets")
+        << true << QStringList{"TimeMaxlineEdit", "86.7", "TempMinlineEdit", "65.1"}
+        << point + "time mean, " + point + "temperature range" << QStringList{"TimeMinlineEdit", "100", "TempMaxlineEdit", "10"};
+    QTest::newRow("present day mean alone from the sheets")
+        << true << QStringList{"PTempMinlineEdit", "15"} << "Present day temperature range"
+        << QStringList{"PTempMaxlineEdit", "5"};
+    QTest::newRow("time mean alone in a reviewed sample")
+        << false << QStringList{"TimeMinlineEdit", "50"}
+        << point + "time range, " + point + "temperature mean, " + point + "temperature range"
+        << QStringList{"TimeMaxlineEdit", "5", "TempMinlineEdit", "60", "TempMaxlineEdit", "10"};
+}
+
+void TestSampleSettingsDialog::aHalfFilledRowHoldsBothSaves()
+{
+    QFETCH(bool, fromSheets);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, missing);
+    QFETCH(QStringList, rest);
+    ScratchWorkDir work;
+    SampleArgs a;
+    a.INPUTDATA = fromSheets;
+    auto d = a.make();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    const auto typeRow = [&d](const QStringList& entries) {
+        for (int k = 0; k + 1 < entries.size(); k += 2) {
+            QLineEdit* field = edit(*d, qPrintable(entries[k]));
+            QTest::mouseClick(field, Qt::LeftButton);
+            retype(field, entries[k + 1]);
+        }
+    };
+    typeRow(typed);
+    QPushButton* save = button(*d, "SavepushButton");
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!okEnabled(*d));
+    const QLabel* hint = d->findChild<QLabel*>("okHint");
+    const QString said = hint ? hint->text() : QString();
+    QVERIFY2(said.startsWith("To save the sample: fill in " + missing + ", or empty the row"), qPrintable(said));
+    QCOMPARE(save->toolTip(), said);
+    typeRow(rest);
+    QVERIFY2(save->isEnabled(), qPrintable(save->toolTip()));
+}
+
 void TestSampleSettingsDialog::greyOkSaysWhy_data()
 {
     QTest::addColumn<bool>("fromSheets");

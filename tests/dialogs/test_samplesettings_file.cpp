@@ -147,7 +147,7 @@ private slots:
     void mixedDamageModelsAreWrittenAsMixed();
     void saveForReloadNamesTheFileAsItsFilter_data();
     void saveForReloadNamesTheFileAsItsFilter();
-    void incompleteBoxWritesNoLine();
+    void incompleteBoxIsNamedNotDropped();
     void malformedSheets_data();
     void malformedSheets();
     void unreadableSheetIsRefusedAtOnce_data();
@@ -781,13 +781,23 @@ void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter()
     QVERIFY(!QFile::exists(work.path("site")));
 }
 
-void TestSampleSettingsFile::incompleteBoxWritesNoLine()
+// A box with a field left empty is no line the file can hold: whatever way
+// the save is reached, it is refused naming that field, and nothing is
+// written; the box emptied whole, the sample is saved without its line.
+void TestSampleSettingsFile::incompleteBoxIsNamedNotDropped()
 {
     ScratchWorkDir work;
     copyFullSheets(work);
     auto d = fullSampleArgs().make();
     edit(*d, "TempMaxlineEdit")->clear();  // the box stays on, one field empty
     const QString target = work.path("partial.txt");
+    ScriptedPrompts user;
+    user.answerWarning();
+    QVERIFY(!saveTo(*d, target));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY2(user.lastMessage().contains("fill in Constrained point temperature range"), qPrintable(user.lastMessage()));
+    for (const char* field : {"TimeMinlineEdit", "TimeMaxlineEdit", "TempMinlineEdit"})
+        edit(*d, field)->clear();
     QVERIFY(saveTo(*d, target));
     QVERIFY(linesOf(work.read("partial.txt")).value(2).startsWith("1 "));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 
@@ -950,6 +951,10 @@ private slots:
         ScratchWorkDir work;
         auto d = freshSheet();
         const bool accept = fetched<bool>("accept");
+        // The zones typed are given up at the zoning's Cancel: it asks first.
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerQuestion(QMessageBox::Discard);
         whenWaiting(*d, [accept](HeDialog &s) {
             QCOMPARE(s.MyHeG2015Dialog->RactlineEdit->text(), QString("0"));
             accept ? acceptG2015(s) : cancelG2015(s);
@@ -1056,6 +1061,42 @@ private slots:
 
     // ---- Zoned grain ----------------------------------------------------------------------------------
 
+    // An ejection distance typed alone is the beginning of an analysis: OK
+    // and "Return to Lengths" name what it still needs and keep the sheet
+    // with it, rather than leave without it and without a word.
+    void aLoneEjectionDistanceIsNotDropped_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Return to Lengths") << true;
+    }
+    void aLoneEjectionDistanceIsNotDropped()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerWarning();
+        auto d = freshSheet();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        fillHeader(*d);
+        retype(d->HeEjectlineEdit, "25.5");
+        touch(d->HeEjectlineEdit);
+        if (byReturn)
+            d->ReturnpushButton->click();
+        else
+            ok(*d)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA);
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("25.5"));
+        // OK is held back, its hint saying why; the way back says it.
+        QVERIFY(byReturn || !ok(*d)->isEnabled());
+        const QString said = byReturn ? user.lastMessage() : ok(*d)->toolTip();
+        QVERIFY2(said.contains(QRegularExpression("To save the (analysis|sheet): enter")), qPrintable(said));
+        QVERIFY(!work.read("MCMCHE.txt").contains("25.5"));
+    }
+
     void zonedGrainTakesTheMeanContents_data()
     {
         QTest::addColumn<bool>("accept");
@@ -1072,6 +1113,10 @@ private slots:
         type(*d, {"8", "100", "50", "10", "", "", "45.5", "", ""});
         QVERIFY(d->ZonedcheckBox->isEnabled());
         const bool accept = fetched<bool>("accept");
+        // The zones typed are given up at the zoning's Cancel: it asks first.
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        user.answerQuestion(QMessageBox::Discard);
         whenWaiting(*d, [accept](HeDialog &s) {
             HeZonedDialog *z = s.MyHeZonedDialog;
             QCOMPARE(z->formula(1, 0), QString("45.5"));
@@ -1090,6 +1135,7 @@ private slots:
         QTEST(d->UlineEdit->text(), "u");
         QCOMPARE(d->HeNcclineEdit->text(), QString("8")); // the measured He is kept either way
         QVERIFY(d->MyHeZonedDialog->isHidden());
+        QCOMPARE(user.messages("question").size(), accept ? 0 : 1);
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it

@@ -9,6 +9,9 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "hezoneddialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "heg2015dialog.h"
+#include "scripted_prompts.h"
 #include "ok_hint.h"
 #include "user_typing.h"
 
@@ -80,6 +83,80 @@ class TestHeZoned : public QObject
 
 private slots:
     void initTestCase() { useProgramLocale(); }
+
+    // The forms a He analysis opens ask, as a sheet does, before Cancel,
+    // Escape or their close button drop a value typed into them: kept, the
+    // form stays with the value and its sheet still waits; discarded, it
+    // goes as cancelled. Nothing typed, nothing is asked.
+    void aFormAsksBeforeDroppingWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        // Escape on a sheet's table ends an entry, not the sheet: the
+        // zoning's ways out are its buttons and its frame.
+        for (const QString form : {"zoning", "G2015"})
+            for (const QString way : {"Cancel", "Escape", "close"}) {
+                if (form == "zoning" && way == "Escape")
+                    continue;
+                QTest::addRow("%s, %s, kept", qPrintable(form), qPrintable(way))
+                    << form << way << true << int(QMessageBox::Cancel);
+                QTest::addRow("%s, %s, discarded", qPrintable(form), qPrintable(way))
+                    << form << way << true << int(QMessageBox::Discard);
+                QTest::addRow("%s, %s, nothing typed", qPrintable(form), qPrintable(way))
+                    << form << way << false << int(QMessageBox::Cancel);
+            }
+    }
+    void aFormAsksBeforeDroppingWhatIsTyped()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, way);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        std::unique_ptr<QDialog> dialog;
+        QLineEdit *field = nullptr;
+        QDialogButtonBox *box = nullptr;
+        const std::function<bool()> cancelled = [&] {
+            if (auto *z = qobject_cast<HeZonedDialog *>(dialog.get()))
+                return z->CANCELLED;
+            return static_cast<HeG2015Dialog *>(dialog.get())->CANCELLED;
+        };
+        if (form == "zoning") {
+            auto *z = new HeZonedDialog(nullptr, 45.5, "S1", "1", "2", "300", "", "", "", 0, false);
+            dialog.reset(z);
+            field = z->Xlocation;
+            box = z->buttonBox;
+        } else {
+            auto *g = new HeG2015Dialog(nullptr, "45.5");
+            dialog.reset(g);
+            field = g->EblineEdit;
+            box = g->buttonBox;
+        }
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        if (typed)
+            retype(field, "31.5");
+        const QString shown = field->text();
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        if (way == "Cancel")
+            box->button(QDialogButtonBox::Cancel)->click();
+        else if (way == "Escape")
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        else
+            dialog->close();
+        const QStringList asked = user.messages("question");
+        QCOMPARE(asked.size(), typed ? 1 : 0);
+        if (typed)
+            QVERIFY2(asked[0].contains('"' + dialog->windowTitle() + '"'), qPrintable(asked[0]));
+        const bool kept = typed && answer == QMessageBox::Cancel;
+        QCOMPARE(dialog->isVisible(), kept);
+        QCOMPARE(cancelled(), !kept);
+        QCOMPARE(field->text(), shown);
+    }
 
     void newSheetHoldsUniformGrain_data()
     {
@@ -477,7 +554,8 @@ private slots:
     {
         ScratchWorkDir work;
         work.write("MCMCHeZ.txt", "S9\n4 5 600\n-3\n0 1 2 3\n10 4 5 6\n35.5 7 8 9\n2 1 4\n");
-        auto d = zonedSheet(45.5, "", "", "", true);
+        // Opened without a title from its He sheet, it shows the file's.
+        auto d = std::make_unique<HeZonedDialog>(nullptr, 45.5, "", "", "", "", "", "", "", 0, true);
         QCOMPARE(d->SampleID->text(), QString("S9"));
         QCOMPARE(d->Zlocation->text(), QString("600"));
         QVERIFY(d->Interpolate && d->InterpolatecheckBox->isChecked());

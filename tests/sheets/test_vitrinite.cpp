@@ -6,6 +6,7 @@
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
+#include "shown_fields.h"
 #include "vitrinitedialog.h"
 #include "user_typing.h"
 
@@ -511,11 +512,11 @@ private slots:
         QTest::addColumn<bool>("useFields");
         QTest::addColumn<QString>("observation");
         QTest::addColumn<QString>("coefficients");
-        QTest::newRow("plain") << false << 0 << false << "0.85 0.05" << "-1.6 3.7 0 0";
-        QTest::newRow("calibration, error resampled") << true << 2 << false << "0.85 -0.05" << "-1.6 3.7 0 0";
-        QTest::newRow("calibration, VR resampled") << true << 1 << false << "-0.85 0.05" << "-1.6 3.7 0 0";
-        QTest::newRow("resampling needs calibration") << false << 1 << false << "0.85 0.05" << "-1.6 3.7 0 0";
-        QTest::newRow("a b from the fields") << false << 0 << true << "0.85 0.05" << "-1.3863 3.7 0 0";
+        QTest::newRow("plain") << false << 0 << false << "0.85 0.05" << "-1.6 3.7 0.00 0.00";
+        QTest::newRow("calibration, error resampled") << true << 2 << false << "0.85 -0.05" << "-1.6 3.7 0.00 0.00";
+        QTest::newRow("calibration, VR resampled") << true << 1 << false << "-0.85 0.05" << "-1.6 3.7 0.00 0.00";
+        QTest::newRow("resampling needs calibration") << false << 1 << false << "0.85 0.05" << "-1.6 3.7 0.00 0.00";
+        QTest::newRow("a b from the fields") << false << 0 << true << "0.85 0.05" << "-1.3863 3.70 0.00 0.00";
     }
     void workingFileCarriesTheChoices()
     {
@@ -610,11 +611,11 @@ private slots:
         QTest::addColumn<bool>("calibrate");
         const QByteArray head = "S2\n1 2 300\n";
         const QByteArray rows = "2\n150 0.1 1e26\n\n";
-        QTest::newRow("VR resampled") << head + "-1\n-0.853 0.05\n1\n-1.2 3.7 0 0\n" + rows << 1 << "0.85" << 1
+        QTest::newRow("VR resampled") << head + "-1\n-0.853 0.05\n1\n-1.2 3.7 0 0\n" + rows << 1 << "0.853" << 1
                                       << true;
         QTest::newRow("error resampled") << head + "-1\n0.85 -0.05\n1\n-1.2 3.7 0 0\n" + rows << 1 << "0.85" << 2
                                          << true;
-        QTest::newRow("count written as 1") << head + "1\n0.5 0.05\n0\n-1.2 3.7 0 0\n" + rows << 1 << "0.50" << 0
+        QTest::newRow("count written as 1") << head + "1\n0.5 0.05\n0\n-1.2 3.7 0 0\n" + rows << 1 << "0.5" << 0
                                             << false;
         QTest::newRow("no VR data") << head + "\n" << 0 << "" << 0 << false;
     }
@@ -696,6 +697,76 @@ private slots:
         QCOMPARE(d.N_VR, 0);
         QCOMPARE(row(d, 0), (QStringList{"142.2560", "0.030", "3.156e+26"}));
         QCOMPARE(work.read("MCMCVR.txt"), text);
+    }
+
+    // A sheet typed into and left (its working file written), then shown
+    // again from that file, as every way back to it does: each field, box
+    // and cell shows what it showed when left, at the precision typed,
+    // whichever model the a typed names (the a of EasyRo or basin%Ro read
+    // back is the sample's, not a choice of the model's defaults).
+    void aSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("a");
+        QTest::newRow("issue's values, EasyRo a") << 0u << "-1.60";
+        const QStringList as = {"-1.60", "-1.3863", "-1.2345", ""};
+        for (quint32 seed = 1; seed <= 8; ++seed)
+            QTest::addRow("seed %u", seed) << seed << as[seed % as.size()];
+    }
+    void aSheetComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(QString, a);
+        ScratchWorkDir work;
+        std::mt19937 random(seed);
+        ShownFields left;
+        {
+            VitriniteDialog d(nullptr, 0, false);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            const auto typeOver = [](QLineEdit *field, const QString &text) {
+                retype(field, text);
+                touch(field);
+            };
+            typeOver(d.SampleID, QString("Well %1").arg(seed));
+            typeOver(d.Xlocation, typedNumber(random, -500, 500, 2));
+            typeOver(d.Ylocation, typedNumber(random, 0, 9000, 3));
+            typeOver(d.Zlocation, typedNumber(random, -3000, 3000, 1));
+            if (!a.isEmpty()) {
+                typeOver(d.a_lineEdit, a);
+                emit d.a_lineEdit->editingFinished();
+            }
+            if (seed == 0) {
+                typeOver(d.VR_lineEdit, "0.912");
+                typeOver(d.ERR_lineEdit, "0.025");
+                typeOver(d.b_lineEdit, "3.845");
+                typeKeys(d, 2, 1, "0.820");
+            } else {
+                typeOver(d.VR_lineEdit, typedNumber(random, 0.2, 5, 1 + seed % 3));
+                typeOver(d.ERR_lineEdit, typedNumber(random, 0.01, 0.5, 1 + (seed + 1) % 3));
+                typeOver(d.b_lineEdit, typedNumber(random, 1, 9, 1 + seed % 6));
+                for (int r : {0, 7, 19})
+                    typeKeys(d, r, 1, typedNumber(random, 0, 1, 1 + (seed + r) % 4));
+                typeKeys(d, 3, 0, typedNumber(random, 100, 300, 1 + seed % 5));
+                if (seed % 2)
+                    d.CalibratecheckBox->click();
+                if (seed % 4 == 1)
+                    d.VRResamplecheckBox->click();
+                if (seed % 4 == 3)
+                    d.VRResamplecheckBox_1->click();
+            }
+            QVERIFY2(ok(d)->isEnabled(), qPrintable(ok(d)->toolTip()));
+            left = shownFields(&d);
+            ok(d)->click();
+            QVERIFY(d.OKed);
+        }
+        VitriniteDialog back(nullptr, 1, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+        // Its OK writes the same file again.
+        const QByteArray written = work.read("MCMCVR.txt");
+        ok(back)->click();
+        QCOMPARE(work.read("MCMCVR.txt"), written);
     }
 
     void titleComesFromAnotherSheet()

@@ -44,7 +44,7 @@ QByteArray sampleFile(const QByteArray &name, const QByteArray &depth, const QBy
 {
     return name + "\n512 4123456 " + depth + "\n2 0 0 0 0 0\n105\n0 0.0 0\n1 16.30\n0\n0\n0\n" + ages
            + " 20. 20.\n" + temperature + "\n0.00 0\n0.00 0\n0.00 0\n-1\n" + vr
-           + "\n0\n-1.6 3.7 0 0\n2\n150 0.1 1e26\n160 0.2 2e26\n";
+           + "\n0\n-1.60 3.70 0.00 0.00\n2\n150 0.1 1e26\n160 0.2 2e26\n";
 }
 
 } // namespace
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(d.FilesDone, 1);
         QCOMPARE(work.read("W2_VR_0.txt"), QByteArray("W2_VR_0\n5 6 -250.00\n1 0 0 0 0 0\n105\n0 0.0 0\n1 16.30\n0\n0\n0\n"
                                                       "25 1.25 20. 20.\n0.00 0\n0.00 0\n0.00 0\n-1\n0.45 0.05\n1\n"
-                                                      "-1.2 3.7 0 0\n2\n150 0.1 1e26\n160 0.2 2e26\n"));
+                                                      "-1.2 3.70 0.00 0.00\n2\n150 0.1 1e26\n160 0.2 2e26\n"));
     }
 
     void folderWithPointKeepsTheFilesBesideTheWell()

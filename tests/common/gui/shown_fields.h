@@ -1,0 +1,68 @@
+#pragma once
+// What a window shows the user, field by field: the text of each line edit,
+// each box ticked or not, each list's choice and each table cell's entry,
+// keyed by the widget's name (and the cell's row and column). A window that
+// comes back is compared with the one that was left by these, so that a
+// value rounded, reset or replaced on the way is named with both texts.
+// Widgets of another window opened from this one (a child dialog) are not
+// this window's.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QStringList>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <random>
+
+using ShownFields = QMap<QString, QString>;
+
+inline ShownFields shownFields(const QWidget *window, const QStringList &skipped = {})
+{
+    ShownFields shown;
+    const auto own = [&](const QWidget *w) {
+        return w->window() == window && !w->objectName().isEmpty() && !skipped.contains(w->objectName())
+               && !w->objectName().startsWith("qt_");
+    };
+    for (const QLineEdit *field : window->findChildren<QLineEdit *>())
+        if (own(field))
+            shown[field->objectName()] = field->text();
+    for (const QAbstractButton *box : window->findChildren<QAbstractButton *>())
+        if (own(box) && box->isCheckable())
+            shown[box->objectName()] = box->isChecked() ? "ticked" : "clear";
+    for (const QComboBox *list : window->findChildren<QComboBox *>())
+        if (own(list))
+            shown[list->objectName()] = list->currentText();
+    for (const QTableWidget *table : window->findChildren<QTableWidget *>())
+        if (own(table))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (const QTableWidgetItem *item = table->item(r, c))
+                        if (!item->text().isEmpty())
+                            shown[QString("%1[%2,%3]").arg(table->objectName()).arg(r).arg(c)] = item->text();
+    return shown;
+}
+
+// The fields that differ, each with what was left and what came back; empty
+// when the window came back as it was left.
+inline QString shownDifferences(const ShownFields &left, const ShownFields &back)
+{
+    QStringList differ;
+    QStringList keys = left.keys() + back.keys();
+    keys.removeDuplicates();
+    for (const QString &key : keys)
+        if (left.value(key) != back.value(key))
+            differ << QString("%1: left \"%2\", came back \"%3\"").arg(key, left.value(key), back.value(key));
+    return differ.join('\n');
+}
+
+// A number as a user types it: `decimals` figures after the point (none
+// for 0), between lo and hi, drawn from the seeded generator; a last figure
+// 0 stays, as typed ("0.820").
+inline QString typedNumber(std::mt19937 &random, double lo, double hi, int decimals)
+{
+    std::uniform_real_distribution<double> draw(lo, hi);
+    return QString::number(draw(random), 'f', decimals);
+}
