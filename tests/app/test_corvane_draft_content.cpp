@@ -351,7 +351,8 @@ private:
     }
 
     // The text holds the value as typed, or as a number written otherwise
-    // ("350.47" as "3.5047e+02").
+    // ("350.47" as "3.5047e+02", or signed as a sample file marks a fixed
+    // range: "-100.49").
     static bool holds(const QByteArray &text, const QString &value)
     {
         bool numeric = false;
@@ -361,7 +362,7 @@ private:
                 return true;
             bool ok = false;
             const double read = word.toDouble(&ok);
-            if (numeric && ok && std::abs(read - number) <= 1e-9 * std::max(1.0, std::abs(number)))
+            if (numeric && ok && std::abs(std::abs(read) - std::abs(number)) <= 1e-9 * std::max(1.0, std::abs(number)))
                 return true;
         }
         return false;
