@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "../../src/app/ui_mopenfilesdialog.h"
@@ -281,6 +282,7 @@ private:
     QStringList savedFiles;
     QStringList killedFolders;
     int files = 0, typedCount = 0, kills = 0;
+    mutable int windowsSeen = 0; // the order windows came on screen in
     bool segmentOver = false, ending = false, probing = false;
     // The last action was on a file input window, with the draft as it was
     // before and whether it held a typed value then.
@@ -356,7 +358,8 @@ private:
     }
 
     // The text holds the value as typed, or as a number written otherwise
-    // ("350.47" as "3.5047e+02", or "-350.47" where the sign is a flag).
+    // ("350.47" as "3.5047e+02", or "-350.47" where the sign is a flag: a
+    // sample file marks a fixed range "-100.49").
     static bool holds(const QByteArray &text, const QString &value)
     {
         bool numeric = false;
@@ -375,12 +378,25 @@ private:
         return false;
     }
 
+    // The open windows in an order of the walk's own, the longest open
+    // first: Qt lists them as its hash of their addresses falls, which
+    // differs from run to run, and the seed then no longer decides the steps.
     QList<QWidget *> openWindows() const
     {
         QList<QWidget *> open;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != w && top->isVisible() && top->isWindow() && !qobject_cast<QMenu *>(top))
                 open << top;
+        std::sort(open.begin(), open.end(),
+                  [](const QWidget *a, const QWidget *b) { return a->windowTitle() < b->windowTitle(); });
+        const auto seen = [this](QWidget *window) {
+            if (!window->property("walkSeen").isValid())
+                window->setProperty("walkSeen", ++windowsSeen);
+            return window->property("walkSeen").toInt();
+        };
+        for (QWidget *window : open)
+            seen(window);
+        std::stable_sort(open.begin(), open.end(), [&seen](QWidget *a, QWidget *b) { return seen(a) < seen(b); });
         return open;
     }
 
@@ -400,14 +416,16 @@ private:
         return false;
     }
 
+    // A value a saved file holds is kept, whatever copy the draft still has:
+    // a quit after the save rightly asks nothing about it.
     Where whereIs(const Typed &t) const
     {
         if (shownOnAWindow(t.text))
             return OnWindow;
-        if (holds(filesText(MyDir), t.text))
-            return InDraft;
         if (holds(filesText(startDir, {"*.txt"}), t.text))
             return InSaved;
+        if (holds(filesText(MyDir), t.text))
+            return InDraft;
         if (!t.keptIn.isEmpty() && holds(filesText(t.keptIn), t.text))
             return InKept;
         return Nowhere;
@@ -697,6 +715,16 @@ private:
         }
     }
 
+    // Unticking "VR = exp(a + bF)" takes the model's a and b in place of
+    // those typed: the user's own choice, as typing over them would be.
+    void untickingTypedRelation(QWidget *window)
+    {
+        for (Typed &t : ledger)
+            if (!t.gone && t.was != InSaved && t.window == window->windowTitle()
+                && (t.field == "a_lineEdit" || t.field == "b_lineEdit"))
+                t.gone = true;
+    }
+
     QList<Action> actionsOf(QWidget *window)
     {
         QList<Action> actions;
@@ -718,6 +746,8 @@ private:
                                   const bool cancel = button->text().contains("Cancel");
                                   if (cancel || name == "NoDataradioButton")
                                       givingUpOn(in, name == "NoDataradioButton");
+                                  if (name == "VR_F_checkBox" && button->isChecked())
+                                      untickingTypedRelation(in);
                                   // The user asks for the age worked out from
                                   // the contents, in place of the one typed.
                                   if (button->text().contains("Calculate Age"))
