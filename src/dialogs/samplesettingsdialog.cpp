@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "form_text_fit.h"
@@ -363,6 +364,8 @@ void ThermalHistorySDialog::takeModelArguments(int Anneal, int CalcInitialLength
                                                float InitialLength, int Projtracks, int Cftracks,
                                                int UCLEtch, int VRConstrain)
 {
+    // Values a model set aside belong to the sample shown before.
+    setAside.clear();
     const int code = Anneal == -100 ? 105 : Anneal;
     const int index = annealIndexOfCode(code);
     if (index >= 0) {
@@ -433,7 +436,11 @@ void ThermalHistorySDialog::MySetAnneal(int index)
     if (index <= 1) {
         ui->CalcInitialLengthcheckBox->setChecked(true);
         SCalcInitialLength = 1;
-        if (initiallength < 14) ui->InitialLengthlineEdit->setText(QStringLiteral(" "));
+        bringBackSetAside();
+        // A fixed model's own length that is no length for this one goes;
+        // a length typed since stays.
+        if (initiallength < 14 && ui->InitialLengthlineEdit->text() == general(initiallength))
+            ui->InitialLengthlineEdit->setText(QStringLiteral(" "));
     } else {
         applyFixedLengthModel(index, fixedInitialLength(index));
     }
@@ -451,10 +458,35 @@ void ThermalHistorySDialog::applyFixedLengthModel(int index, float length)
     ui->FMcheckBox->setChecked(index == 2);
     ui->ProjectedLengthscheckBox->setChecked(false);
     ui->CfLengthscheckBox->setChecked(false);
-    ui->KinParlineEdit->setText(QStringLiteral("0.0"));
-    ui->KinParErrlineEdit->setText(QStringLiteral("0.0"));
     initiallength = length;
-    ui->InitialLengthlineEdit->setText(general(length));
+    setAsideForFixedModel({{ui->KinParlineEdit, QStringLiteral("0.0")},
+                           {ui->KinParErrlineEdit, QStringLiteral("0.0")},
+                           {ui->InitialLengthlineEdit, general(length)}});
+}
+
+void ThermalHistorySDialog::setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts)
+{
+    for (const auto& [field, text] : modelTexts) {
+        auto earlier = std::find_if(setAside.begin(), setAside.end(),
+                                    [field = field](const SetAsideField& f) { return f.field == field; });
+        // From one fixed model to another the first set-aside text stays
+        // held, unless the field was typed into under the earlier model.
+        if (earlier != setAside.end() && field->text() == earlier->shown)
+            earlier->shown = text;
+        else if (earlier != setAside.end())
+            *earlier = {field, field->text(), text};
+        else
+            setAside.append({field, field->text(), text});
+        field->setText(text);
+    }
+}
+
+void ThermalHistorySDialog::bringBackSetAside()
+{
+    for (const SetAsideField& f : setAside)
+        if (f.field->text() == f.shown)
+            f.field->setText(f.held);
+    setAside.clear();
 }
 
 void ThermalHistorySDialog::MyRadDam(int index)

@@ -185,6 +185,18 @@ private:
     void setKineticValidator(int code);
     void chooseKinetic(int code);
     void applyFixedLengthModel(int index, float length);
+    // A model with a fixed initial length and no kinetic parameter shows its
+    // own values in the kinetic and length fields; what they held before is
+    // set aside and comes back when a model that takes them is chosen again,
+    // unless the field was typed into since.
+    struct SetAsideField {
+        QLineEdit* field;
+        QString held;   // the text before the fixed model's
+        QString shown;  // the text the fixed model put in
+    };
+    QList<SetAsideField> setAside;
+    void setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts);
+    void bringBackSetAside();
     void takeKineticArguments(int KinPar, float KinValue, float KinValueErr);
     void showCalibrationNotice();
     void takeModelArguments(int Anneal, int CalcInitialLength, float InitialLength, int Projtracks,

@@ -715,13 +715,15 @@ private:
         }
     }
 
-    // Unticking "VR = exp(a + bF)" takes the model's a and b in place of
-    // those typed: the user's own choice, as typing over them would be.
-    void untickingTypedRelation(QWidget *window)
+    // A choice that shows the program's values in place of typed ones is
+    // the user's own, as typing over them would be: unticking "VR = exp(a +
+    // bF)" takes the model's a and b; a model with its own initial length and
+    // no kinetic parameter shows those and sets the typed ones aside (they
+    // come back with a model that takes them).
+    void choosingToGiveUp(QWidget *window, const QStringList &fields)
     {
         for (Typed &t : ledger)
-            if (!t.gone && t.was != InSaved && t.window == window->windowTitle()
-                && (t.field == "a_lineEdit" || t.field == "b_lineEdit"))
+            if (!t.gone && t.was != InSaved && t.window == window->windowTitle() && fields.contains(t.field))
                 t.gone = true;
     }
 
@@ -747,7 +749,7 @@ private:
                                   if (cancel || name == "NoDataradioButton")
                                       givingUpOn(in, name == "NoDataradioButton");
                                   if (name == "VR_F_checkBox" && button->isChecked())
-                                      untickingTypedRelation(in);
+                                      choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
                                   // The user asks for the age worked out from
                                   // the contents, in place of the one typed.
                                   if (button->text().contains("Calculate Age"))
@@ -797,6 +799,8 @@ private:
                                   if (!box)
                                       return;
                                   const int index = pick(box->count());
+                                  if (box->objectName() == "AnnealcomboBox" && index >= 2)
+                                      choosingToGiveUp(box->window(), {"KinParlineEdit", "KinParErrlineEdit", "InitialLengthlineEdit"});
                                   box->setCurrentIndex(index);
                                   emit box->activated(index);
                               }};

@@ -72,6 +72,24 @@ std::unique_ptr<QWidget> sampleSettings(const QString &)
     return a.make();
 }
 
+// The sample settings with the other half of the constraint row typed: a
+// sample file keeps a row only whole.
+std::unique_ptr<QWidget> sampleSettingsWithRowTemperatures(const QString &dir)
+{
+    std::unique_ptr<QWidget> d = sampleSettings(dir);
+    typeOverAndLeave(d->findChild<QLineEdit *>("TempMinlineEdit"), "70");
+    typeOverAndLeave(d->findChild<QLineEdit *>("TempMaxlineEdit"), "10");
+    return d;
+}
+
+std::unique_ptr<QWidget> sampleSettingsWithRowTimes(const QString &dir)
+{
+    std::unique_ptr<QWidget> d = sampleSettings(dir);
+    typeOverAndLeave(d->findChild<QLineEdit *>("TimeMinlineEdit"), "50");
+    typeOverAndLeave(d->findChild<QLineEdit *>("TimeMaxlineEdit"), "10");
+    return d;
+}
+
 std::unique_ptr<QWidget> prior(int dataFiles, const QString &dir)
 {
     auto d = std::make_unique<ThermalHistoryPDialog>(nullptr, 0.0f, 100.0, dataFiles, false, dir);
@@ -115,13 +133,13 @@ std::unique_ptr<QWidget> calculatedHeliumAge(const QString &)
 const QList<PairCase> &pairCases()
 {
     static const QList<PairCase> cases = {
-        {"sample settings, time range within its mean", sampleSettings, "TimeMaxlineEdit",
+        {"sample settings, time range within its mean", sampleSettingsWithRowTemperatures, "TimeMaxlineEdit",
          "Constrained point time range", "30", "TimeMinlineEdit", "Constrained point time mean", "40", false, nullptr},
         {"sample settings, time range past its mean", sampleSettings, "TimeMaxlineEdit",
          "Constrained point time range", "60", "TimeMinlineEdit", "Constrained point time mean", "40", true, nullptr},
         // A temperature range may reach below 0 C (a cold surface), as the
         // run reads it, but not below absolute zero.
-        {"sample settings, temperature range past its mean", sampleSettings, "TempMaxlineEdit",
+        {"sample settings, temperature range past its mean", sampleSettingsWithRowTimes, "TempMaxlineEdit",
          "Constrained point temperature range", "60", "TempMinlineEdit", "Constrained point temperature mean", "40",
          false, nullptr},
         {"sample settings, temperature range below absolute zero", sampleSettings, "TempMaxlineEdit",

@@ -33,6 +33,8 @@ private slots:
     void willettFlagShowsWillett();
     void vitriniteOnlySample();
     void annealingChoices();
+    void aFixedLengthModelSetsTypedValuesAside_data();
+    void aFixedLengthModelSetsTypedValuesAside();
     void kineticChoices_data();
     void kineticChoices();
     void toggles();
@@ -273,6 +275,7 @@ void TestSampleSettingsDialog::vitriniteOnlySample()
 void TestSampleSettingsDialog::annealingChoices()
 {
     auto d = SampleArgs().make();
+    const QString lengthBefore = edit(*d, "InitialLengthlineEdit")->text();
     box(*d, "ProjectedLengthscheckBox")->setChecked(true);
     d->MySetAnneal(3);  // Tagami
     for (QCheckBox* b : {box(*d, "CalcInitialLengthcheckBox"), box(*d, "DparcheckBox"), box(*d, "ClWtcheckBox"),
@@ -285,7 +288,7 @@ void TestSampleSettingsDialog::annealingChoices()
 
     d->MySetAnneal(0);  // Ketcham 2007: 11.35 is no length for it
     QVERIFY(box(*d, "CalcInitialLengthcheckBox")->isChecked());
-    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString(" "));
+    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), lengthBefore);
 
     d->MySetAnneal(2);  // Laslett
     QVERIFY(box(*d, "FMcheckBox")->isChecked());
@@ -296,6 +299,49 @@ void TestSampleSettingsDialog::annealingChoices()
     combo(*d, "RadDamcomboBox")->setCurrentIndex(5);
     d->MyRadDam(5);
     QCOMPARE(d->NAlphaDam, 5);
+}
+
+void TestSampleSettingsDialog::aFixedLengthModelSetsTypedValuesAside_data()
+{
+    QTest::addColumn<int>("fixedModel");
+    QTest::addColumn<int>("backTo");
+    QTest::addColumn<bool>("typedUnderFixed");
+
+    for (int fixedModel : {2, 3, 4, 5})
+        for (int backTo : {0, 1}) {
+            const QByteArray name = QByteArray::number(fixedModel) + " then " + QByteArray::number(backTo);
+            QTest::newRow(name.constData()) << fixedModel << backTo << false;
+            QTest::newRow((name + ", length typed under the fixed model").constData()) << fixedModel << backTo << true;
+        }
+}
+
+// A model that takes no kinetic parameter and has its own initial length
+// shows those in the fields; what the user typed there comes back when a
+// model that takes them is chosen again, unless a new value was typed since.
+void TestSampleSettingsDialog::aFixedLengthModelSetsTypedValuesAside()
+{
+    QFETCH(int, fixedModel);
+    QFETCH(int, backTo);
+    QFETCH(bool, typedUnderFixed);
+
+    auto d = SampleArgs().make();
+    edit(*d, "KinParlineEdit")->setText("2.35");
+    edit(*d, "KinParErrlineEdit")->setText("0.24");
+    edit(*d, "InitialLengthlineEdit")->setText("15.92");
+    d->MySetAnneal(fixedModel);
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("0.0"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.0"));
+    QVERIFY(edit(*d, "InitialLengthlineEdit")->text() != QString("15.92"));
+    if (typedUnderFixed)
+        edit(*d, "InitialLengthlineEdit")->setText("14.71");
+    // Another fixed model on the way keeps what was set aside.
+    d->MySetAnneal(fixedModel == 3 ? 4 : 3);
+    if (typedUnderFixed)
+        edit(*d, "InitialLengthlineEdit")->setText("14.71");
+    d->MySetAnneal(backTo);
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("2.35"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.24"));
+    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString(typedUnderFixed ? "14.71" : "15.92"));
 }
 
 void TestSampleSettingsDialog::kineticChoices_data()
