@@ -891,7 +891,7 @@ private slots:
     void walksOverTheOpenWindowsLoseNothing_data()
     {
         QTest::addColumn<quint32>("first");
-        for (quint32 first = 1; first <= 40; first += SeedsPerRow)
+        for (quint32 first = 1; first <= 60; first += SeedsPerRow)
             QTest::addRow("seeds %u-%u", first, first + SeedsPerRow - 1) << first;
     }
 
