@@ -36,7 +36,7 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     modifyButton->setEnabled(false);
     modified = false;
 
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &TessalynNormDialogS::acceptKeepingTyped);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(modifyButton, &QPushButton::clicked, this, &TessalynNormDialogS::gotomodify);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialogS::WriteParams);
@@ -82,9 +82,16 @@ bool TessalynNormDialogS::writeTo(const QString &fileName)
 
 void TessalynNormDialogS::gotomodify()
 {
+    writeForRerun();
+}
+
+bool TessalynNormDialogS::writeForRerun()
+{
     SavedParamsFile = MyPath + "normprevious.txt";
-    if (writeTo(SavedParamsFile))
-        modified = true;
+    if (!writeTo(SavedParamsFile))
+        return false;
+    modified = true;
+    return true;
 }
 
 bool TessalynNormDialogS::saveParamsTo(const QString &fileName)
@@ -122,4 +129,10 @@ void TessalynNormDialogS::SetAlpha()
 void TessalynNormDialogS::AlphaSet()
 {
     setAllEnabled(dependentFields(), true);
+}
+
+void TessalynNormDialogS::acceptKeepingTyped()
+{
+    if (keepTypedAtOk(this, validatedFields(), *this, [this] { return writeForRerun(); }))
+        accept();
 }

@@ -2,7 +2,8 @@
 // The post-run view of the normal parameters: after a completed normal run it
 // shows "normprevious.txt" as the sampler rewrote it, with the acceptance
 // rate measured for each move. "Modify for Rerun" writes the shown values
-// back for the next run; "Save Current Run Parameters" writes them to a file
+// back for the next run, and so does OK when something was typed;
+// "Save Current Run Parameters" writes them to a file
 // of the user's choice, which the parameter dialog's load button can read.
 
 #include <QDialog>
@@ -39,11 +40,14 @@ public slots:
     void WriteParams();
     void gotomodify();
     void textChanged();
+    // OK writes what was typed here for the next run, as "Modify for Rerun" does.
+    void acceptKeepingTyped();
     void ChangeEMax();
     void SetAlpha();
     void AlphaSet();
 
 private:
     bool writeTo(const QString &fileName);
+    bool writeForRerun();
     QPushButton *okButton() const;
 };

@@ -1,6 +1,7 @@
 #include "tessalynparamfile.h"
 #include "mixture_limits.h"
 #include "text_file_bytes.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QFile>
@@ -202,6 +203,16 @@ bool refuseToWriteRefusedFields(QWidget *form, const QList<NamedField> &fields, 
     prompts().warning(form, QObject::tr("Tessalyn"),
                       refused + "\n" + QObject::tr("The parameter settings were not saved."));
     return true;
+}
+
+bool keepTypedAtOk(QWidget *view, const QList<NamedField> &fields, const SharedParamFields &shared,
+                   const std::function<bool()> &write)
+{
+    if (!unsaved_input::holdsUnsavedInput(view))
+        return true;
+    if (refuseToWriteRefusedFields(view, fields, shared))
+        return false;
+    return write();
 }
 
 void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields &shared)

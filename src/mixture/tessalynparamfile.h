@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <initializer_list>
 
 #include "ok_hint.h"
@@ -123,6 +124,13 @@ QString paramFieldsRefusal(const QList<NamedField> &fields, const SharedParamFie
 // the first refusal is named and true returned, so the caller writes nothing
 // that the samplers' reader would refuse.
 bool refuseToWriteRefusedFields(QWidget *form, const QList<NamedField> &fields, const SharedParamFields &shared);
+// OK of a post-run view: what the user typed there and has not written yet
+// goes to the parameter file the next run reads, as the parameter dialogs'
+// OK writes theirs (`write` writes it; false when it could not, the user
+// told). A refused field is named and nothing written. True when the view
+// may close; untouched, the file stays as the run left it.
+bool keepTypedAtOk(QWidget *view, const QList<NamedField> &fields, const SharedParamFields &shared,
+                   const std::function<bool()> &write);
 // The error-scale part of that: empty when the bounds and proposal fit.
 QString errorScaleRefusal(const SharedParamFields &shared);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);

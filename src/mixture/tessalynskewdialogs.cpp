@@ -36,7 +36,7 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
     ParamsFile();
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &TessalynSkewDialogS::acceptKeepingTyped);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     modifyButton->setEnabled(false);
     connect(modifyButton, &QPushButton::clicked, this, &TessalynSkewDialogS::gotomodify);
@@ -162,4 +162,10 @@ void TessalynSkewDialogS::ChangeEMax()
 {
     proposeLeaderText(ErrorScaleMin, ErrorScaleMax);
     AlphaSet();
+}
+
+void TessalynSkewDialogS::acceptKeepingTyped()
+{
+    if (keepTypedAtOk(this, validatedFields(), *this, [this] { return writeTo(MyPath + "skewprevious.txt"); }))
+        accept();
 }

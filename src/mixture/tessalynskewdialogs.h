@@ -2,8 +2,8 @@
 // The post-run view of the skew parameters: after a completed skew-t run it
 // shows "skewprevious.txt" as the sampler rewrote it, with the acceptance
 // rate of every move. "Modify for Rerun" writes the shown values back for the
-// next run; "Save Current Run Parameters" writes them to a file the user
-// names. The priors are shown as the run used them and cannot be changed
+// next run, and so does OK when something was typed; "Save Current Run
+// Parameters" writes them to a file the user names. The priors are shown as the run used them and cannot be changed
 // here; the parameter dialog changes them.
 
 #include <QDialog>
@@ -42,6 +42,8 @@ public slots:
     void ChangeMSkew();
     void WriteParams();
     void textChanged();
+    // OK writes what was typed here for the next run, as "Modify for Rerun" does.
+    void acceptKeepingTyped();
     void SetAlpha();
     void AlphaSet();
     void ChangeEMax();

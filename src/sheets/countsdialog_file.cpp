@@ -547,6 +547,12 @@ bool CountsDialog::LoadFile()
     zetalineEdit->setText(c.zeta);
     Rho_dlineEdit->setText(c.rhoD);
     NdlineEdit->setText(countText(c.nd));
+    // A sample without grains ("No Count Data") holds zeros where its
+    // calibration was left empty: those are the save's, not the user's.
+    if (N_crystals == 0)
+        for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
+            if (numberFieldValue(field) == 0.0)
+                sheet::markProgramValue(field);
 
     KinAv = c.kinAv;
     KinSD = c.kinSD;

@@ -255,13 +255,14 @@ QString CountsDialog::unfitFileValue(const QVector<FileValue> &values)
 
 // One question for all a file would replace: the grains the table holds,
 // and each field whose typed value differs from the file's, named with both
-// values. Nothing asked when the file replaces nothing of the user's.
+// values. Nothing asked when the file replaces nothing of the user's: the
+// program's own values (sheet::markProgramValue) are no typed ones.
 bool CountsDialog::agreeToReplace(const count_import::Result &r, const QVector<FileValue> &values,
                                   const QString &fileName)
 {
     QStringList typed;
     for (const FileValue &v : values)
-        if (sheet::holdsOtherTypedNumber(v.field, v.value))
+        if (sheet::holdsOtherUserNumber(v.field, v.value))
             typed << tr("%1 \"%2\" by %3").arg(v.name, v.field->text(), v.shown);
     const bool grains = r.complete && tableHoldsEntries();
     if (!grains && typed.isEmpty())

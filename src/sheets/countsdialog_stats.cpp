@@ -564,7 +564,8 @@ void CountsDialog::GetNi()
                                  numberFieldText(QString::number(x.rho_d, 'g', 5).toDouble()),
                                  QString::number(static_cast<long long>(x.Nd))};
         for (int k = 0; k < 3; ++k)
-            sheet::fillEmptyField(fields[k].edit, found[k]);
+            if (sheet::fillEmptyField(fields[k].edit, found[k]))
+                sheet::markProgramValue(fields[k].edit);
     }
     Nd = x.Nd;
     zeta = float(x.zeta);

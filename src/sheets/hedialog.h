@@ -166,6 +166,8 @@ private:
     void showMineralLine(const QStringList &values, int sampleCode);
     void showEUVariation(const QString &percent, int code);
     void selectDamageEntry(int code);
+    void showKineticsInUse();
+    void giveBackKeptKinetics();
     void setMineralButton(int mineral);
     QString ejectionLabel(int mineral) const;
     QList<QLineEdit *> leftFieldsRework() const;
@@ -199,6 +201,13 @@ private:
     // sample's code back as read.
     bool sampleCodeRead = false;
     int storedSampleCode = 0, firstAnalysisCode = 0;
+    // A damage model with kinetics of its own is picked: D0 and Ea show the
+    // model's (what is saved and what the run uses), and the ones the fields
+    // held before are kept here, with whether the user typed them, for when
+    // the model is unpicked.
+    bool modelKineticsShown = false;
+    QString keptDo, keptEa;
+    bool keptDoTyped = false, keptEaTyped = false;
     // The user picked the grain's geometry, or the analysis on show came
     // with one: no mineral or model picked changes it.
     bool geometryGiven = false;

@@ -495,8 +495,75 @@ QString HeDialog::massOfNoVolume(bool brief) const
 
 // ---- Mineral and damage model --------------------------------------------------------------------
 
+namespace {
+
+// The D0 (m2/s) and Ea (J/mol) a damage model brings with it: the run puts
+// them in place of the analysis's own (Gautheron's and Flowers' for an
+// apatite, Willett's being Flowers' form, Guenthner's for a zircon).
+struct ModelKinetics {
+    const char *frequency;
+    const char *energy;
+};
+
+// Null where the analysis's own D0 and Ea are used: no model, G2015 (its
+// form gives them), or a mineral the model is not saved with.
+const ModelKinetics *ownKinetics(int entry, int mineral)
+{
+    static const ModelKinetics gautheron{"2.0e-7", "109200"}, flowers{"6.0714e-5", "122300"},
+        guenthner{"19.3188", "165000"};
+    if (mineral == he_grain::Apatite && entry == 1)
+        return &gautheron;
+    if (mineral == he_grain::Apatite && (entry == 2 || entry == 5))
+        return &flowers;
+    if (mineral == he_grain::Zircon && entry == 3)
+        return &guenthner;
+    return nullptr;
+}
+
+} // namespace
+
+// What D0 and Ea show is what is saved and what the run uses: under a model
+// with kinetics of its own they show the model's, greyed, and the ones the
+// fields held are kept for when the model is unpicked.
+void HeDialog::showKineticsInUse()
+{
+    const ModelKinetics *own = ownKinetics(RadDamcomboBox->currentIndex(), MyMineral);
+    if (!own)
+        return;
+    if (!modelKineticsShown) {
+        keptDo = DolineEdit->text();
+        keptEa = ActEnlineEdit->text();
+        keptDoTyped = typedByUser(DolineEdit);
+        keptEaTyped = typedByUser(ActEnlineEdit);
+        modelKineticsShown = true;
+    }
+    // A field already holding the model's value keeps its text (a file read
+    // back is written as it was).
+    for (const auto &shown : {qMakePair(DolineEdit, own->frequency), qMakePair(ActEnlineEdit, own->energy)})
+        if (linkedValue(shown.first) != QString::fromLatin1(shown.second).toDouble())
+            shown.first->setText(QLatin1String(shown.second));
+    DolineEdit->setEnabled(false);
+    ActEnlineEdit->setEnabled(false);
+}
+
+// The model is unpicked (or about to be picked again): the fields get back
+// what they held before it, typed or not as it was.
+void HeDialog::giveBackKeptKinetics()
+{
+    if (!modelKineticsShown)
+        return;
+    modelKineticsShown = false;
+    DolineEdit->setText(keptDo);
+    ActEnlineEdit->setText(keptEa);
+    DolineEdit->setModified(keptDoTyped);
+    ActEnlineEdit->setModified(keptEaTyped);
+    DolineEdit->setEnabled(true);
+    ActEnlineEdit->setEnabled(true);
+}
+
 void HeDialog::Mineral()
 {
+    giveBackKeptKinetics();
     int model = RadDamcomboBox->currentIndex();
     if (model == 0) {
         DolineEdit->setEnabled(true);
@@ -515,13 +582,9 @@ void HeDialog::Mineral()
             RadDamcomboBox->setCurrentIndex(0);
             model = 0;
         }
-        switch (model) {
-        case 0: defaults("138000", "0.005"); break;
-        case 1: defaults("109200", "2.0e-7"); break;
-        case 2:
-        case 5: defaults("122300", "6.0714e-5"); break;
-        default: break; // G2015: the values of its dialog
-        }
+        // G2015 shows the values of its form; the other models their own.
+        if (model == 0)
+            defaults("138000", "0.005");
         label_18->setText(ejectionLabel(MyMineral));
         showEjection();
     } else if (apatiteRadioButton_2->isChecked()) {
@@ -538,9 +601,7 @@ void HeDialog::Mineral()
             DolineEdit->setEnabled(true);
             ActEnlineEdit->setEnabled(true);
         }
-        if (model == 3)
-            defaults("165000", "19.3188");
-        else
+        if (model != 3)
             defaults("169000", "4.6e-5");
         offerGeometry(0);
         label_18->setText(ejectionLabel(MyMineral));
@@ -564,6 +625,7 @@ void HeDialog::Mineral()
         label_18->setText(ejectionLabel(MyMineral));
     }
     Alpha = RadDamcomboBox->currentIndex();
+    showKineticsInUse();
     GetHeAge();
     // The mineral decides which dimensions the grain has, and so what OK waits for.
     textChanged();
@@ -683,6 +745,8 @@ void HeDialog::cancelAwaitedForm()
 void HeDialog::MyRadDam(int index)
 {
     const QString radius = general(EqRadius);
+    // The G2015 form's values go over the fields' own, not a model's.
+    giveBackKeptKinetics();
     if (index == 0) {
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);

@@ -750,6 +750,9 @@ void HeDialog::showDataLine(const QStringList &values)
 void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
 {
     const bool fragment = SpherecomboBox->currentIndex() > 2;
+    // The D0 and Ea read are the analysis's own, kept under a model that
+    // brings its own.
+    modelKineticsShown = false;
     if (values.size() == 3) {
         HeEjectlineEdit->setText(values[0]);
         DolineEdit->setText(values[1]);
@@ -784,6 +787,7 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         DolineEdit->setEnabled(false);
         ActEnlineEdit->setEnabled(false);
     }
+    showKineticsInUse();
 }
 
 // The eU variation of a stored analysis is its own, whatever the one shown

@@ -1,4 +1,6 @@
 #include "sheet_table.h"
+
+#include <QVariant>
 #include "input_limits.h"
 #include "ok_hint.h"
 #include "personal_validators.h"
@@ -371,6 +373,23 @@ bool holdsOtherTypedNumber(const QLineEdit *field, double value)
     if (!std::isfinite(typed))
         return true;
     return std::fabs(typed - value) > 1e-9 * std::max(std::fabs(typed), std::fabs(value));
+}
+
+namespace {
+const char programTextProperty[] = "programText";
+}
+
+void markProgramValue(QLineEdit *field)
+{
+    field->setProperty(programTextProperty, field->text());
+}
+
+bool holdsOtherUserNumber(const QLineEdit *field, double value)
+{
+    const QVariant program = field->property(programTextProperty);
+    if (program.isValid() && program.toString() == field->text())
+        return false;
+    return holdsOtherTypedNumber(field, value);
 }
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)

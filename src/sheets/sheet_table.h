@@ -129,6 +129,14 @@ bool fillEmptyField(QLineEdit *field, const QString &brought);
 // as the field reads it; one that reads as no number differs from every
 // value): a file's value goes there only after the user agrees.
 bool holdsOtherTypedNumber(const QLineEdit *field, double value);
+// The program put this text into the field itself (a value the calibration
+// search found, a zero a "No ... Data" save wrote for an empty field): until
+// the field shows another text, the value is the program's, not the user's.
+void markProgramValue(QLineEdit *field);
+// The replace question's one test: true when the field holds a number the
+// user gave (not the program's own) other than `value`. Only such values are
+// named in the question as typed, and only they make it asked.
+bool holdsOtherUserNumber(const QLineEdit *field, double value);
 
 // The header lines a sheet writes: its name, then X, Y and Z each as typed
 // (a text that is no number gives 0); each line ends with a line feed.

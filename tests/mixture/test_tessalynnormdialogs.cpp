@@ -121,6 +121,36 @@ private slots:
         QCOMPARE(QString(s.fn), QString("/data/ages.txt\n"));
     }
 
+    // OK keeps what was typed after the run, as the parameter dialog's OK
+    // does; untouched, the run's file stays as the sampler wrote it.
+    void okKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed"); // burn-in; empty: nothing typed
+        QTest::newRow("burn-in typed") << "1234";
+        QTest::newRow("nothing typed") << "";
+    }
+    void okKeepsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        samplerRewrite(paramFile(), {true, 300, 0.52});
+        TessalynNormDialogS *v = open();
+        v->show();
+        const QByteArray before = readText(paramFile());
+        if (!typed.isEmpty()) {
+            v->Burnin->selectAll();
+            QTest::keyClicks(v->Burnin, typed);
+        }
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QVERIFY(!v->isVisible());
+        if (typed.isEmpty()) {
+            QCOMPARE(readText(paramFile()), before);
+            return;
+        }
+        NormSettings s;
+        QVERIFY(readByNormSampler(paramFile(), &s));
+        QCOMPARE(s.buin, typed.toInt());
+    }
+
     void modifyStaysOffWhileAFieldIsNotAcceptable_data()
     {
         QTest::addColumn<QString>("field");

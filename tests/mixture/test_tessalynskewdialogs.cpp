@@ -98,6 +98,45 @@ private slots:
         QCOMPARE(p.ithin, 4);
     }
 
+    // OK keeps a weighting typed after the run, as the parameter dialog's OK
+    // does: the file the next run reads gets it. A refused one is named and
+    // holds the view open; untouched, the run's file stays as it was.
+    void okKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: nothing typed
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("weighting typed") << "12.5" << true;
+        QTest::newRow("nothing typed") << "" << true;
+        QTest::newRow("weighting refused") << "-3" << false;
+    }
+    void okKeepsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        const QByteArray before = readText(paramFile());
+        if (!typed.isEmpty()) {
+            v->NegativeSkewText->selectAll();
+            QTest::keyClicks(v->NegativeSkewText, typed);
+        }
+        MessageBoxCatcher boxes;
+        QVERIFY(ok()->isEnabled());
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QCOMPARE(v->isVisible(), !closes);
+        if (!closes) {
+            QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+            QVERIFY2(boxes.texts().at(0).contains("Negative weighting on skewness"), qPrintable(boxes.texts().at(0)));
+        } else {
+            QVERIFY(boxes.titles().isEmpty());
+        }
+        if (typed.isEmpty() || !closes) {
+            QCOMPARE(readText(paramFile()), before);
+            return;
+        }
+        QCOMPARE(readBySkewSampler(paramFile()).ww1, typed.toDouble());
+    }
+
     void reloadAfterALaterRunDisablesOk()
     {
         writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});

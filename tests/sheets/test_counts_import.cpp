@@ -155,6 +155,66 @@ private slots:
         QCOMPARE(FileOpened, 0); // no companion length file beside it
     }
 
+    // Opening a lab file over a sheet brought back from a "No Count Data"
+    // save: the zeros the save wrote for an empty calibration are no values
+    // typed, and replacing them asks nothing; a zeta the user typed is asked
+    // about by name.
+    void replaceQuestionNamesOnlyTypedValues_data()
+    {
+        QTest::addColumn<QString>("zeta"); // typed before "No Count Data"; empty: none
+        QTest::addColumn<QString>("asked"); // what the question names; empty: no question
+        QTest::newRow("zeros of the save") << "" << "";
+        QTest::newRow("zeta typed") << "300" << "Zeta \"300\" by 350.00";
+    }
+    void replaceQuestionNamesOnlyTypedValues()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, asked);
+        {
+            CountsDialog empty(nullptr, 0, false);
+            empty.SampleID->setText("S1");
+            empty.zetalineEdit->setText(zeta);
+            empty.NoDataradioButton->setChecked(true);
+            bool saved = false;
+            QMetaObject::invokeMethod(&empty, "writeFile", Q_RETURN_ARG(bool, saved));
+            QVERIFY(saved);
+        }
+        CountsDialog d(nullptr, 0, true);
+        d.LoadFile();
+        ScriptedPrompts user;
+        if (!asked.isEmpty())
+            user.answerQuestion(QMessageBox::Yes);
+        QVERIFY(d.importCountFile(fixture("S1age")));
+        QCOMPARE(user.count("question"), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty())
+            QVERIFY2(user.lastMessage("question").contains(asked), qPrintable(user.lastMessage("question")));
+        QCOMPARE(d.zetalineEdit->text(), QString("350.00"));
+        QCOMPARE(d.NdlineEdit->text(), QString("5000"));
+    }
+
+    // The calibration the conversion's search found for a laser-ablation
+    // file is the program's: a lab file opened over it asks about the
+    // grains only, calling nothing typed.
+    void calibrationSearchedIsNoValueTyped()
+    {
+        QFile::remove(dir.filePath("MCMCCOUNTS.txt"));
+        const QString laser = dir.filePath("laser.txt"), traditional = dir.filePath("traditional.txt");
+        writeBytes(laser, (labFileLines("M") + "Ns Area P sP Dpar\n10 0.00005 0.05 0.005 1.8\n").toUtf8());
+        writeBytes(traditional, (labFileLines("E") + "Ns\tNi\tDpar\n12\t30\t1.5\n").toUtf8());
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QVERIFY(d.importCountFile(laser));
+        QVERIFY(!d.zetalineEdit->text().isEmpty()); // the search filled it
+        user.answerQuestion(QMessageBox::Yes);
+        QVERIFY(d.importCountFile(traditional));
+        QCOMPARE(user.count("question"), 1);
+        const QString question = user.lastMessage("question");
+        QVERIFY2(question.contains("grains") && !question.contains("typed"), qPrintable(question));
+        QCOMPARE(d.zetalineEdit->text(), QString("350.00"));
+    }
+
     // A blank line among a HeFTy export's grains, or before them, leaves
     // every grain in the sheet.
     void blankLinesAmongGrainsKeepEveryGrain_data()

@@ -925,6 +925,54 @@ private slots:
         QCOMPARE(minerals[d->MyMineral - 1]->isChecked(), true);
     }
 
+    // D0 and Ea typed, then a model with kinetics of its own picked: the
+    // fields show the model's kinetics (the run's), greyed, OK saves them,
+    // and "None" brings back the typed ones.
+    void modelWithOwnKineticsShowsThemAndKeepsTheTyped_data()
+    {
+        QTest::addColumn<int>("mineral"); // button clicked first: 1 apatite, 2 zircon
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("energy");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("Flowers") << 1 << 2 << "122300" << "6.0714e-5";
+        QTest::newRow("Willett") << 1 << 5 << "122300" << "6.0714e-5";
+        QTest::newRow("Gautheron") << 1 << 1 << "109200" << "2.0e-7";
+        QTest::newRow("Guenthner on a zircon") << 2 << 3 << "165000" << "19.3188";
+    }
+    void modelWithOwnKineticsShowsThemAndKeepsTheTyped()
+    {
+        QFETCH(int, mineral);
+        QFETCH(int, model);
+        QFETCH(QString, energy);
+        QFETCH(QString, frequency);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        (mineral == 1 ? d->apatiteRadioButton : d->apatiteRadioButton_2)->click();
+        typeByKeys({{d->HeNcclineEdit, "5e-5"}, {d->UlineEdit, "10"}, {d->ThlineEdit, "20"},
+                    {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.1"}, {d->HeLengthlineEdit, "60"},
+                    {d->DolineEdit, "0.0123"}, {d->ActEnlineEdit, "150500"}});
+        chooseDamageModel(*d, model);
+        QCOMPARE(d->DolineEdit->text(), frequency);
+        QCOMPARE(d->ActEnlineEdit->text(), energy);
+        QVERIFY(!d->DolineEdit->isEnabled() && !d->ActEnlineEdit->isEnabled());
+
+        chooseDamageModel(*d, 0);
+        QCOMPARE(d->DolineEdit->text(), QString("0.0123"));
+        QCOMPARE(d->ActEnlineEdit->text(), QString("150500"));
+        QVERIFY(d->DolineEdit->isEnabled() && d->ActEnlineEdit->isEnabled());
+
+        chooseDamageModel(*d, model);
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        const QStringList line = savedLine(work, 4);
+        QCOMPARE(line.value(2), frequency);
+        QCOMPARE(line.value(3), energy);
+    }
+
     void zirconOfAFragmentIsRecordedAsZircon()
     {
         ScratchWorkDir work;
