@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "mix_random.h"
 #include "mixture_limits.h"
@@ -988,7 +989,7 @@ void birth_or_death(void)
 //
 // Absorb: pick a component c and a side; its nearest neighbour d on that
 // side takes c's weight, and every true age assigned to c moves to the same
-// quantile of d (see carry_age). Release, its reverse: pick a component d;
+// quantile of d (see AgeCarrier). Release, its reverse: pick a component d;
 // a newcomer c goes at mu_d + s v (see draw_newcomer_offset), refused if
 // another location lies between the two; its inverse scale and shapes come
 // from their priors, a share u ~ U(0, 1) of d's weight, and each grain
@@ -1172,16 +1173,24 @@ void draw_assignments(void)
 
 // The true age y of the component (mu, lambda, nu1, nu2) carried to the same
 // quantile of the component (to_mu, to_lambda, to1, to2); false where the
-// map does not reach (far beyond what a double resolves).
-bool carry_age(double y, double mu, double lambda, double nu1, double nu2, double to_mu, double to_lambda,
-               double to1, double to2, double* out)
-{
-    double t;
-    if (!skt_same_quantile(lambda * (y - mu), nu1, nu2, to1, to2, &t))
-        return false;
-    *out = to_mu + t / to_lambda;
-    return std::isfinite(*out);
-}
+// map does not reach (far beyond what a double resolves). The map between
+// the two pairs of shapes is made at the first grain carried and serves the
+// rest of the move.
+struct AgeCarrier {
+    double mu, lambda, nu1, nu2, to_mu, to_lambda, to1, to2;
+    std::optional<SktQuantileMap> shapes_map;
+
+    bool carry(double y, double* out)
+    {
+        if (!shapes_map)
+            shapes_map.emplace(nu1, nu2, to1, to2);
+        double t;
+        if (!shapes_map->map(lambda * (y - mu), &t))
+            return false;
+        *out = to_mu + t / to_lambda;
+        return std::isfinite(*out);
+    }
+};
 
 // Whether a location other than that of component a lies between lo and hi.
 bool location_between(double lo, double hi, int a)
@@ -1229,12 +1238,13 @@ void absorb(void)
     h.pooled = s.pi[c] + s.pi[d];
     h.set_share(s.pi[c] / h.pooled);
     h.step = hand_over_step();
+    AgeCarrier to_keeper{h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2,
+                         h.keeper_mu,   h.keeper_lambda,   h.keeper_nu1,   h.keeper_nu2,   {}};
     for (int i = 0; i < R; i++) {
         const int j = s.held[i];
         s.held[i] = j == c ? kGoes : (j == d ? kStays : kOther);
         s.yprop[i] = s.y[i];
-        if (j == c && !carry_age(s.y[i], h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2,
-                                 h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, &s.yprop[i]))
+        if (j == c && !to_keeper.carry(s.y[i], &s.yprop[i]))
             return;
     }
     h.at_keeper = s.yprop;
@@ -1291,8 +1301,9 @@ void release(void)
     if (!location_in_range(h.newcomer_mu) || location_between(h.keeper_mu, h.newcomer_mu, d) ||
         !(h.share > 0.0 && h.share < 1.0))
         prop_flag = 1;
-    const SkewComponent newcomer = skew_component(h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2);
     h.pooled = s.pi[d];
+    AgeCarrier to_newcomer{h.keeper_mu,   h.keeper_lambda,   h.keeper_nu1,   h.keeper_nu2,
+                           h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, {}};
     for (int i = 0; i < R; i++) {
         s.yprop[i] = s.y[i];
         if (s.held[i] != d) {
@@ -1303,9 +1314,7 @@ void release(void)
         s.held[i] = goes ? kGoes : kStays;
         // A refused release carries no more ages: every grain still draws
         // its choice, so the chain's stream stays as it was.
-        if (goes && prop_flag != 1 &&
-            !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
-                       h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
+        if (goes && prop_flag != 1 && !to_newcomer.carry(s.y[i], &s.yprop[i]))
             prop_flag = 1;
     }
     h.at_keeper = s.y;
@@ -1317,7 +1326,9 @@ void release(void)
     prop_flag = 0;
     if (!accepts(refused ? 0.0 : release_log_ratio(h)) || refused)
         return;
-    // The state with the newcomer, at first in slot k.
+    // The state with the newcomer, at first in slot k; its density constant
+    // (three log-gamma values) serves only an accepted release.
+    const SkewComponent newcomer = skew_component(h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2);
     double* weights = s.vec;
     for (int j = 0; j < k; j++) {
         weights[j] = j == d ? (1.0 - h.share) * h.pooled : s.pi[j];

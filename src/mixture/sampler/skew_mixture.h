@@ -78,6 +78,23 @@ double log1p_exp(double a);
 // (their tails then hold less than a double resolves) or the quantile is not
 // found.
 bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out);
+// A pair of shapes with what the map asks of them at every deviate: their
+// logarithms, ln B(nu1, nu2), ln(nu1 / nu2) and sqrt(nu1 + nu2).
+struct SktShapes {
+    double nu1, nu2, log_nu1, log_nu2, log_beta, log_ratio, root_sum;
+};
+SktShapes skt_shapes(double nu1, double nu2);
+// skt_same_quantile between two fixed pairs of shapes, to the last bit: a
+// hand-over carries every grain it moves between the same two components,
+// so what depends on the shapes alone is worked out once for them all.
+class SktQuantileMap {
+public:
+    SktQuantileMap(double from1, double from2, double to1, double to2);
+    bool map(double t, double* out) const;
+
+private:
+    SktShapes from_, to_;
+};
 // The largest inverse scale whose density the true ages can still follow
 // near a location in [lo, hi]: an age is a double, so once a scale is below
 // a few last digits of the location, ages sit on the location itself and the
