@@ -252,6 +252,26 @@ double redraw_log_weight(int i, double t, const double* row, double prec)
     return norma1(s.x[i], t, prec) + held_less_drawn;
 }
 
+// The logarithms of a row of densities at t, and whether skt_at holds each
+// of them as it is (neither cut to 0 nor capped): row_is_exact of the row
+// they make, told before any of them is raised to a density.
+bool log_row_is_exact(double* logs, double t, const SkewComponent* comps, int k)
+{
+    bool exact = true;
+    for (int j = 0; j < k; j++) {
+        logs[j] = skt_log_at(t, comps[j]);
+        exact = exact && skt_held_exactly(logs[j]);
+    }
+    return exact;
+}
+
+// The row skt_at makes of those logarithms.
+void row_from_logs(double* row, const double* logs, int k)
+{
+    for (int j = 0; j < k; j++)
+        row[j] = skt_from_log(logs[j]);
+}
+
 void redraw_true_age(int i, double prec)
 {
     SkewRun& s = skw;
@@ -260,10 +280,20 @@ void redraw_true_age(int i, double prec)
     double t;
     if (!draw_skew_t(s.mu[j], s.lambda[j], s.nu1[j], s.nu2[j], &t))
         return;
+    // An exact row weighs only the observation, so most refused draws never
+    // need their densities.
+    double* logs = s.vec3;
     double* row = s.vec1;
-    SkewDensityRow(row, t, s.comp, k);
-    const double r = redraw_log_weight(i, t, row, prec) - redraw_log_weight(i, s.y[i], s.compden[i], prec);
-    if (!accepts(r) || saturated(row, k))
+    const bool exact = log_row_is_exact(logs, t, s.comp, k);
+    if (!exact)
+        row_from_logs(row, logs, k);
+    const double held = redraw_log_weight(i, s.y[i], s.compden[i], prec);
+    const double r = (exact ? norma1(s.x[i], t, prec) + 0.0 : redraw_log_weight(i, t, row, prec)) - held;
+    if (!accepts(r))
+        return;
+    if (exact)
+        row_from_logs(row, logs, k);
+    if (saturated(row, k))
         return;
     s.y[i] = t;
     for (int c = 0; c < k; c++)

@@ -67,6 +67,10 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 double skt_at(double x, const SkewComponent& c);
 // ln of the density of the component c at x, neither cut off nor capped.
 double skt_log_at(double x, const SkewComponent& c);
+// The density skt_at holds for the logarithm lf: 0 below -302, 1e300 above
+// 300, else e^lf; and whether that is e^lf itself (lf neither cut nor capped).
+double skt_from_log(double lf);
+bool skt_held_exactly(double lf);
 // A standard deviate of that density (location 0, inverse scale 1) with
 // shapes nu1, nu2 into *t; false only when it is not a finite double.
 bool skt_standard_deviate(double nu1, double nu2, double* t);

@@ -69,15 +69,18 @@ double skt_log_at(double x, const SkewComponent& c)
                    : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
 }
 
-double skt_at(double x, const SkewComponent& c)
+double skt_from_log(double lf)
 {
-    const double lf = skt_log_at(x, c);
     if (lf < -302.0)
         return 0.0;
     if (lf > 300.0)
         return 1e300;
     return std::exp(lf);
 }
+
+bool skt_held_exactly(double lf) { return lf >= -302.0 && lf <= 300.0; }
+
+double skt_at(double x, const SkewComponent& c) { return skt_from_log(skt_log_at(x, c)); }
 
 // With G1 ~ Gamma(nu1), G2 ~ Gamma(nu2) and B = G1 / (G1 + G2) ~ Beta(nu1, nu2),
 // sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is the standard deviate.
@@ -118,19 +121,22 @@ double log_beta_fraction(double x, double a, double b)
         d = tiny;
     d = 1.0 / d;
     double f = d;
+    // One step of the fraction with numerator num.
+    auto step = [&](double num) {
+        d = 1.0 + num * d;
+        c = 1.0 + num / c;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        f *= c * d;
+    };
     for (int m = 1; m <= 500; m++) {
-        for (int odd = 0; odd < 2; odd++) {
-            const double num = odd == 0 ? m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
-                                        : -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
-            d = 1.0 + num * d;
-            c = 1.0 + num / c;
-            if (std::fabs(d) < tiny)
-                d = tiny;
-            if (std::fabs(c) < tiny)
-                c = tiny;
-            d = 1.0 / d;
-            f *= c * d;
-        }
+        // The even and the odd numerator of term m, written out rather than
+        // chosen in a loop: the search calls this at every step.
+        step(m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m)));
+        step(-(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1)));
         if (std::fabs(c * d - 1.0) < 1e-15)
             break;
     }
