@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "mix_random.h"
 #include "mixture_limits.h"
@@ -365,18 +366,53 @@ void assignment_chances(const double* row, double t, const SkewComponent* comps,
 }
 
 // ln of the chance of every grain's assignment in s.held, from the ages at
-// and their densities in table under comps; with draw set, each assignment
-// is first drawn from those chances.
-double assignment_log_chance(double** table, const double* at, const SkewComponent* comps, bool draw)
+// and their densities in table under comps.
+double assignment_log_chance(double** table, const double* at, const SkewComponent* comps)
 {
     SkewRun& s = skw;
     double* chances = s.vec4;
     double log_chance = 0.0;
     for (int i = 0; i < R; i++) {
         assignment_chances(table[i], at[i], comps, s.pi, s.k, chances);
-        if (draw)
-            s.held[i] = draw_index(chances, s.k);
         log_chance += std::log(chances[s.held[i]]);
+    }
+    return log_chance;
+}
+
+// The assignment chances of the current state, kept while a loop of
+// location (or scale) moves refuses one proposal after another: the state is
+// then the same, so are its chances, and each grain's assignment mostly
+// falls to the same component, whose log-chance is kept with them.
+struct HeldChances {
+    bool valid = false;
+    std::vector<double> chances, logs; // R rows of k; a log not yet worked out is NaN
+};
+HeldChances held_chances;
+
+// Draws every grain's assignment in s.held from the chances of the current
+// state, and returns ln of the chance of them all (as assignment_log_chance
+// would, to the last bit), from held_chances where they are still the
+// state's.
+double draw_assignments_log_chance(void)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    HeldChances& h = held_chances;
+    if (!h.valid) {
+        h.chances.resize(static_cast<size_t>(R) * k);
+        h.logs.assign(static_cast<size_t>(R) * k, std::numeric_limits<double>::quiet_NaN());
+        for (int i = 0; i < R; i++)
+            assignment_chances(s.compden[i], s.y[i], s.comp, s.pi, k, &h.chances[static_cast<size_t>(i) * k]);
+        h.valid = true;
+    }
+    double log_chance = 0.0;
+    for (int i = 0; i < R; i++) {
+        const size_t row = static_cast<size_t>(i) * k;
+        s.held[i] = draw_index(&h.chances[row], k);
+        double& log_of = h.logs[row + s.held[i]];
+        if (std::isnan(log_of))
+            log_of = std::log(h.chances[row + s.held[i]]);
+        log_chance += log_of;
     }
     return log_chance;
 }
@@ -442,7 +478,7 @@ bool decide_with_carried_ages(int j, const SkewComponent& changed, double r, dou
         s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
     }
     s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
-    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr) - log_chance_before;
     if (!decide_with_proposed_densities(r))
         return false;
     for (int i = 0; i < R; i++)
@@ -455,7 +491,7 @@ bool shift_location_with_its_ages(int j)
 {
     SkewRun& s = skw;
     current_components();
-    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_chance_before = draw_assignments_log_chance();
     const double shift = s.sigmu * location_step(j) * gasdev();
     const double m = s.mu[j] + shift;
     // Births never place a location below 0 nor any move outside the data's
@@ -508,7 +544,7 @@ bool stretch_scale_with_its_ages(int j)
 {
     SkewRun& s = skw;
     current_components();
-    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_chance_before = draw_assignments_log_chance();
     const double log_c = s.sigstretch * gasdev();
     const double c = std::exp(log_c);
     const double lambda = s.lambda[j] / c;
@@ -537,8 +573,12 @@ void stretch_scales_with_their_ages(int n)
     SkewRun& s = skw;
     if (!(s.sigstretch > 0.0))
         return;
-    for (int j = 0; j < s.k; j++)
-        tune(&s.tune_stretch, n, stretch_scale_with_its_ages(j));
+    held_chances.valid = false;
+    for (int j = 0; j < s.k; j++) {
+        const bool accepted = stretch_scale_with_its_ages(j);
+        held_chances.valid = held_chances.valid && !accepted;
+        tune(&s.tune_stretch, n, accepted);
+    }
 }
 
 // One location at a time: a joint step of all locations must be small enough
@@ -546,8 +586,10 @@ void stretch_scales_with_their_ages(int n)
 void move_locations(int n)
 {
     SkewRun& s = skw;
+    held_chances.valid = false;
     for (int j = 0; j < s.k; j++) {
         const bool accepted = shift_location_with_its_ages(j);
+        held_chances.valid = held_chances.valid && !accepted;
         tune(&s.tune_mu, n, accepted);
         if (post_burn_in(n)) {
             s.ctmu++;
