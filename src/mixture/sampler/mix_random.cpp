@@ -184,7 +184,15 @@ double betapdf(double pi, double alpha, double beta)
 
 double norma(double dat, double mu, double prec)
 {
-    return -0.918938533 + 0.5 * std::log(prec) - 0.5 * prec * (dat - mu) * (dat - mu);
+    // A chain weighs one grain's observation at several true ages in a row
+    // (its age now and at each stage of a proposal), all with the grain's
+    // one precision: the logarithm of the last precision is kept.
+    static thread_local double last_prec = 0.0, last_log = -HUGE_VAL;
+    if (!(prec == last_prec)) {
+        last_log = std::log(prec);
+        last_prec = prec;
+    }
+    return -0.918938533 + 0.5 * last_log - 0.5 * prec * (dat - mu) * (dat - mu);
 }
 
 double norma1(double dat, double mu, double prec)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "mix_random.h"
 #include "mixture_limits.h"
@@ -251,6 +253,26 @@ double redraw_log_weight(int i, double t, const double* row, double prec)
     return norma1(s.x[i], t, prec) + held_less_drawn;
 }
 
+// The logarithms of a row of densities at t, and whether skt_at holds each
+// of them as it is (neither cut to 0 nor capped): row_is_exact of the row
+// they make, told before any of them is raised to a density.
+bool log_row_is_exact(double* logs, double t, const SkewComponent* comps, int k)
+{
+    bool exact = true;
+    for (int j = 0; j < k; j++) {
+        logs[j] = skt_log_at(t, comps[j]);
+        exact = exact && skt_held_exactly(logs[j]);
+    }
+    return exact;
+}
+
+// The row skt_at makes of those logarithms.
+void row_from_logs(double* row, const double* logs, int k)
+{
+    for (int j = 0; j < k; j++)
+        row[j] = skt_from_log(logs[j]);
+}
+
 void redraw_true_age(int i, double prec)
 {
     SkewRun& s = skw;
@@ -259,10 +281,20 @@ void redraw_true_age(int i, double prec)
     double t;
     if (!draw_skew_t(s.mu[j], s.lambda[j], s.nu1[j], s.nu2[j], &t))
         return;
+    // An exact row weighs only the observation, so most refused draws never
+    // need their densities.
+    double* logs = s.vec3;
     double* row = s.vec1;
-    SkewDensityRow(row, t, s.comp, k);
-    const double r = redraw_log_weight(i, t, row, prec) - redraw_log_weight(i, s.y[i], s.compden[i], prec);
-    if (!accepts(r) || saturated(row, k))
+    const bool exact = log_row_is_exact(logs, t, s.comp, k);
+    if (!exact)
+        row_from_logs(row, logs, k);
+    const double held = redraw_log_weight(i, s.y[i], s.compden[i], prec);
+    const double r = (exact ? norma1(s.x[i], t, prec) + 0.0 : redraw_log_weight(i, t, row, prec)) - held;
+    if (!accepts(r))
+        return;
+    if (exact)
+        row_from_logs(row, logs, k);
+    if (saturated(row, k))
         return;
     s.y[i] = t;
     for (int c = 0; c < k; c++)
@@ -334,18 +366,53 @@ void assignment_chances(const double* row, double t, const SkewComponent* comps,
 }
 
 // ln of the chance of every grain's assignment in s.held, from the ages at
-// and their densities in table under comps; with draw set, each assignment
-// is first drawn from those chances.
-double assignment_log_chance(double** table, const double* at, const SkewComponent* comps, bool draw)
+// and their densities in table under comps.
+double assignment_log_chance(double** table, const double* at, const SkewComponent* comps)
 {
     SkewRun& s = skw;
     double* chances = s.vec4;
     double log_chance = 0.0;
     for (int i = 0; i < R; i++) {
         assignment_chances(table[i], at[i], comps, s.pi, s.k, chances);
-        if (draw)
-            s.held[i] = draw_index(chances, s.k);
         log_chance += std::log(chances[s.held[i]]);
+    }
+    return log_chance;
+}
+
+// The assignment chances of the current state, kept while a loop of
+// location (or scale) moves refuses one proposal after another: the state is
+// then the same, so are its chances, and each grain's assignment mostly
+// falls to the same component, whose log-chance is kept with them.
+struct HeldChances {
+    bool valid = false;
+    std::vector<double> chances, logs; // R rows of k; a log not yet worked out is NaN
+};
+HeldChances held_chances;
+
+// Draws every grain's assignment in s.held from the chances of the current
+// state, and returns ln of the chance of them all (as assignment_log_chance
+// would, to the last bit), from held_chances where they are still the
+// state's.
+double draw_assignments_log_chance(void)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    HeldChances& h = held_chances;
+    if (!h.valid) {
+        h.chances.resize(static_cast<size_t>(R) * k);
+        h.logs.assign(static_cast<size_t>(R) * k, std::numeric_limits<double>::quiet_NaN());
+        for (int i = 0; i < R; i++)
+            assignment_chances(s.compden[i], s.y[i], s.comp, s.pi, k, &h.chances[static_cast<size_t>(i) * k]);
+        h.valid = true;
+    }
+    double log_chance = 0.0;
+    for (int i = 0; i < R; i++) {
+        const size_t row = static_cast<size_t>(i) * k;
+        s.held[i] = draw_index(&h.chances[row], k);
+        double& log_of = h.logs[row + s.held[i]];
+        if (std::isnan(log_of))
+            log_of = std::log(h.chances[row + s.held[i]]);
+        log_chance += log_of;
     }
     return log_chance;
 }
@@ -411,7 +478,7 @@ bool decide_with_carried_ages(int j, const SkewComponent& changed, double r, dou
         s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
     }
     s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
-    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr) - log_chance_before;
     if (!decide_with_proposed_densities(r))
         return false;
     for (int i = 0; i < R; i++)
@@ -424,7 +491,7 @@ bool shift_location_with_its_ages(int j)
 {
     SkewRun& s = skw;
     current_components();
-    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_chance_before = draw_assignments_log_chance();
     const double shift = s.sigmu * location_step(j) * gasdev();
     const double m = s.mu[j] + shift;
     // Births never place a location below 0 nor any move outside the data's
@@ -477,7 +544,7 @@ bool stretch_scale_with_its_ages(int j)
 {
     SkewRun& s = skw;
     current_components();
-    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_chance_before = draw_assignments_log_chance();
     const double log_c = s.sigstretch * gasdev();
     const double c = std::exp(log_c);
     const double lambda = s.lambda[j] / c;
@@ -506,8 +573,12 @@ void stretch_scales_with_their_ages(int n)
     SkewRun& s = skw;
     if (!(s.sigstretch > 0.0))
         return;
-    for (int j = 0; j < s.k; j++)
-        tune(&s.tune_stretch, n, stretch_scale_with_its_ages(j));
+    held_chances.valid = false;
+    for (int j = 0; j < s.k; j++) {
+        const bool accepted = stretch_scale_with_its_ages(j);
+        held_chances.valid = held_chances.valid && !accepted;
+        tune(&s.tune_stretch, n, accepted);
+    }
 }
 
 // One location at a time: a joint step of all locations must be small enough
@@ -515,8 +586,10 @@ void stretch_scales_with_their_ages(int n)
 void move_locations(int n)
 {
     SkewRun& s = skw;
+    held_chances.valid = false;
     for (int j = 0; j < s.k; j++) {
         const bool accepted = shift_location_with_its_ages(j);
+        held_chances.valid = held_chances.valid && !accepted;
         tune(&s.tune_mu, n, accepted);
         if (post_burn_in(n)) {
             s.ctmu++;
@@ -988,7 +1061,7 @@ void birth_or_death(void)
 //
 // Absorb: pick a component c and a side; its nearest neighbour d on that
 // side takes c's weight, and every true age assigned to c moves to the same
-// quantile of d (see carry_age). Release, its reverse: pick a component d;
+// quantile of d (see AgeCarrier). Release, its reverse: pick a component d;
 // a newcomer c goes at mu_d + s v (see draw_newcomer_offset), refused if
 // another location lies between the two; its inverse scale and shapes come
 // from their priors, a share u ~ U(0, 1) of d's weight, and each grain
@@ -1172,16 +1245,24 @@ void draw_assignments(void)
 
 // The true age y of the component (mu, lambda, nu1, nu2) carried to the same
 // quantile of the component (to_mu, to_lambda, to1, to2); false where the
-// map does not reach (far beyond what a double resolves).
-bool carry_age(double y, double mu, double lambda, double nu1, double nu2, double to_mu, double to_lambda,
-               double to1, double to2, double* out)
-{
-    double t;
-    if (!skt_same_quantile(lambda * (y - mu), nu1, nu2, to1, to2, &t))
-        return false;
-    *out = to_mu + t / to_lambda;
-    return std::isfinite(*out);
-}
+// map does not reach (far beyond what a double resolves). The map between
+// the two pairs of shapes is made at the first grain carried and serves the
+// rest of the move.
+struct AgeCarrier {
+    double mu, lambda, nu1, nu2, to_mu, to_lambda, to1, to2;
+    std::optional<SktQuantileMap> shapes_map;
+
+    bool carry(double y, double* out)
+    {
+        if (!shapes_map)
+            shapes_map.emplace(nu1, nu2, to1, to2);
+        double t;
+        if (!shapes_map->map(lambda * (y - mu), &t))
+            return false;
+        *out = to_mu + t / to_lambda;
+        return std::isfinite(*out);
+    }
+};
 
 // Whether a location other than that of component a lies between lo and hi.
 bool location_between(double lo, double hi, int a)
@@ -1229,12 +1310,13 @@ void absorb(void)
     h.pooled = s.pi[c] + s.pi[d];
     h.set_share(s.pi[c] / h.pooled);
     h.step = hand_over_step();
+    AgeCarrier to_keeper{h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2,
+                         h.keeper_mu,   h.keeper_lambda,   h.keeper_nu1,   h.keeper_nu2,   {}};
     for (int i = 0; i < R; i++) {
         const int j = s.held[i];
         s.held[i] = j == c ? kGoes : (j == d ? kStays : kOther);
         s.yprop[i] = s.y[i];
-        if (j == c && !carry_age(s.y[i], h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2,
-                                 h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, &s.yprop[i]))
+        if (j == c && !to_keeper.carry(s.y[i], &s.yprop[i]))
             return;
     }
     h.at_keeper = s.yprop;
@@ -1291,8 +1373,9 @@ void release(void)
     if (!location_in_range(h.newcomer_mu) || location_between(h.keeper_mu, h.newcomer_mu, d) ||
         !(h.share > 0.0 && h.share < 1.0))
         prop_flag = 1;
-    const SkewComponent newcomer = skew_component(h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2);
     h.pooled = s.pi[d];
+    AgeCarrier to_newcomer{h.keeper_mu,   h.keeper_lambda,   h.keeper_nu1,   h.keeper_nu2,
+                           h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, {}};
     for (int i = 0; i < R; i++) {
         s.yprop[i] = s.y[i];
         if (s.held[i] != d) {
@@ -1303,9 +1386,7 @@ void release(void)
         s.held[i] = goes ? kGoes : kStays;
         // A refused release carries no more ages: every grain still draws
         // its choice, so the chain's stream stays as it was.
-        if (goes && prop_flag != 1 &&
-            !carry_age(s.y[i], h.keeper_mu, h.keeper_lambda, h.keeper_nu1, h.keeper_nu2, h.newcomer_mu,
-                       h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, &s.yprop[i]))
+        if (goes && prop_flag != 1 && !to_newcomer.carry(s.y[i], &s.yprop[i]))
             prop_flag = 1;
     }
     h.at_keeper = s.y;
@@ -1317,7 +1398,9 @@ void release(void)
     prop_flag = 0;
     if (!accepts(refused ? 0.0 : release_log_ratio(h)) || refused)
         return;
-    // The state with the newcomer, at first in slot k.
+    // The state with the newcomer, at first in slot k; its density constant
+    // (three log-gamma values) serves only an accepted release.
+    const SkewComponent newcomer = skew_component(h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2);
     double* weights = s.vec;
     for (int j = 0; j < k; j++) {
         weights[j] = j == d ? (1.0 - h.share) * h.pooled : s.pi[j];

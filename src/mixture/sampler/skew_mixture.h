@@ -67,6 +67,10 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 double skt_at(double x, const SkewComponent& c);
 // ln of the density of the component c at x, neither cut off nor capped.
 double skt_log_at(double x, const SkewComponent& c);
+// The density skt_at holds for the logarithm lf: 0 below -302, 1e300 above
+// 300, else e^lf; and whether that is e^lf itself (lf neither cut nor capped).
+double skt_from_log(double lf);
+bool skt_held_exactly(double lf);
 // A standard deviate of that density (location 0, inverse scale 1) with
 // shapes nu1, nu2 into *t; false only when it is not a finite double.
 bool skt_standard_deviate(double nu1, double nu2, double* t);
@@ -78,6 +82,23 @@ double log1p_exp(double a);
 // (their tails then hold less than a double resolves) or the quantile is not
 // found.
 bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out);
+// A pair of shapes with what the map asks of them at every deviate: their
+// logarithms, ln B(nu1, nu2), ln(nu1 / nu2) and sqrt(nu1 + nu2).
+struct SktShapes {
+    double nu1, nu2, log_nu1, log_nu2, log_beta, log_ratio, root_sum;
+};
+SktShapes skt_shapes(double nu1, double nu2);
+// skt_same_quantile between two fixed pairs of shapes, to the last bit: a
+// hand-over carries every grain it moves between the same two components,
+// so what depends on the shapes alone is worked out once for them all.
+class SktQuantileMap {
+public:
+    SktQuantileMap(double from1, double from2, double to1, double to2);
+    bool map(double t, double* out) const;
+
+private:
+    SktShapes from_, to_;
+};
 // The largest inverse scale whose density the true ages can still follow
 // near a location in [lo, hi]: an age is a double, so once a scale is below
 // a few last digits of the location, ages sit on the location itself and the

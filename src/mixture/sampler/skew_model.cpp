@@ -69,15 +69,18 @@ double skt_log_at(double x, const SkewComponent& c)
                    : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
 }
 
-double skt_at(double x, const SkewComponent& c)
+double skt_from_log(double lf)
 {
-    const double lf = skt_log_at(x, c);
     if (lf < -302.0)
         return 0.0;
     if (lf > 300.0)
         return 1e300;
     return std::exp(lf);
 }
+
+bool skt_held_exactly(double lf) { return lf >= -302.0 && lf <= 300.0; }
+
+double skt_at(double x, const SkewComponent& c) { return skt_from_log(skt_log_at(x, c)); }
 
 // With G1 ~ Gamma(nu1), G2 ~ Gamma(nu2) and B = G1 / (G1 + G2) ~ Beta(nu1, nu2),
 // sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is the standard deviate.
@@ -118,19 +121,22 @@ double log_beta_fraction(double x, double a, double b)
         d = tiny;
     d = 1.0 / d;
     double f = d;
+    // One step of the fraction with numerator num.
+    auto step = [&](double num) {
+        d = 1.0 + num * d;
+        c = 1.0 + num / c;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        f *= c * d;
+    };
     for (int m = 1; m <= 500; m++) {
-        for (int odd = 0; odd < 2; odd++) {
-            const double num = odd == 0 ? m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
-                                        : -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
-            d = 1.0 + num * d;
-            c = 1.0 + num / c;
-            if (std::fabs(d) < tiny)
-                d = tiny;
-            if (std::fabs(c) < tiny)
-                c = tiny;
-            d = 1.0 / d;
-            f *= c * d;
-        }
+        // The even and the odd numerator of term m, written out rather than
+        // chosen in a loop: the search calls this at every step.
+        step(m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m)));
+        step(-(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1)));
         if (std::fabs(c * d - 1.0) < 1e-15)
             break;
     }
@@ -166,13 +172,13 @@ void log1p_exp_both(double z, double* of_minus_z, double* of_z)
 // One tail of Beta(a, b): the lower, or the upper (the lower of Beta(b, a)
 // at 1 - x).
 struct BetaTail {
-    double a, b, log_beta;
+    double a, b, log_beta, log_ratio;
     bool upper;
     BetaShapes lower_shapes, upper_shapes;
 
-    BetaTail(double a_, double b_, bool upper_)
-        : a(a_), b(b_), log_beta(betafn(a_, b_)), upper(upper_),
-          lower_shapes{a_, b_, std::log(a_), std::log(b_)}, upper_shapes{b_, a_, std::log(b_), std::log(a_)}
+    BetaTail(const SktShapes& s, bool upper_)
+        : a(s.nu1), b(s.nu2), log_beta(s.log_beta), log_ratio(s.log_ratio), upper(upper_),
+          lower_shapes{s.nu1, s.nu2, s.log_nu1, s.log_nu2}, upper_shapes{s.nu2, s.nu1, s.log_nu2, s.log_nu1}
     {
     }
 
@@ -193,7 +199,7 @@ struct BetaTail {
     // counterpart), reaches e^target, but not beyond the mean's log-odds.
     double start(double target) const
     {
-        const double middle = std::log(a / b);
+        const double middle = log_ratio;
         if (upper)
             return std::fmax(middle, -(target + lower_shapes.log_b - log_beta) / b);
         return std::fmin(middle, (target + lower_shapes.log_a - log_beta) / a);
@@ -237,21 +243,36 @@ bool log_odds_of_tail(double target, const BetaTail& tail, double* z_out)
 
 } // namespace
 
-bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out)
+SktShapes skt_shapes(double nu1, double nu2)
+{
+    return {nu1, nu2, std::log(nu1), std::log(nu2), betafn(nu1, nu2), std::log(nu1 / nu2), std::sqrt(nu1 + nu2)};
+}
+
+SktQuantileMap::SktQuantileMap(double from1, double from2, double to1, double to2)
+    : from_(skt_shapes(from1, from2)), to_(skt_shapes(to1, to2))
+{
+}
+
+bool SktQuantileMap::map(double t, double* out) const
 {
     if (!(std::fabs(t) <= kLargestCarried))
         return false;
-    const double z_from = 2.0 * std::asinh(t / std::sqrt(from1 + from2));
+    const double z_from = 2.0 * std::asinh(t / from_.root_sum);
     // The smaller tail: above the mean of B, the upper.
-    const bool upper = z_from > std::log(from1 / from2);
-    const BetaTail source(from1, from2, upper), target(to1, to2, upper);
+    const bool upper = z_from > from_.log_ratio;
+    const BetaTail source(from_, upper), target(to_, upper);
     double slope, z;
     const double log_tail = source.log_at(z_from, &slope);
     if (!std::isfinite(log_tail) || !log_odds_of_tail(log_tail, target, &z))
         return false;
     // t = sqrt(nu) (x - (1 - x)) / (2 sqrt(x (1 - x))) = sqrt(nu) sinh(z / 2).
-    *out = std::sqrt(to1 + to2) * std::sinh(0.5 * z);
+    *out = to_.root_sum * std::sinh(0.5 * z);
     return std::isfinite(*out) && std::fabs(*out) <= kLargestCarried;
+}
+
+bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out)
+{
+    return SktQuantileMap(from1, from2, to1, to2).map(t, out);
 }
 
 double log1p_exp(double a) { return a > 0.0 ? a + std::log1p(std::exp(-a)) : std::log1p(std::exp(a)); }
