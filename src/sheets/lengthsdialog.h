@@ -186,6 +186,8 @@ private:
     // them, or, in a sheet without tracks, the targets typed for a pasted
     // histogram.
     void showTrackSummary();
+    // MTL and SD shown from tracks cannot be typed over; else they can.
+    void holdTrackSummary(bool fromTracks);
     void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);

@@ -173,6 +173,11 @@ void LengthsDialog::showTrackSummary()
         MTLlineEdit->clear();
         SDlineEdit->clear();
     }
+    holdTrackSummary(fromTracks);
+}
+
+void LengthsDialog::holdTrackSummary(bool fromTracks)
+{
     MTLlineEdit->setReadOnly(fromTracks);
     SDlineEdit->setReadOnly(fromTracks);
 }
