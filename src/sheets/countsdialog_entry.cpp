@@ -669,8 +669,8 @@ void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn
     for (QStringList &line : block)
         for (int j = 0; j < line.size(); ++j) {
             const int column = leftColumn + j;
-            if (column < columns.size() && columns[column].kind != sheet::ColumnKind::Count)
-                line[j] = decimalPointText(line[j]);
+            if (column < columns.size())
+                line[j] = sheet::decimalCommaRead(columns[column], line[j]);
         }
 }
 

@@ -146,8 +146,12 @@ void HeZonedDialog::makeConnections()
         connect(box, &QCheckBox::clicked, this, &HeZonedDialog::textChanged);
     }
     // A cell that cannot be saved holds OK back, with the hint; nothing in
-    // the table is rewritten while the user types.
-    connect(HeZoneTableWidget, &QTableWidget::itemChanged, this, &HeZonedDialog::textChanged);
+    // the table is rewritten while the user types, but for a decimal comma
+    // that becomes a point once the cell is left, as in every sheet.
+    connect(HeZoneTableWidget, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!sheet::pointTypedDecimalComma(HeZoneTableWidget, item->row(), item->column(), zoneColumns()))
+            textChanged();
+    });
 }
 
 // The first field holding what the sheet cannot save, named as the sheet

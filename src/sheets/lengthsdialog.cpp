@@ -339,6 +339,8 @@ void LengthsDialog::InACell(int row, int column)
         c->setDirty();
     if (column < 0 || column >= 3)
         return;
+    if (sheet::pointTypedDecimalComma(LengthTableWidget, row, column, trackColumns(false)))
+        return;
     // A typed formula gives way to the value it shows: the sheet keeps
     // numbers, and the working file writes the entries.
     const QTableWidgetItem *item = LengthTableWidget->item(row, column);

@@ -182,7 +182,12 @@ private:
     // Why a pasted block is no tracks (the first of its values, none of
     // which its column takes), or empty.
     QString pasteRefusal(const QVector<QStringList> &rows, int top, int left) const;
-    void showLengthSummary(double mean, double sd);
+    // MTL and SD: the tracks' mean and spread, as saved and as the run takes
+    // them, or, in a sheet without tracks, the targets typed for a pasted
+    // histogram.
+    void showTrackSummary();
+    // MTL and SD shown from tracks cannot be typed over; else they can.
+    void holdTrackSummary(bool fromTracks);
     void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);

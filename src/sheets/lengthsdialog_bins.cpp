@@ -353,6 +353,7 @@ void LengthsDialog::ReadFile()
     showLengthCount();
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
     SDlineEdit->setText(QString::number(SD, 'f', 3));
+    holdTrackSummary(NLengths > 0);
     label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
                         + QString::number(KinSD, 'f', 4));
     Composition = MyMultiComp = CompSet = true;

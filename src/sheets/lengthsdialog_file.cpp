@@ -40,23 +40,6 @@ QStringList splitAtBlanks(const QString &line)
     return line.split(QLatin1Char(' '));
 }
 
-// Mean and standard deviation (divisor n - 1, 0 for a single value).
-void meanAndSpread(const double *values, const bool *use, int n, double &mean, double &sd)
-{
-    int k = 0;
-    double m = 0.0, s = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (!use[i])
-            continue;
-        ++k;
-        const double d = values[i] - m;
-        m += d / k;
-        s += d * (values[i] - m);
-    }
-    mean = m;
-    sd = k > 1 ? std::sqrt(s / (k - 1)) : 0.0;
-}
-
 } // namespace
 
 void LengthsDialog::warnCannotWrite(const QString &fileName, const QString &reason)
@@ -74,18 +57,7 @@ void LengthsDialog::warnCannotWrite(const QString &fileName, const QString &reas
 // that of the compositions the sheet holds.
 void LengthsDialog::summariseTypedTracks()
 {
-    const int n = std::min<int>(NLengths, MaxLengths);
-    bool use[MaxLengths];
-    if (n > 0) {
-        for (int i = 0; i < n; ++i)
-            use[i] = true;
-        double mean = 0.0, sd = 0.0;
-        meanAndSpread(Length, use, n, mean, sd);
-        MTL = float(mean);
-        SD = float(sd);
-        MTLlineEdit->setText(QString::number(MTL, 'f', 3));
-        SDlineEdit->setText(QString::number(SD, 'f', 3));
-    }
+    showTrackSummary();
     if (!Composition || (KinAv > -10.0 && sortedCompositionTexts() == summarisedCompositions))
         return;
     std::vector<double> compositions;
@@ -368,10 +340,8 @@ bool LengthsDialog::LoadFile()
         label_CompRange->show();
 
     showLengthCount();
-    MTLlineEdit->setText(QString::number(MTL, 'f', 3));
-    // A single track has no spread; show 0 rather than a division by zero.
-    SD = NLengths > 1 ? std::sqrt(sumSquares / float(NLengths - 1)) : 0.0f;
-    SDlineEdit->setText(QString::number(SD, 'f', 3));
+    // A single track has no spread: 0 is shown rather than a division by zero.
+    showTrackSummary();
     if (ProjcheckBox->isChecked())
         projset();
     rememberSummarisedCompositions();

@@ -272,6 +272,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
     SD = float(lengths.sd());
     SDlineEdit->setText(QString::number(SD, 'f', 3));
+    holdTrackSummary(NLengths > 0);
     showLengthCount();
     sheet::fillEmptyField(Xlocation, QStringLiteral("0.0"));
     sheet::fillEmptyField(Ylocation, QStringLiteral("0.0"));

@@ -125,7 +125,6 @@ bool LengthsDialog::drawPastedHistogram(RunningStats &lengths)
     lengths.count = NLengths;
     lengths.mean = draw.mean;
     lengths.sum = (NLengths - 1) * draw.sd * draw.sd;
-    showLengthSummary(draw.mean, draw.sd);
     return true;
 }
 
@@ -151,14 +150,36 @@ void LengthsDialog::showCompositionAverage()
     }
 }
 
-// The lengths' mean and spread in MTL and SD, but for a value the user typed
-// there (a histogram's target, a published value): that stays the user's.
-void LengthsDialog::showLengthSummary(double mean, double sd)
+// The working file holds the tracks, and the run takes MTL and SD from them:
+// the fields show the tracks' mean and spread and follow every change of the
+// tracks. While the sheet holds tracks they cannot be typed over, so no
+// typed value is ever replaced or saved as another; a sheet without tracks
+// takes them typed, as the targets a pasted histogram is drawn to.
+void LengthsDialog::showTrackSummary()
 {
-    if (!MTLlineEdit->isModified())
-        MTLlineEdit->setText(QString::number(mean, 'f', 3));
-    if (!SDlineEdit->isModified())
-        SDlineEdit->setText(QString::number(sd, 'f', 3));
+    const int n = std::min<int>(NLengths, MaxLengths);
+    const bool fromTracks = n > 0;
+    if (fromTracks) {
+        RunningStats lengths;
+        for (int t = 0; t < n; ++t)
+            lengths.add(Length[t]);
+        MTL = float(lengths.mean);
+        SD = float(lengths.sd());
+        MTLlineEdit->setText(QString::number(MTL, 'f', 3));
+        SDlineEdit->setText(QString::number(SD, 'f', 3));
+    } else if (MTLlineEdit->isReadOnly()) {
+        // The last track gone: what was shown was theirs, not typed.
+        MTL = SD = 0.0f;
+        MTLlineEdit->clear();
+        SDlineEdit->clear();
+    }
+    holdTrackSummary(fromTracks);
+}
+
+void LengthsDialog::holdTrackSummary(bool fromTracks)
+{
+    MTLlineEdit->setReadOnly(fromTracks);
+    SDlineEdit->setReadOnly(fromTracks);
 }
 
 void LengthsDialog::finishPaste()
@@ -167,12 +188,7 @@ void LengthsDialog::finishPaste()
     showCompositionAverage();
     rememberSummarisedCompositions();
     somethingChanged();
-    RunningStats lengths;
-    for (int t = 0; t < NLengths; ++t)
-        lengths.add(Length[t]);
-    MTL = float(lengths.mean);
-    SD = float(lengths.sd());
-    showLengthSummary(MTL, SD);
+    showTrackSummary();
     NoDataradioButton->setChecked(false);
     ReadBins->setCheckable(false);
     recalculate();

@@ -86,6 +86,7 @@ void LengthsDialog::takeRecords()
     if (anyComposition)
         Composition = true;
     showLengthCount();
+    showTrackSummary();
     if (MyCompCounts && Composition)
         CompBinscheckBox->setCheckable(true);
 }

@@ -1,6 +1,8 @@
 #include "sheet_columns.h"
 
 #include "bound_text.h"
+#include "cell.h"
+#include "personal_validators.h"
 #include "text_file_bytes.h"
 #include "text_reading.h"
 
@@ -219,9 +221,35 @@ QVector<QStringList> rowTexts(const QTableWidget *table, int columnCount, int fi
     return rows;
 }
 
+QString decimalCommaRead(const Column &column, const QString &text)
+{
+    return column.kind == ColumnKind::Decimal ? decimalPointText(text) : text;
+}
+
+bool pointTypedDecimalComma(QTableWidget *table, int row, int column, const QVector<Column> &columns,
+                            int firstColumn)
+{
+    const int declared = column - firstColumn;
+    Cell *c = cellAt(table, row, column);
+    if (!c || declared < 0 || declared >= columns.size())
+        return false;
+    const QString entry = c->formula();
+    if (entry.startsWith(QLatin1Char('=')))
+        return false;
+    const QString pointed = decimalCommaRead(columns[declared], entry);
+    if (pointed == entry)
+        return false;
+    c->setFormula(pointed);
+    return true;
+}
+
 Records readRecords(const QTableWidget *table, const QVector<Column> &columns, int firstColumn, int rowCount)
 {
-    return readRecords(rowTexts(table, columns.size(), firstColumn, rowCount), columns);
+    QVector<QStringList> rows = rowTexts(table, columns.size(), firstColumn, rowCount);
+    for (QStringList &cells : rows)
+        for (int c = 0; c < cells.size() && c < columns.size(); ++c)
+            cells[c] = decimalCommaRead(columns[c], cells[c]);
+    return readRecords(rows, columns);
 }
 
 QVector<QStringList> pastedFields(const QString &clipboardText, bool decimalCommas)

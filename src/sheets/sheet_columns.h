@@ -65,12 +65,27 @@ struct Records
 // the column is required.
 QString cellFault(const Column &column, int row, const QString &text, double *value);
 
+// A cell's text as its column reads it: in a decimal column a decimal comma
+// (14,2) is read as the decimal point it stands for, whatever the sheet, as
+// a paste from a spreadsheet of any locale means it; a count keeps its comma,
+// to be refused as no count, and a text column keeps its text.
+QString decimalCommaRead(const Column &column, const QString &text);
+
+// A cell typed with a decimal comma in a decimal column of the table (declared
+// column c at table column firstColumn + c) takes the point it stands for, as
+// the count sheet's cells do: the cell then shows, and every writer saves,
+// the number as it is read. True when the cell was rewritten; its change
+// has then been reported again, with the point.
+bool pointTypedDecimalComma(QTableWidget *table, int row, int column, const QVector<Column> &columns,
+                            int firstColumn = 0);
+
 // The records of a table given as its rows' cell texts, column by column as
 // declared (a row shorter than the declaration has empty cells there).
 Records readRecords(const QVector<QStringList> &rows, const QVector<Column> &columns);
 // The same for a table's cells: rows 0 .. rowCount - 1 (the whole table when
 // rowCount is negative), declared column c read from table column
-// firstColumn + c; a cell shows its entry as typed (a formula its value).
+// firstColumn + c; a cell shows its entry as typed (a formula its value),
+// and is read by decimalCommaRead.
 Records readRecords(const QTableWidget *table, const QVector<Column> &columns, int firstColumn = 0,
                     int rowCount = -1);
 QVector<QStringList> rowTexts(const QTableWidget *table, int columnCount, int firstColumn = 0,

@@ -268,6 +268,8 @@ void VitriniteDialog::NoData()
 
 void VitriniteDialog::InACell(int row, int column)
 {
+    if (sheet::pointTypedDecimalComma(VRTableWidget, row, column, reactionColumns()))
+        return;
     checkOk();
     const QTableWidgetItem *item = VRTableWidget->item(row, column);
     if (!item || item->text().isEmpty() || row < 0 || row >= MaxReactions)

@@ -302,6 +302,8 @@ private slots:
         QTest::newRow("digits kept as typed")
             << 50.0 << 2 << QStringList{"12.3456789 1.25 2e1 3"}
             << QStringList{"0.0 20 30 5", "12.3456789 1.25 2e1 3", "50 20 30 5"};
+        QTest::newRow("U with a decimal comma")
+            << 50.0 << 2 << QStringList{"30 2,5 15 2"} << QStringList{"0.0 20 30 5", "30 2.5 15 2", "50 20 30 5"};
         QTest::newRow("edge retyped inside the grain: closed at the edge")
             << 50.0 << 1 << QStringList{"30 10 15 2"} << QStringList{"0.0 20 30 5", "30 10 15 2", "50 10 15 2"};
     }
@@ -339,7 +341,6 @@ private slots:
         QTest::addColumn<QString>("hint");
         const auto rim = [](const QString &u) { return QStringList{"30 " + u + " 15 2"}; };
         QTest::newRow("U abc") << 50.0 << 2 << rim("abc") << "row 3, U (ppm): \"abc\" is not a number from 0 to 1e+06";
-        QTest::newRow("U with a decimal comma") << 50.0 << 2 << rim("2,5") << "row 3, U (ppm): \"2,5\" is not a number from 0 to 1e+06";
         QTest::newRow("U nan") << 50.0 << 2 << rim("nan") << "row 3, U (ppm): \"nan\" is not a number from 0 to 1e+06";
         QTest::newRow("U inf") << 50.0 << 2 << rim("inf") << "row 3, U (ppm): \"inf\" is not a number from 0 to 1e+06";
         QTest::newRow("U negative") << 50.0 << 2 << rim("-1") << "row 3, U (ppm): -1 lies outside 0 to 1e+06";

@@ -380,6 +380,52 @@ private slots:
 
     // ---- What is counted, shown and saved ---------------------------------------------------
 
+    void mtlAndSdAreTheTracksSaved_data()
+    {
+        QTest::addColumn<bool>("pasted");  // the tracks pasted, else typed into the cells
+        QTest::newRow("MTL and SD typed, then lengths pasted") << true;
+        QTest::newRow("lengths typed, then MTL and SD typed") << false;
+    }
+
+    // The working file holds the tracks and the run takes MTL and SD from
+    // them: what the fields show is the tracks' mean and spread, after the
+    // save and reload too, and it follows a changed track. A value typed
+    // over them is never taken while the sheet holds tracks, so no typed
+    // 14.50 is shown and then saved as 13.000.
+    void mtlAndSdAreTheTracksSaved()
+    {
+        QFETCH(bool, pasted);
+        ScratchWorkDir work;
+        auto d = shownFresh();
+        fillHeader(*d);
+        const auto typeSummary = [&d] {
+            QTest::keyClicks(d->MTLlineEdit, "14.50");
+            QTest::keyClicks(d->SDlineEdit, "1.20");
+        };
+        if (pasted) {
+            typeSummary();
+            QApplication::clipboard()->setText("12\n13\n14\n");
+            d->LengthTableWidget->setCurrentCell(0, 0);
+            d->Mypaste();
+        } else {
+            for (int row = 0; row < 3; ++row)
+                type(*d, row, 0, QString::number(12 + row));
+            typeSummary();
+        }
+        QCOMPARE(d->NLengths, 3);
+        QCOMPARE(d->MTLlineEdit->text(), QString("13.000"));
+        QCOMPARE(d->SDlineEdit->text(), QString("1.000"));
+        QCOMPARE(d->MTL, 13.0f);
+        QCOMPARE(d->SD, 1.0f);
+        type(*d, 2, 0, "17");
+        QCOMPARE(d->MTLlineEdit->text(), QString("14.000"));
+        QCOMPARE(d->SDlineEdit->text(), QString::number(std::sqrt(7.0), 'f', 3));
+        QVERIFY(save(*d));
+        auto back = reload();
+        QCOMPARE(back->MTLlineEdit->text(), QString("14.000"));
+        QCOMPARE(back->SDlineEdit->text(), QString::number(std::sqrt(7.0), 'f', 3));
+    }
+
     // The tracks are the rows that read, whatever rows lie between them; a
     // cell that cannot stand holds OK back, naming row, column, text and
     // bound, and the file holds exactly the tracks counted, each field as
@@ -402,8 +448,7 @@ private slots:
         QTest::newRow("length text") << QStringList{"1 1 14.0", "2 1 abc"} << "" << "1"
                                      << "row 2, Length (microns): \"abc\" is not a number" << QStringList{};
         QTest::newRow("length with a decimal comma")
-            << QStringList{"1 1 2,5"} << "" << "0" << "row 1, Length (microns): \"2,5\" is not a number"
-            << QStringList{};
+            << QStringList{"1 1 2,5"} << "" << "1" << "" << QStringList{"1 0 0 0", "-100.0 -100.0", "2.5"};
         QTest::newRow("length past the longest track")
             << QStringList{"1 1 1e30"} << "" << "0" << "row 1, Length (microns): 1e30 lies outside 0 to 25"
             << QStringList{};
@@ -412,8 +457,8 @@ private slots:
         QTest::newRow("composition nan") << QStringList{"1 1 14.0", "1 3 nan"} << "" << "0"
                                          << "row 1, Comp: \"nan\" is not a number" << QStringList{};
         QTest::newRow("composition with a decimal comma")
-            << QStringList{"1 1 14.0", "1 3 1.7", "2 1 13.0", "2 3 2,5"} << "" << "1"
-            << "row 2, Comp: \"2,5\" is not a number" << QStringList{};
+            << QStringList{"1 1 14.0", "1 3 1.7", "2 1 13.0", "2 3 2,5"} << "" << "2" << ""
+            << QStringList{"2 0 0 0", "2.1 0.565685", "14.0 1.7", "13.0 2.5"};
         QTest::newRow("a track without its angle among angles")
             << QStringList{"1 1 13.5", "1 2 60", "1 3 1.9", "2 1 13.1", "2 3 1.8"} << "" << "1"
             << "row 2, C-axis angle (\u00b0): empty" << QStringList{};

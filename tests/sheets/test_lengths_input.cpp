@@ -311,16 +311,17 @@ private slots:
         }
     }
 
-    void typedMtlAndSdStayTheUsers_data()
+    void pastedLengthsSetMtlAndSd_data()
     {
         QTest::addColumn<bool>("typed");
         QTest::newRow("typed before the paste") << true;
         QTest::newRow("not typed") << false;
     }
 
-    // MTL and SD typed by the user stay as typed when a single column of
-    // lengths is pasted; untyped, they show the lengths' mean and spread.
-    void typedMtlAndSdStayTheUsers()
+    // A single column of lengths pasted into a sheet without tracks makes MTL
+    // and SD the lengths' mean and spread, which the working file holds: a
+    // target typed for a histogram does not stay as though it were saved.
+    void pastedLengthsSetMtlAndSd()
     {
         QFETCH(bool, typed);
         auto d = newSheet();
@@ -330,8 +331,8 @@ private slots:
         }
         paste(*d, "13.1\n14.5\n12.9\n");
         QCOMPARE(d->NLengths, 3);
-        QCOMPARE(d->MTLlineEdit->text(), typed ? QString("14.2") : QString::number((13.1 + 14.5 + 12.9) / 3, 'f', 3));
-        QCOMPARE(d->SDlineEdit->text(), typed ? QString("1.1") : QString::number(sdOf(d->Length, 3), 'f', 3));
+        QCOMPARE(d->MTLlineEdit->text(), QString::number((13.1 + 14.5 + 12.9) / 3, 'f', 3));
+        QCOMPARE(d->SDlineEdit->text(), QString::number(sdOf(d->Length, 3), 'f', 3));
     }
 
     void closingTheNoticeEndsItsWait_data()

@@ -5,8 +5,15 @@
 // file and line, as a typed one is.
 
 #include "counts_test_support.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "cell.h"
+#include "countsdialog.h"
+#include "hezoneddialog.h"
 #include "lengthsdialog.h"
+#include "vitrinitedialog.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
@@ -19,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 class TestSheetEntries : public QObject
 {
@@ -51,6 +60,64 @@ private slots:
     }
 
     void init() { freshCountSheetDirectory(dir); }
+
+    void decimalCommaReadAlikeInEverySheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("kept");  // what the cell holds once "14,2" is typed
+        QTest::newRow("count sheet, Comp") << "counts" << 0 << 2 << "14.2";
+        QTest::newRow("count sheet, Ni: a count keeps its comma, to be refused") << "counts" << 0 << 1 << "14,2";
+        QTest::newRow("length sheet, Length") << "lengths" << 0 << 0 << "14.2";
+        QTest::newRow("length sheet, C-axis angle") << "lengths" << 0 << 1 << "14.2";
+        QTest::newRow("length sheet, Comp") << "lengths" << 0 << 2 << "14.2";
+        QTest::newRow("VR sheet, Eact") << "VR" << 1 << 0 << "14.2";
+        QTest::newRow("VR sheet, F") << "VR" << 1 << 1 << "14.2";
+        QTest::newRow("zoned sheet, R") << "zoned" << 1 << 0 << "14.2";
+        QTest::newRow("zoned sheet, U") << "zoned" << 1 << 1 << "14.2";
+    }
+
+    // One decimal-comma rule for every sheet's table: a decimal typed with a
+    // comma (from a desktop in a decimal-comma language) holds the point it
+    // stands for, so the sheet reads, shows and saves 14.2 alike; tracks
+    // counted keep the comma, which may part thousands.
+    void decimalCommaReadAlikeInEverySheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        std::unique_ptr<QDialog> owner;
+        QTableWidget *table = nullptr;
+        if (sheet == "counts") {
+            auto d = std::make_unique<CountsDialog>(nullptr, 0, false);
+            table = d->CountTableWidget;
+            owner = std::move(d);
+        } else if (sheet == "lengths") {
+            auto d = std::make_unique<LengthsDialog>(nullptr, 0, false, false, false, -1.0f);
+            table = d->LengthTableWidget;
+            owner = std::move(d);
+        } else if (sheet == "VR") {
+            auto d = std::make_unique<VitriniteDialog>(nullptr, 0, false);
+            table = d->VRTableWidget;
+            owner = std::move(d);
+        } else {
+            auto d = std::make_unique<HeZonedDialog>(nullptr, 50.0, "S1", "1", "2", "300", "20", "30", "5", 0, false);
+            table = d->HeZoneTableWidget;
+            owner = std::move(d);
+        }
+        owner->show();
+        // What the cell's editor commits when the user leaves it.
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new Cell;
+            table->setItem(row, column, item);
+        }
+        item->setData(Qt::EditRole, QStringLiteral("14,2"));
+        const auto *cell = dynamic_cast<const Cell *>(table->item(row, column));
+        QVERIFY(cell);
+        QTEST(cell->formula(), "kept");
+    }
 
     void lengthSheetColumnPaste_data()
     {

@@ -260,7 +260,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal");  // empty: saved
         QTest::newRow("weight as text") << 2 << "abc" << "row 2, F(0-1): \"abc\" is not a number";
-        QTest::newRow("weight with a decimal comma") << 2 << "2,5" << "row 2, F(0-1): \"2,5\" is not a number";
+        QTest::newRow("weight with a decimal comma") << 2 << "0,25" << "";
         QTest::newRow("weight past a fraction") << 2 << "1e30" << "row 2, F(0-1): 1e30 lies outside 0 to 1";
         QTest::newRow("negative activation energy") << 1 << "-5" << "row 2, Eact (kJ/mol): -5 lies outside 0 to";
         QTest::newRow("frequency factor nan") << 3 << "nan" << "row 2, A (/m.y.): \"nan\" is not a number";
@@ -298,7 +298,8 @@ private slots:
             QCOMPARE(d.formula(1, column - 1), QString());
         } else {
             typeKeys(d, 1, column - 1, typed);
-            QCOMPARE(d.formula(1, column - 1), typed);
+            // A decimal comma is kept as the point it stands for.
+            QCOMPARE(d.formula(1, column - 1), QString(typed).replace(',', '.'));
         }
         const QString hint = d.findChild<QLabel *>("okHint")->text();
         if (!refusal.isEmpty()) {
