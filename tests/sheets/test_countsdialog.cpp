@@ -10,6 +10,8 @@
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
+#include "shown_fields.h"
+#include "user_typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +21,11 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+
+// Zeta and rho-d come back in the working file's usual form ("251.700"
+// as "251.7", "998750" as "998750.00"), not as typed: left out until the
+// file keeps their typed text.
+const QStringList calibrationNotYetKept = {"zetalineEdit", "Rho_dlineEdit"};
 
 class TestCountsDialog : public QObject
 {
@@ -989,6 +996,48 @@ private slots:
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
         ok(d)->click();
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 3), line);
+    }
+
+    void aSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    // Seeded header, calibration and grain values typed, OK, and the sheet
+    // read back from its working file as a reopened sample does: every
+    // field and cell shows what was left.
+    void aSheetComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        std::mt19937 random(seed);
+        ShownFields left;
+        {
+            CountsDialog d(nullptr, 0, false);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            const int grains = 2 + static_cast<int>(seed % 4);
+            for (int r = 0; r < grains; ++r)
+                typeGrainRow(d, r, {typedNumber(random, 1, 90, 0), typedNumber(random, 1, 90, 0),
+                                    typedNumber(random, 1, 3, 1 + (seed + r) % 2)});
+            retype(d.SampleID, QString("Rock %1").arg(seed));
+            retype(d.Xlocation, typedNumber(random, -500, 500, 2));
+            retype(d.Ylocation, typedNumber(random, 0, 9000, 3));
+            retype(d.Zlocation, typedNumber(random, -3000, 3000, 1));
+            retype(d.zetalineEdit, typedNumber(random, 200, 400, 1 + seed % 3));
+            retype(d.Rho_dlineEdit, typedNumber(random, 1e5, 2e6, seed % 3));
+            retype(d.NdlineEdit, typedNumber(random, 1000, 9000, 0));
+            QMetaObject::invokeMethod(&d, "MytextChanged");
+            QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+            QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+            left = shownFields(&d, calibrationNotYetKept);
+            ok(d)->click();
+            QVERIFY(d.OKed);
+        }
+        CountsDialog back(nullptr, 0, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back, calibrationNotYetKept)), QString());
     }
 
     void cancelAndEscape()

@@ -17,6 +17,7 @@
 #include "he_grain.h"
 #include "unsaved_input.h"
 #include "user_typing.h"
+#include "shown_fields.h"
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
@@ -1184,6 +1185,47 @@ private slots:
         QCOMPARE(d->HeNcclineEdit->text(), QString("8")); // the measured He is kept either way
         QVERIFY(d->MyHeZonedDialog->isHidden());
         QCOMPARE(user.messages("question").size(), accept ? 0 : 1);
+    }
+
+    void aSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 5; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    // One analysis of seeded values typed, OK, and the sheet reopened from
+    // its working file as the program reopens it: every field shows what
+    // was left.
+    void aSheetComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        ScratchWorkDir work;
+        std::mt19937 random(seed);
+        ShownFields left;
+        {
+            auto d = freshSheet();
+            QVERIFY(activate(d.get()));
+            typeByKeys({{d->SampleID, QString("Rock %1").arg(seed)},
+                        {d->Xlocation, typedNumber(random, -500, 500, 2)},
+                        {d->Ylocation, typedNumber(random, 0, 9000, 3)},
+                        {d->Zlocation, typedNumber(random, -3000, 3000, 1)},
+                        {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
+                        {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
+                        {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
+                        {d->SmlineEdit, typedNumber(random, 5, 90, 1)},
+                        {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
+                        {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
+                        {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
+                        {d->HeWidthlineEdit, typedNumber(random, 30, 90, 1)},
+                        {d->HeThicknesslineEdit, typedNumber(random, 30, 90, 1)}});
+            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+            left = shownFields(d.get());
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        HeDialog back(nullptr, 0, 1, 0, 1, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it

@@ -11,6 +11,8 @@
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "set_up_fix.h"
+#include "shown_fields.h"
+#include "user_typing.h"
 #include "track.h"
 
 #include <QClipboard>
@@ -518,6 +520,50 @@ private slots:
         QVERIFY(d->OKed);
         const QStringList lines = QString::fromUtf8(work.read("MCMCLENGTHS.txt")).split('\n');
         QCOMPARE(lines.mid(2, lines.size() - 3), FETCHED(QStringList, saved));
+    }
+
+    void aSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    // Seeded values typed into the header and a few tracks (length, angle,
+    // composition, with a figure count that varies), OK, and the sheet read
+    // back from its working file as a reopened sample does: every field and
+    // cell shows what was left.
+    void aSheetComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        ScratchWorkDir work;
+        std::mt19937 random(seed);
+        ShownFields left;
+        {
+            auto d = shownFresh();
+            retype(d->SampleID, QString("Rock %1").arg(seed));
+            retype(d->Xlocation, typedNumber(random, -500, 500, 2));
+            retype(d->Ylocation, typedNumber(random, 0, 9000, 3));
+            retype(d->Zlocation, typedNumber(random, -3000, 3000, 1));
+            const int tracks = 3 + static_cast<int>(seed % 4);
+            for (int r = 0; r < tracks; ++r) {
+                typeKeys(*d, r, 0, typedNumber(random, 8, 17, 1 + (seed + r) % 3));
+                typeKeys(*d, r, 1, typedNumber(random, 1, 89, (seed + r) % 2));
+                typeKeys(*d, r, 2, typedNumber(random, 1, 3, 1 + (seed + r) % 3));
+            }
+            d->textChanged();
+            QVERIFY2(ok(*d)->isEnabled(), qPrintable(d->findChild<QLabel *>("okHint")->text()));
+            left = shownFields(d.get());
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        auto back = reload();
+        QCOMPARE(shownDifferences(left, shownFields(back.get())), QString());
+        // Its OK writes the same file again.
+        const QByteArray written = work.read("MCMCLENGTHS.txt");
+        back->textChanged();
+        ok(*back)->click();
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), written);
     }
 
     // ---- Sorting and projection ---------------------------------------------------------
