@@ -2,6 +2,7 @@
 // user's model and kinetic choices.
 
 #include "samplesettingsdialog.h"
+#include "window_teardown.h"
 #include "ok_hint.h"
 #include "unsaved_input.h"
 #include "samplesettingstext.h"
@@ -209,7 +210,11 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     }
 }
 
-ThermalHistorySDialog::~ThermalHistorySDialog() { delete ui; }
+ThermalHistorySDialog::~ThermalHistorySDialog()
+{
+    detachChildrenFrom(this);
+    delete ui;
+}
 
 QPushButton* ThermalHistorySDialog::okButton() const
 {

@@ -1,4 +1,5 @@
 #include "thermalhistorypdialog.h"
+#include "window_teardown.h"
 #include "unsaved_input.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
@@ -168,10 +169,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
 
 ThermalHistoryPDialog::~ThermalHistoryPDialog()
 {
-    // A window closed by its deletion takes the focus out of its field
-    // afterwards: that field's checks must not read the form deleted here.
-    for (QObject *child : findChildren<QObject *>())
-        child->disconnect(this);
+    detachChildrenFrom(this);
     delete ui;
 }
 

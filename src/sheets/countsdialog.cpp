@@ -1,4 +1,5 @@
 #include "countsdialog.h"
+#include "window_teardown.h"
 #include "ok_hint.h"
 
 #include "cell.h"
@@ -119,11 +120,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
 
 // A field losing the focus as the window's children go signals the sheet,
 // whose own members are gone by then: the sheet hears none of them.
-CountsDialog::~CountsDialog()
-{
-    for (QObject *child : findChildren<QObject *>())
-        disconnect(child, nullptr, this, nullptr);
-}
+CountsDialog::~CountsDialog() { detachChildrenFrom(this); }
 
 namespace {
 

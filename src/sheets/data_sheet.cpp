@@ -1,4 +1,5 @@
 #include "data_sheet.h"
+#include "window_teardown.h"
 
 #include "cell.h"
 #include "sheet_columns.h"
@@ -29,10 +30,11 @@ DataSheet::DataSheet(QWidget *parent)
 
 // A cell still being edited commits its text when the window's children are
 // destroyed, after the sheet's own members are gone: the sheet no longer
-// takes that entry.
+// takes that entry, nor any field's focus-out.
 DataSheet::~DataSheet()
 {
     if (sheetTable) sheetTable->blockSignals(true);
+    detachChildrenFrom(this);
 }
 
 void DataSheet::setTable(QTableWidget *table)

@@ -3,6 +3,7 @@
 // the title taken from the other sheets and the ways the sheet ends.
 
 #include "hedialog.h"
+#include "window_teardown.h"
 #include "unsaved_input.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
@@ -142,13 +143,7 @@ QString HeDialog::stillToFill() const
 
 // Closing the dialog (in QDialog's destructor, once this sheet's members are
 // gone) takes the focus from its fields: nothing of the sheet may answer.
-HeDialog::~HeDialog()
-{
-    for (QLineEdit *field : findChildren<QLineEdit *>()) {
-        field->removeEventFilter(this);
-        disconnect(field, nullptr, this, nullptr);
-    }
-}
+HeDialog::~HeDialog() { detachChildrenFrom(this); }
 
 QPushButton *HeDialog::okButton() const
 {

@@ -1,4 +1,5 @@
 #include "syntheticdialog.h"
+#include "window_teardown.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
@@ -66,6 +67,8 @@ SynDataOptionsDialog::SynDataOptionsDialog(QWidget *parent) : AnsweredDialog(par
         connect(field, &QLineEdit::textChanged, this, &SynDataOptionsDialog::updateOkButton);
     unsaved_input::watch(this);
 }
+
+SynDataOptionsDialog::~SynDataOptionsDialog() { detachChildrenFrom(this); }
 
 // OK stays grey while a field holds what it cannot take, and says which.
 void SynDataOptionsDialog::updateOkButton()

@@ -20,6 +20,7 @@ class SynDataOptionsDialog : public AnsweredDialog, public Ui::SynDataOptionsDia
 
 public:
     explicit SynDataOptionsDialog(QWidget *parent);
+    ~SynDataOptionsDialog() override;
 
 public slots:
     void SetVR();
