@@ -18,6 +18,11 @@
 // autocorrelation; the batch frequencies give the covariance of the overall
 // frequencies, and Hotelling's T^2 of the deviations from the prior (the
 // chi-square test with that covariance) is judged at the 0.1 % level.
+// Every state after the burn-in is counted: the batches take the correlation
+// of neighbouring states into account, and states ten iterations apart are
+// far from independent yet far from the same (counting every tenth one, a
+// chain needed about three times the length for the same standard errors
+// where its states mix fastest).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -225,7 +230,6 @@ std::vector<double> equal_shares(int n) { return std::vector<double>(n, 1.0 / n)
 const int kGrains = 4;       // KM = 4: k takes four values, unless a chain says
 const int kBins = 5;         // bins of each marginal
 const int kBatches = 40;     // batches of the chain
-const int kRecordEvery = 10; // iterations between recorded states
 
 class RunDir {
 public:
@@ -367,14 +371,13 @@ std::string run_lengths(const Chain& c)
     return std::to_string(batch) + " " + std::to_string(c.iterations - batch) + " " + std::to_string(c.iterations + 1) + "\n";
 }
 
-// Runs the chain, calling record(batch) every kRecordEvery iterations after
-// the burn-in.
+// Runs the chain, calling record(batch) at every iteration after the burn-in.
 void run_batches(const Chain& c, const std::function<void(long)>& iterate, const std::function<void(int)>& record)
 {
     const long batch = c.iterations / (kBatches + 1);
     for (long i = 0; i < batch * (kBatches + 1); i++) {
         iterate(i);
-        if (i >= batch && i % kRecordEvery == 0)
+        if (i >= batch)
             record(static_cast<int>(i / batch) - 1);
     }
 }
@@ -577,7 +580,10 @@ INSTANTIATE_TEST_SUITE_P(EveryMoveWhenNoGrainEntersTheLikelihood, PriorRecovery,
 const PriorCase kLatentAgesUnderFlatErrors[] = {
     {{"normal, hierarchical precisions", false, 0, {4000000, 0.0, 0.0, true}}, Judged::MarginalsWithoutTypes},
     {{"normal, bounded spreads", false, 0, {2000000, kBoundLow, kBoundHigh, true}}, Judged::MarginalsWithoutTypes},
-    {{"skew-t, uniform shapes, bounded scales", true, 1, {3000000, kBoundLow, kBoundHigh, true}},
+    // Its states mix within a few iterations: counted every one, 1.2 million
+    // iterations give every marginal the standard errors that 3 million gave
+    // counted every tenth.
+    {{"skew-t, uniform shapes, bounded scales", true, 1, {1200000, kBoundLow, kBoundHigh, true}},
      Judged::MarginalsWithoutTypes},
     {{"skew-t, uniform shapes, hierarchical scales, ages drawn exactly", true, 1,
       {2000000, 0.0, 0.0, true, kGrains, true}},
@@ -649,10 +655,11 @@ INSTANTIATE_TEST_SUITE_P(HandOverAlone, PriorRecovery, ::testing::ValuesIn(kHand
 // The density there once lost its digits and stopped falling as the scale
 // shrank: after a few million iterations a scale ran off to 1e-100 and held
 // P(1) near 0.35. With the scales now kept where the ages resolve them, that
-// density still shows within two million iterations: P(1) stands seven
-// standard errors above its prior (five within one million).
+// density still shows within one million iterations, every state counted:
+// P(1) stands seven to nine standard errors above its prior (six where every
+// tenth state was counted, seven at twice the length).
 const PriorCase kLongSkewChain[] = {
-    {{"skew-t, 4 grains, latent ages", true, 1, {2000000, 0.0, 0.0, true, 4}}, Judged::PriorOfK},
+    {{"skew-t, 4 grains, latent ages", true, 1, {1000000, 0.0, 0.0, true, 4}}, Judged::PriorOfK},
 };
 INSTANTIATE_TEST_SUITE_P(LongSkewChainWithLatentAges, PriorRecovery, ::testing::ValuesIn(kLongSkewChain), case_name);
 

@@ -53,25 +53,33 @@ int watch_held_states(int n)
 const char* const kSkewDialogDefaults = "BAYESSKEW\n/data/planted.txt\n1\n1\n4.5 0\n33.33 33.33 33.33\n1.0\n0\n0\n"
                                         "0.1 0\n0.2 0\n0.3 0\n0.1 0\n0.15 0\n0.03 0\n5000 10000 1\n";
 
-TEST(SkewScalesStatistical, GroupsKeepTheirWidthAtTheDialogDefaults)
+// One test for each seed, so that each keeps well within its time: the two
+// chains are judged alike and apart.
+class SkewScalesStatistical : public ::testing::TestWithParam<unsigned long> {};
+
+TEST_P(SkewScalesStatistical, GroupsKeepTheirWidthAtTheDialogDefaults)
 {
+    const unsigned long seed = GetParam();
     const std::vector<std::pair<double, double>> grains = two_group_grains();
     load_grains(grains);
     double smallest_error = grains.front().second;
     for (const auto& g : grains)
         smallest_error = std::min(smallest_error, g.second);
-    for (unsigned long seed : {4357ul, 17ul}) {
-        HeldStates held;
-        held.burn_in = 5000;
-        held.tight_scale = 0.1 * smallest_error;
-        g_held = &held;
-        PlantedRunDir dir("held_scales");
-        dir.run_watched(kSkewDialogDefaults, seed, watch_held_states);
-        g_held = nullptr;
-        ASSERT_GT(held.kept, 9000) << "seed " << seed;
-        EXPECT_LT(held.with_a_tight_component, held.kept / 100) << "seed " << seed;
-        EXPECT_GT(held.with_two_or_three, held.kept / 3) << "seed " << seed;
-    }
+    HeldStates held;
+    held.burn_in = 5000;
+    held.tight_scale = 0.1 * smallest_error;
+    g_held = &held;
+    PlantedRunDir dir("held_scales");
+    dir.run_watched(kSkewDialogDefaults, seed, watch_held_states);
+    g_held = nullptr;
+    ASSERT_GT(held.kept, 9000) << "seed " << seed;
+    EXPECT_LT(held.with_a_tight_component, held.kept / 100) << "seed " << seed;
+    EXPECT_GT(held.with_two_or_three, held.kept / 3) << "seed " << seed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SkewScalesStatistical, ::testing::Values(4357ul, 17ul),
+                         [](const ::testing::TestParamInfo<unsigned long>& info) {
+                             return "seed_" + std::to_string(info.param);
+                         });
 
 } // namespace
