@@ -197,7 +197,13 @@ void LengthsDialog::makeLastConnections()
 {
     connect(NoDataradioButton, &QRadioButton::clicked, this, &LengthsDialog::NoData);
     connect(NoDataradioButton, &QRadioButton::clicked, this, &LengthsDialog::writeFile);
-    connect(ReadBins, &QCheckBox::clicked, this, &LengthsDialog::ReadFile);
+    // A click only asks for a file: the box is ticked once a binned file's
+    // tracks are on the sheet, and a file declined or refused leaves it as
+    // it was.
+    connect(ReadBins, &QCheckBox::clicked, this, [this](bool ticked) {
+        ReadBins->setChecked(!ticked);
+        ReadFile();
+    });
     connect(CompBinscheckBox, &QCheckBox::clicked, this, &LengthsDialog::GetComp);
     connect(HeFTypushButton, &QPushButton::clicked, this, &LengthsDialog::HeFTy);
     my_vertical_header = LengthTableWidget->horizontalHeader();

@@ -323,6 +323,8 @@ void LengthsDialog::ReadFile()
     }
     if (!agreeToReplaceTracks(int(fileTracks), fileName))
         return;
+    // The box says the sheet's tracks were drawn from a binned file.
+    ReadBins->setChecked(true);
     // The drawn tracks replace the sheet's: no typed track stays below them.
     LengthTableWidget->setRowCount(0);
     LengthTableWidget->setRowCount(1);

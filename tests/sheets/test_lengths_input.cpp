@@ -865,6 +865,44 @@ private slots:
         QVERIFY(std::fabs(back->KinAv - kinAv) < 1e-5);
     }
 
+    // "Read in binned ..." is ticked while the sheet holds a binned file's
+    // tracks: a file declined or refused leaves the box as it was (it stayed
+    // ticked over typed tracks after a refused file).
+    void theBinnedBoxSaysWhetherABinnedFileWasRead_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::addColumn<QString>("second"); // "good", "bad" or "" (declined)
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("a file read") << false << "good" << true;
+        QTest::newRow("a file refused") << false << "bad" << false;
+        QTest::newRow("no file chosen") << false << "" << false;
+        QTest::newRow("a file read, then one refused") << true << "bad" << true;
+        QTest::newRow("a file read, then none chosen") << true << "" << true;
+        QTest::newRow("a file read, then another") << true << "good" << true;
+    }
+    void theBinnedBoxSaysWhetherABinnedFileWasRead()
+    {
+        QFETCH(bool, readFirst);
+        QFETCH(QString, second);
+        QFETCH(bool, ticked);
+        const QString counts = " 0 0 0 0 0 0 0 0 0 0 0 2 5 4 2 0 0 0 0 0";
+        const QString good = dir.path() + "/good.txt", bad = dir.path() + "/bad.txt";
+        writeText(good, "0.5 0.2 13.0 1.2" + counts + "\n");
+        writeText(bad, "0.5 0.2 x 1.2" + counts + "\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        if (readFirst) {
+            prompts.answerOpenFile(good);
+            d->ReadBins->click();
+            QVERIFY(d->ReadBins->isChecked());
+        }
+        prompts.answerOpenFile(second.isEmpty() ? QString() : second == "good" ? good : bad);
+        d->ReadBins->click();
+        QCOMPARE(d->ReadBins->isChecked(), ticked);
+        QCOMPARE(d->NLengths, readFirst || second == "good" ? 13 : 0);
+    }
+
     // A bin below 0 (effective Cl may be negative) gives its tracks its
     // midpoint as every other bin does: the summary counts it, so the cells
     // and the saved tracks must carry it too.
