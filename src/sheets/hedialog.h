@@ -135,6 +135,9 @@ private:
     GrainZoningRows zoningOnShow() const;
     void showRetention(double age);
     bool ageCalculable() const;
+    double derivedAge() const;
+    void showDerivedAge();
+    void leaveDerivedAgeEmpty();
     QStringList ageCalculationLacks() const;
     QString ageHeldBack() const;
     QString contentsGiveNoAge() const;
@@ -152,7 +155,6 @@ private:
     QString zoningLines() const;
     bool writeAnalysis();
     struct SheetBeforeWriting;
-    QList<QLineEdit *> filledWhenEmpty() const;
     void refuseAnalysisLine(const HeAnalysisRefusal &refused);
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;

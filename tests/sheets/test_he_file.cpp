@@ -652,12 +652,13 @@ private slots:
         QTest::addColumn<QByteArray>("analysis");
         QTest::addColumn<QStringList>("shown"); // He, U, Th, Sm, age, error, length, width, thickness
         QTest::addColumn<int>("mineral");
+        // A line without Sm shows its field empty, as a field left empty.
         QTest::newRow("eight values, three-value mineral line")
             << QByteArray("0") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 1;
+            << QStringList{"5.2", "10.1", "20.3", "", "45.6", "2.3", "120", "80", "80"} << 1;
         QTest::newRow("zircon by the sample's code")
             << QByteArray("3") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 2;
+            << QStringList{"5.2", "10.1", "20.3", "", "45.6", "2.3", "120", "80", "80"} << 2;
         QTest::newRow("six-value mineral line")
             << QByteArray("0") << QByteArray("5.2\t10.1 20.3 1 45.6 2.3 120 80 80\nz 20 4.6e-05 169000 0 2\n")
             << QStringList{"5.2", "10.1", "20.3", "1", "45.6", "2.3", "120", "80", "80"} << 2;
