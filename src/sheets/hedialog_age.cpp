@@ -196,9 +196,22 @@ void HeDialog::leaveDerivedAgeEmpty()
     const double derived = derivedAge();
     if (!(derived > 0) || HeAgelineEdit->text() != he_grain::ageText(derived))
         return;
-    HeAgelineEdit->clear();
+    // Emptied as read, not as typed: the next age worked out offers its error.
+    HeAgelineEdit->setText(QString());
     if (HeAgeErrorlineEdit->text() == offeredErrorFor(derived))
-        HeAgeErrorlineEdit->clear();
+        HeAgeErrorlineEdit->setText(QString());
+}
+
+// The error offered beside an age worked out goes into an empty error field
+// or over the sheet's own earlier offer: an error typed, or read with the
+// analysis, is the analysis's own and stays.
+void HeDialog::offerError(const QString &text)
+{
+    const QString shown = HeAgeErrorlineEdit->text();
+    if (!shown.isEmpty() && shown != offeredError)
+        return;
+    if (proposeText(HeAgeErrorlineEdit, text))
+        offeredError = text;
 }
 
 // The sheet can work the age out of what the fields hold: He above 0, U, Th
@@ -358,12 +371,12 @@ void HeDialog::computeAge(bool ageWanted)
         if (age > 0) {
             HeAgelineEdit->setText(he_grain::ageText(age));
             // An 8 % error is offered; one the user typed stays.
-            proposeText(HeAgeErrorlineEdit, offeredErrorFor(age));
+            offerError(offeredErrorFor(age));
         } else {
             // More He than the parents make within the equation's range: no
             // age is shown, and OK says why (ageHeldBack).
             HeAgelineEdit->clear();
-            proposeText(HeAgeErrorlineEdit, QString());
+            offerError(QString());
         }
         textChanged();
     }
@@ -516,7 +529,7 @@ void HeDialog::lengthForFt(bool asked)
 void HeDialog::clearComputedAge()
 {
     HeAgelineEdit->clear();
-    proposeText(HeAgeErrorlineEdit, QString());
+    offerError(QString());
     textChanged();
 }
 

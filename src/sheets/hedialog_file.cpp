@@ -818,6 +818,7 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     switchAgeOff();
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
+    offeredError.clear();
     leaveDerivedAgeEmpty();
     storedEjection = true; // the distance saved with the analysis
     ageFromContents = false;
