@@ -202,13 +202,14 @@ void HeDialog::leaveDerivedAgeEmpty()
         HeAgeErrorlineEdit->setText(QString());
 }
 
-// The error offered beside an age worked out goes into an empty error field
-// or over the sheet's own earlier offer: an error typed, or read with the
+// The error offered beside an age worked out goes into an error field that
+// is empty, holds an error of 0 (none the run scores an age with) or the
+// sheet's own earlier offer: any other error typed, or read with the
 // analysis, is the analysis's own and stays.
 void HeDialog::offerError(const QString &text)
 {
     const QString shown = HeAgeErrorlineEdit->text();
-    if (!shown.isEmpty() && shown != offeredError)
+    if (!shown.isEmpty() && shown != offeredError && shown.toDouble() != 0.0)
         return;
     if (proposeText(HeAgeErrorlineEdit, text))
         offeredError = text;

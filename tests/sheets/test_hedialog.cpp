@@ -1207,7 +1207,8 @@ private slots:
 
     // One analysis of seeded values typed, OK, and the sheet reopened from
     // its working file as the program reopens it: every field shows what
-    // was left, a field left empty empty.
+    // was left, a field left empty empty; its OK writes the file again as
+    // it was (an age worked out again beside the error typed for it).
     void aSheetComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
@@ -1241,8 +1242,11 @@ private slots:
             ok(*d)->click();
             QVERIFY(d->OKed);
         }
+        const QByteArray written = work.read("MCMCHE.txt");
         HeDialog back(nullptr, 0, 1, 0, 1, true);
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+        ok(back)->click();
+        QCOMPARE(work.read("MCMCHE.txt"), written);
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it
