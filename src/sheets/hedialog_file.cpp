@@ -286,9 +286,10 @@ QString HeDialog::mineralLine(int code) const
     const int geometry = SpherecomboBox->currentIndex();
     // The geometry shown, for every mineral.
     const int geometryCode = 2 - (geometry > 2 ? 0 : geometry);
+    // The eU variation as typed (12.50 comes back 12.50), 0 for none.
+    const QString eU = eUpercent > 0 ? sheet::numberAsTyped(eUlineEdit->text()) : QStringLiteral("0");
     return QStringList{QString(QLatin1Char(letters[mineral])), HeEjectlineEdit->text(), DolineEdit->text(),
-                       ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode),
-                       QString::number(eUpercent, 'g', 6)}
+                       ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode), eU}
         .join(QLatin1Char(' '));
 }
 

@@ -276,6 +276,34 @@ private slots:
         QTest::newRow("error resampled instead") << "10" << QStringList{"error"} << "untick \"Resample eU\"";
         QTest::newRow("no percentage") << "" << QStringList{} << "enter the % variation of its eU";
     }
+    // The eU variation comes back as typed, its trailing zeros with it.
+    void anEUVariationComesBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("a trailing zero") << "12.50";
+        QTest::newRow("a zero decimal") << "20.0";
+        QTest::newRow("whole") << "5";
+    }
+    void anEUVariationComesBackAsTyped()
+    {
+        const QString percent = fetched<QString>("percent");
+        ScratchWorkDir work;
+        {
+            auto d = freshSheet();
+            fillHeader(*d);
+            type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+            chooseDamageModel(*d, 2); // Flowers
+            d->eUcheckBox->click();
+            d->eUlineEdit->setText(percent);
+            touch(d->HeAgelineEdit);
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        auto back = reviewSheet(1);
+        QVERIFY(back->eUcheckBox->isChecked());
+        QCOMPARE(back->eUlineEdit->text(), percent);
+    }
+
     void anEUVariationIsWrittenWithItsResamplingMark()
     {
         const QString percent = fetched<QString>("percent");
