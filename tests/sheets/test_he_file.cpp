@@ -48,6 +48,19 @@ std::unique_ptr<HeDialog> reviewSheet(int analyses)
     return std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
 }
 
+// An analysis typed under Flowers' model with "Resample eU" ticked and the
+// percentage given.
+std::unique_ptr<HeDialog> sheetWithEUVariation(const QString &percent)
+{
+    auto d = freshSheet();
+    fillHeader(*d);
+    type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+    chooseDamageModel(*d, 2); // Flowers
+    d->eUcheckBox->click();
+    d->eUlineEdit->setText(percent);
+    return d;
+}
+
 } // namespace
 
 class TestHeFile : public QObject
@@ -289,12 +302,7 @@ private slots:
         const QString percent = fetched<QString>("percent");
         ScratchWorkDir work;
         {
-            auto d = freshSheet();
-            fillHeader(*d);
-            type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
-            chooseDamageModel(*d, 2); // Flowers
-            d->eUcheckBox->click();
-            d->eUlineEdit->setText(percent);
+            auto d = sheetWithEUVariation(percent);
             touch(d->HeAgelineEdit);
             ok(*d)->click();
             QVERIFY(d->OKed);
@@ -309,13 +317,8 @@ private slots:
         const QString percent = fetched<QString>("percent");
         const QString held = fetched<QString>("held");
         ScratchWorkDir work;
-        auto d = freshSheet();
-        fillHeader(*d);
-        type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
-        chooseDamageModel(*d, 2); // Flowers
-        d->eUcheckBox->click();
+        auto d = sheetWithEUVariation(percent);
         QVERIFY(d->HeResamplecheckBox->isChecked());
-        d->eUlineEdit->setText(percent);
         for (const QString &box : fetched<QStringList>("afterwards"))
             (box == "age" ? d->HeResamplecheckBox : box == "error" ? d->HeResamplecheckBox_1 : d->HeIgnorecheckBox)
                 ->click();
