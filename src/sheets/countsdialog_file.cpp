@@ -40,28 +40,15 @@ QString workingFile(const char *name)
     return MyDir + QLatin1Char('/') + QLatin1String(name);
 }
 
-// Nd as the count field takes it: a whole number as digits alone (the file
-// writes 5000.000000); any other text as the file holds it, for the field to
-// refuse by name.
+// Nd as the count field shows it: the digits as the file holds them (as
+// typed); an older file's 5000.000000 as the digits alone; any other text as
+// the file holds it, for the field to refuse by name.
 QString countText(const QString &text)
 {
     double value = 0.0;
-    if (parseDecimalText(text, &value) && value == std::floor(value))
+    if (text.contains(QLatin1Char('.')) && parseDecimalText(text, &value) && value == std::floor(value))
         return numberFieldText(value);
     return text;
-}
-
-// A calibration value as the sheet writes it: in its usual form when that
-// reads back as the value typed, else with every digit typed (a zeta of
-// 350.12345 is not cut to 350.123); a value typed with an exponent (rho-d
-// 1e6) as typed, so that the sample file shows it as the field does.
-QString asTyped(const QString &typed, const QString &usual)
-{
-    bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(value) && typed.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return typed.trimmed();
-    return usual.toDouble() == value ? usual : numberFieldText(value);
 }
 
 double fieldNumber(const QStringList &fields, int i)
@@ -425,10 +412,12 @@ bool CountsDialog::writeFile()
     QString content;
     QTextStream out(&content);
     out << header;
-    const QString zetaText = calibrationText(zetalineEdit), rhoDText = calibrationText(Rho_dlineEdit);
-    out << n << ' ' << asTyped(zetaText, counts_file::formatDefault(zetaText.toFloat())) << ' '
-        << asTyped(rhoDText, counts_file::formatRhoD(rhoDText.toDouble())) << ' '
-        << counts_file::formatFixed(NdlineEdit->text().toDouble()) << '\n';
+    // The calibration as typed (a decimal comma as the point the file
+    // holds), so that the sheet shows it back digit for digit; 0 for a field
+    // left empty, which no calibration can be.
+    out << n << ' ' << sheet::numberAsTyped(calibrationText(zetalineEdit)) << ' '
+        << sheet::numberAsTyped(calibrationText(Rho_dlineEdit)) << ' ' << sheet::numberAsTyped(NdlineEdit->text())
+        << '\n';
     writeGroupBlock(out, n);
 
     if (n == 0) {
@@ -548,11 +537,12 @@ bool CountsDialog::LoadFile()
     Rho_dlineEdit->setText(c.rhoD);
     NdlineEdit->setText(countText(c.nd));
     // A sample without grains ("No Count Data") holds zeros where its
-    // calibration was left empty: those are the save's, not the user's.
+    // calibration was left empty (no zeta, rho-d or Nd is 0): those fields
+    // come back empty, as they were left.
     if (N_crystals == 0)
         for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
             if (numberFieldValue(field) == 0.0)
-                sheet::markProgramValue(field);
+                field->clear();
 
     KinAv = c.kinAv;
     KinSD = c.kinSD;

@@ -135,6 +135,10 @@ private:
     GrainZoningRows zoningOnShow() const;
     void showRetention(double age);
     bool ageCalculable() const;
+    double derivedAge() const;
+    void showDerivedAge();
+    void leaveDerivedAgeEmpty();
+    void offerError(const QString &text);
     QStringList ageCalculationLacks() const;
     QString ageHeldBack() const;
     QString contentsGiveNoAge() const;
@@ -152,7 +156,6 @@ private:
     QString zoningLines() const;
     bool writeAnalysis();
     struct SheetBeforeWriting;
-    QList<QLineEdit *> filledWhenEmpty() const;
     void refuseAnalysisLine(const HeAnalysisRefusal &refused);
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
@@ -216,6 +219,9 @@ private:
     bool storedEjection = false;
     // The age on show was worked out from He, U, Th and Sm.
     bool ageFromContents = false;
+    // The error the sheet last offered beside an age it worked out: an
+    // error field showing another text holds the analysis's own error.
+    QString offeredError;
     // Fields the user is typing in (edited since last left): nothing is
     // worked out from their half-typed text; leaving them (focus, Return,
     // OK) reworks what follows from them.

@@ -45,6 +45,12 @@ void setColouredText(QLabel *label, const QString &text, const QColor &colour)
     label->setText(text);
 }
 
+// The error the sheet offers beside an age it works out: 8 % of it.
+QString offeredErrorFor(double ageMa)
+{
+    return he_grain::offeredErrorText(0.08 * ageMa);
+}
+
 } // namespace
 
 // An age worked out from the contents follows them (and their units) until
@@ -114,6 +120,7 @@ double HeDialog::grainRadius() const
 // "Get Req from Ft" turns into the grain's radius.
 void HeDialog::showGrainQuantities()
 {
+    showDerivedAge();
     const auto usable = [](const QLineEdit *field) { return field->text().isEmpty() || field->hasAcceptableInput(); };
     const double length = HeLengthlineEdit->text().toDouble();
     const bool lengthOk = HeLengthlineEdit->hasAcceptableInput();
@@ -155,6 +162,57 @@ void HeDialog::showGrainQuantities()
         label_FtCorr->clear();
         label_HeCorr->clear();
     }
+}
+
+// The age the sheet works out of the contents as the fields hold them (as
+// OK saves it for an analysis whose age is left empty); -1 when they give
+// none.
+double HeDialog::derivedAge() const
+{
+    if (!ageCalculable())
+        return -1.0;
+    const he_grain::Amounts a = amounts();
+    const double He = a.nccPerGram();
+    const double age = He > 0 ? Calc_Age(float(a.ppm(0)), float(a.ppm(1)), float(He), float(a.ppm(2))) : -1.0;
+    return age > 0 ? age : -1.0;
+}
+
+// An age and error left empty show, greyed in their fields, what OK saves
+// for them: the age worked out of the contents and the error offered
+// beside it. The fields themselves stay empty: neither value is typed.
+void HeDialog::showDerivedAge()
+{
+    const double derived = HeAgelineEdit->text().isEmpty() ? derivedAge() : -1.0;
+    HeAgelineEdit->setPlaceholderText(derived > 0 ? he_grain::ageText(derived) : QString());
+    HeAgeErrorlineEdit->setPlaceholderText(derived > 0 ? offeredErrorFor(derived) : QString());
+}
+
+// A stored analysis whose age is the one its contents give, as the sheet
+// writes the age it works out, had its age left empty: the field comes back
+// empty, and so does the error beside it when it is the one the sheet
+// offered. OK works both out again, to the same values.
+void HeDialog::leaveDerivedAgeEmpty()
+{
+    const double derived = derivedAge();
+    if (!(derived > 0) || HeAgelineEdit->text() != he_grain::ageText(derived))
+        return;
+    // Emptied as read, not as typed: the next age worked out offers its error.
+    HeAgelineEdit->setText(QString());
+    if (HeAgeErrorlineEdit->text() == offeredErrorFor(derived))
+        HeAgeErrorlineEdit->setText(QString());
+}
+
+// The error offered beside an age worked out goes into an error field that
+// is empty, holds an error of 0 (none the run scores an age with) or the
+// sheet's own earlier offer: any other error typed, or read with the
+// analysis, is the analysis's own and stays.
+void HeDialog::offerError(const QString &text)
+{
+    const QString shown = HeAgeErrorlineEdit->text();
+    if (!shown.isEmpty() && shown != offeredError && shown.toDouble() != 0.0)
+        return;
+    if (proposeText(HeAgeErrorlineEdit, text))
+        offeredError = text;
 }
 
 // The sheet can work the age out of what the fields hold: He above 0, U, Th
@@ -314,12 +372,12 @@ void HeDialog::computeAge(bool ageWanted)
         if (age > 0) {
             HeAgelineEdit->setText(he_grain::ageText(age));
             // An 8 % error is offered; one the user typed stays.
-            proposeText(HeAgeErrorlineEdit, he_grain::offeredErrorText(0.08 * age));
+            offerError(offeredErrorFor(age));
         } else {
             // More He than the parents make within the equation's range: no
             // age is shown, and OK says why (ageHeldBack).
             HeAgelineEdit->clear();
-            proposeText(HeAgeErrorlineEdit, QString());
+            offerError(QString());
         }
         textChanged();
     }
@@ -472,7 +530,7 @@ void HeDialog::lengthForFt(bool asked)
 void HeDialog::clearComputedAge()
 {
     HeAgelineEdit->clear();
-    proposeText(HeAgeErrorlineEdit, QString());
+    offerError(QString());
     textChanged();
 }
 

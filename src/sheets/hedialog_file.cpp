@@ -79,6 +79,23 @@ QString flagged(const QString &text)
     return negative(text) ? text : QLatin1Char('-') + text;
 }
 
+// The text a data line holds for an amount or size left empty: its value
+// for the run is 0, and the sheet shows it back empty.
+const char *const LeftEmpty = "0.0";
+
+QString emptyAsZero(const QString &text)
+{
+    return text.isEmpty() ? QString::fromLatin1(LeftEmpty) : text;
+}
+
+// A stored amount or size as its field shows it: empty where the file says
+// it was left empty.
+QString shownAmount(const QString &stored)
+{
+    const QString text = stored.trimmed();
+    return text == QLatin1String(LeftEmpty) ? QString() : text;
+}
+
 } // namespace
 
 // One stored analysis.
@@ -228,8 +245,8 @@ QString HeDialog::dataLine() const
     // The amounts in the file's units: as given when given in them, else
     // converted in full from what was typed.
     const he_grain::Amounts given = amounts();
-    QString u = given.ppmText(he_grain::Uranium), th = given.ppmText(he_grain::Thorium),
-            sm = given.ppmText(he_grain::Samarium);
+    QString u = emptyAsZero(given.ppmText(he_grain::Uranium)), th = emptyAsZero(given.ppmText(he_grain::Thorium)),
+            sm = emptyAsZero(given.ppmText(he_grain::Samarium));
     if (zoned) {
         u = flagged(u);
         th = flagged(th);
@@ -246,15 +263,15 @@ QString HeDialog::dataLine() const
     }
     // An infinite cylinder or slab has only its length: the width and
     // thickness its fields keep (greyed) for another geometry are not its own.
-    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text(),
-            thickness = HeThicknesslineEdit->text();
+    QString length = HeLengthlineEdit->text(), width = emptyAsZero(HeWidthlineEdit->text()),
+            thickness = emptyAsZero(HeThicknesslineEdit->text());
     if (!sectionUsed())
-        width = thickness = QStringLiteral("0.0");
+        width = thickness = QString::fromLatin1(LeftEmpty);
     if (geometry == 3 || geometry == 4)
         width = flagged(width);
     if (geometry == 4)
         length = flagged(length);
-    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, thickness}
+    return QStringList{emptyAsZero(given.nccPerGramText()), u, th, sm, age, error, length, width, thickness}
         .join(QLatin1Char(' '));
 }
 
@@ -269,9 +286,10 @@ QString HeDialog::mineralLine(int code) const
     const int geometry = SpherecomboBox->currentIndex();
     // The geometry shown, for every mineral.
     const int geometryCode = 2 - (geometry > 2 ? 0 : geometry);
+    // The eU variation as typed (12.50 comes back 12.50), 0 for none.
+    const QString eU = eUpercent > 0 ? sheet::numberAsTyped(eUlineEdit->text()) : QStringLiteral("0");
     return QStringList{QString(QLatin1Char(letters[mineral])), HeEjectlineEdit->text(), DolineEdit->text(),
-                       ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode),
-                       QString::number(eUpercent, 'g', 6)}
+                       ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode), eU}
         .join(QLatin1Char(' '));
 }
 
@@ -342,16 +360,14 @@ QString HeDialog::analysesKeptAt(const QString &fileName) const
 }
 
 // What writing an analysis changes on the sheet before the analysis is
-// known to be whole: an analysis the reader refuses leaves it as it was,
-// its empty fields empty.
+// known to be whole: an analysis the reader refuses leaves it as it was.
+// (Its fields are never written into: an empty one is written as 0.0.)
 struct HeDialog::SheetBeforeWriting
 {
     explicit SheetBeforeWriting(const HeDialog *d)
         : nHe(d->NHe), noData(d->NODATA), storeRaddam(d->StoreRaddam), arbel(Arbel), ftStore(d->Ft_store),
           alphaEject(d->alpha_eject), ea(d->Ea), doValue(d->Do)
     {
-        for (const QLineEdit *field : d->filledWhenEmpty())
-            texts << field->text();
     }
     void restore(HeDialog *d) const
     {
@@ -363,25 +379,13 @@ struct HeDialog::SheetBeforeWriting
         d->alpha_eject = alphaEject;
         d->Ea = ea;
         d->Do = doValue;
-        const QuietFields quiet(d);
-        const QList<QLineEdit *> fields = d->filledWhenEmpty();
-        for (int k = 0; k < fields.size(); ++k)
-            if (fields[k]->text() != texts.value(k))
-                fields[k]->setText(texts.value(k));
     }
 
     int nHe;
     bool noData;
     int storeRaddam, arbel;
     float ftStore, alphaEject, ea, doValue;
-    QStringList texts;
 };
-
-// The fields an analysis is written with "0.0" for, when empty.
-QList<QLineEdit *> HeDialog::filledWhenEmpty() const
-{
-    return {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit, HeWidthlineEdit, HeThicknesslineEdit};
-}
 
 // The reader refuses the analysis as it would be written: the message names the
 // part of the sheet its line comes from, in the reader's words, and leads
@@ -466,9 +470,6 @@ bool HeDialog::writeAnalysis()
             Do = DolineEdit->text().toFloat();
         }
         eUpercent = (eUcheckBox->isChecked() && !eUlineEdit->text().isEmpty()) ? eUlineEdit->text().toFloat() : 0.0f;
-        for (QLineEdit *field : filledWhenEmpty())
-            if (field->text().isEmpty())
-                field->setText(QStringLiteral("0.0"));
         QString block = dataLine() + QLatin1Char('\n');
         if (Zoned && NHe == 1)
             block += zoningLines();
@@ -721,7 +722,7 @@ void HeDialog::showDataLine(const QStringList &values)
     MyIgnore = HeIgnorecheckBox->isChecked();
     Hierachical = HeResamplecheckBox_1->isChecked();
 
-    HeNcclineEdit->setText(absolute(values.value(0)));
+    HeNcclineEdit->setText(shownAmount(absolute(values.value(0))));
     // The zoning flag is a sign in front of U, not the minus of an exponent
     // (a U of 4.7e-09 ppm, converted from atoms, is no zoned grain).
     if (negative(values.value(1))) {
@@ -733,9 +734,10 @@ void HeDialog::showDataLine(const QStringList &values)
         ZonedcheckBox->setPalette(palette);
         Zoned = true;
     }
-    UlineEdit->setText(absolute(values.value(1)));
-    ThlineEdit->setText(absolute(values.value(2)));
-    SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3)));
+    UlineEdit->setText(shownAmount(absolute(values.value(1))));
+    ThlineEdit->setText(shownAmount(absolute(values.value(2))));
+    // A line of the older form has no Sm: the field stays empty.
+    SmlineEdit->setText(eight ? QString() : shownAmount(absolute(values.value(3))));
     const int first = eight ? 5 : 6;
     const QString length = values.value(first), width = values.value(first + 1);
     // Each analysis has its own geometry: a whole grain's comes with its
@@ -743,8 +745,8 @@ void HeDialog::showDataLine(const QStringList &values)
     SpherecomboBox->setCurrentIndex(negative(length) ? 4 : negative(width) ? 3 : 0);
     geometryGiven = true;
     HeLengthlineEdit->setText(absolute(length));
-    HeWidthlineEdit->setText(absolute(width));
-    HeThicknesslineEdit->setText(values.value(first + 2).trimmed());
+    HeWidthlineEdit->setText(shownAmount(absolute(width)));
+    HeThicknesslineEdit->setText(shownAmount(values.value(first + 2)));
 }
 
 void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
@@ -817,6 +819,8 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     switchAgeOff();
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
+    offeredError.clear();
+    leaveDerivedAgeEmpty();
     storedEjection = true; // the distance saved with the analysis
     ageFromContents = false;
     storedZoning = index == 0 ? block.zoning : QStringList();

@@ -99,7 +99,7 @@ private slots:
         d.CentralAgelineEdit->setText("52.1 ± 3.0");
         QVERIFY(write(d));
         const QStringList lines = readText("MCMCCOUNTS.txt").split('\n');
-        QCOMPARE(lines, (QStringList{"S1", "10.5 -3 1200", "2 350 1234000.0 5000.000000", "1.600000 0.141421",
+        QCOMPARE(lines, (QStringList{"S1", "10.5 -3 1200", "2 350 1234000 5000", "1.600000 0.141421",
                                      "1", "2 0.000000 0.000000 ", "52.1 ± 3.0", "12 30 1.5", "8 20 1.7", ""}));
         QCOMPARE(d.RunName, QString("S1"));
     }
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(d.Xlocation->text(), QString("10.5"));
         QCOMPARE(d.Zlocation->text(), QString("1200"));
         QCOMPARE(d.zetalineEdit->text(), QString("350"));
-        QCOMPARE(d.Rho_dlineEdit->text(), QString("1234000.0"));
+        QCOMPARE(d.Rho_dlineEdit->text(), QString("1234000"));
         QCOMPARE(d.NdlineEdit->text(), QString("5000"));
         QCOMPARE(d.N_crystals, 2);
         QCOMPARE(d.RowCount, 2);
@@ -252,7 +252,7 @@ private slots:
             QVERIFY(d.NODATA);
         }
         const QStringList lines = readText("MCMCCOUNTS.txt").split('\n');
-        QCOMPARE(lines, (QStringList{"S1", "10.5 -3 1200", "0 350 1234000.0 5000.000000",
+        QCOMPARE(lines, (QStringList{"S1", "10.5 -3 1200", "0 350 1234000 5000",
                                      "-100.000000 -100.000000", "1", "0 0.000000 0.000000 ", ""}));
         CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.N_crystals, 0);

@@ -22,11 +22,6 @@
 #include <cmath>
 #include <memory>
 
-// Zeta and rho-d come back in the working file's usual form ("251.700"
-// as "251.7", "998750" as "998750.00"), not as typed: left out until the
-// file keeps their typed text.
-const QStringList calibrationNotYetKept = {"zetalineEdit", "Rho_dlineEdit"};
-
 class TestCountsDialog : public QObject
 {
     Q_OBJECT
@@ -964,19 +959,21 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("MCMCCOUNTS.txt")));
     }
 
-    // A calibration typed with more digits than the file's usual form shows
-    // is saved with them all; the usual form stays for the others.
+    // A calibration is saved as typed, every digit and every trailing zero
+    // (a decimal comma as the point the file holds).
     void calibrationSavedAsTyped_data()
     {
         QTest::addColumn<QString>("zeta");
         QTest::addColumn<QString>("rhoD");
         QTest::addColumn<QString>("nd");
         QTest::addColumn<QString>("line");
-        QTest::newRow("usual") << "350" << "1234000" << "5000" << "1 350 1234000.0 5000.000000";
+        QTest::newRow("usual") << "350" << "1234000" << "5000" << "1 350 1234000 5000";
         QTest::newRow("every digit") << "350.12345" << "1234567.891" << "10000000"
-                                     << "1 350.12345 1234567.891 10000000.000000";
+                                     << "1 350.12345 1234567.891 10000000";
         // A decimal comma reads as in the cells beside the fields.
-        QTest::newRow("decimal commas") << "350,5" << "1234000,5" << "5000" << "1 350.5 1234000.5 5000.000000";
+        QTest::newRow("decimal commas") << "350,5" << "1234000,5" << "5000" << "1 350.5 1234000.5 5000";
+        QTest::newRow("trailing zeros") << "251.700" << "998750.0" << "05000" << "1 251.700 998750.0 05000";
+        QTest::newRow("exponent") << "3.5e2" << "1e6" << "5000" << "1 3.5e2 1e6 5000";
     }
 
     void calibrationSavedAsTyped()
@@ -1032,12 +1029,50 @@ private slots:
             QMetaObject::invokeMethod(&d, "MytextChanged");
             QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
             QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
-            left = shownFields(&d, calibrationNotYetKept);
+            left = shownFields(&d);
             ok(d)->click();
             QVERIFY(d.OKed);
         }
         CountsDialog back(nullptr, 0, true);
-        QCOMPARE(shownDifferences(left, shownFields(&back, calibrationNotYetKept)), QString());
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+    }
+
+    // A sheet left by "No Count Data" comes back with its calibration as
+    // typed, and with the fields left empty empty (the file holds 0 there).
+    void noCountDataComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("rhoD");
+        QTest::addColumn<QString>("nd");
+        QTest::newRow("typed with their zeros") << "251.700" << "998750" << "05000";
+        QTest::newRow("left empty") << "" << "" << "";
+        QTest::newRow("rho-d alone") << "" << "1.5e6" << "";
+    }
+
+    void noCountDataComesBackAsItWasLeft()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        QFETCH(QString, nd);
+        ShownFields left;
+        {
+            CountsDialog d(nullptr, 0, false);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            retype(d.SampleID, "Rock");
+            retype(d.Xlocation, "12.50");
+            retype(d.Ylocation, "300");
+            retype(d.Zlocation, "1200.0");
+            for (const auto &field : {qMakePair(d.zetalineEdit, zeta), qMakePair(d.Rho_dlineEdit, rhoD),
+                                      qMakePair(d.NdlineEdit, nd)})
+                retype(field.first, field.second);
+            d.NoDataradioButton->click();
+            QVERIFY(d.NODATA);
+            left = shownFields(&d);
+        }
+        CountsDialog back(nullptr, 0, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
     }
 
     void cancelAndEscape()
@@ -1102,7 +1137,7 @@ private slots:
         QFile f(dir.filePath("MCMCCOUNTS.txt"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-        QCOMPARE(lines.value(2), QString("0 350 1234000.0 5000.000000"));
+        QCOMPARE(lines.value(2), QString("0 350 1234000 5000"));
     }
 
     void copyKeyCopiesTableSelection()

@@ -48,6 +48,19 @@ std::unique_ptr<HeDialog> reviewSheet(int analyses)
     return std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
 }
 
+// An analysis typed under Flowers' model with "Resample eU" ticked and the
+// percentage given.
+std::unique_ptr<HeDialog> sheetWithEUVariation(const QString &percent)
+{
+    auto d = freshSheet();
+    fillHeader(*d);
+    type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+    chooseDamageModel(*d, 2); // Flowers
+    d->eUcheckBox->click();
+    d->eUlineEdit->setText(percent);
+    return d;
+}
+
 } // namespace
 
 class TestHeFile : public QObject
@@ -276,18 +289,36 @@ private slots:
         QTest::newRow("error resampled instead") << "10" << QStringList{"error"} << "untick \"Resample eU\"";
         QTest::newRow("no percentage") << "" << QStringList{} << "enter the % variation of its eU";
     }
+    // The eU variation comes back as typed, its trailing zeros with it.
+    void anEUVariationComesBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("a trailing zero") << "12.50";
+        QTest::newRow("a zero decimal") << "20.0";
+        QTest::newRow("whole") << "5";
+    }
+    void anEUVariationComesBackAsTyped()
+    {
+        const QString percent = fetched<QString>("percent");
+        ScratchWorkDir work;
+        {
+            auto d = sheetWithEUVariation(percent);
+            touch(d->HeAgelineEdit);
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        auto back = reviewSheet(1);
+        QVERIFY(back->eUcheckBox->isChecked());
+        QCOMPARE(back->eUlineEdit->text(), percent);
+    }
+
     void anEUVariationIsWrittenWithItsResamplingMark()
     {
         const QString percent = fetched<QString>("percent");
         const QString held = fetched<QString>("held");
         ScratchWorkDir work;
-        auto d = freshSheet();
-        fillHeader(*d);
-        type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
-        chooseDamageModel(*d, 2); // Flowers
-        d->eUcheckBox->click();
+        auto d = sheetWithEUVariation(percent);
         QVERIFY(d->HeResamplecheckBox->isChecked());
-        d->eUlineEdit->setText(percent);
         for (const QString &box : fetched<QStringList>("afterwards"))
             (box == "age" ? d->HeResamplecheckBox : box == "error" ? d->HeResamplecheckBox_1 : d->HeIgnorecheckBox)
                 ->click();
@@ -652,12 +683,13 @@ private slots:
         QTest::addColumn<QByteArray>("analysis");
         QTest::addColumn<QStringList>("shown"); // He, U, Th, Sm, age, error, length, width, thickness
         QTest::addColumn<int>("mineral");
+        // A line without Sm shows its field empty, as a field left empty.
         QTest::newRow("eight values, three-value mineral line")
             << QByteArray("0") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 1;
+            << QStringList{"5.2", "10.1", "20.3", "", "45.6", "2.3", "120", "80", "80"} << 1;
         QTest::newRow("zircon by the sample's code")
             << QByteArray("3") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 2;
+            << QStringList{"5.2", "10.1", "20.3", "", "45.6", "2.3", "120", "80", "80"} << 2;
         QTest::newRow("six-value mineral line")
             << QByteArray("0") << QByteArray("5.2\t10.1 20.3 1 45.6 2.3 120 80 80\nz 20 4.6e-05 169000 0 2\n")
             << QStringList{"5.2", "10.1", "20.3", "1", "45.6", "2.3", "120", "80", "80"} << 2;

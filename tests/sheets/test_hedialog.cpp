@@ -1190,42 +1190,63 @@ private slots:
     void aSheetComesBackAsItWasLeft_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QStringList>("leftEmpty"); // the fields not typed in
         for (quint32 seed = 1; seed <= 5; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
+            QTest::addRow("seed %u", seed) << seed << QStringList();
+        // Empty is no number the sheet shows in their place: not the 0.0
+        // the file holds, not the age worked out nor the error offered.
+        QTest::newRow("Sm left empty") << 6u << QStringList{"SmlineEdit"};
+        QTest::newRow("thickness left empty") << 7u << QStringList{"HeThicknesslineEdit"};
+        QTest::newRow("width and thickness left empty") << 8u << QStringList{"HeWidthlineEdit", "HeThicknesslineEdit"};
+        QTest::newRow("age and error left empty") << 9u << QStringList{"HeAgelineEdit", "HeAgeErrorlineEdit"};
+        QTest::newRow("age left empty, error typed") << 10u << QStringList{"HeAgelineEdit"};
+        QTest::newRow("Sm, width, thickness, age and error left empty")
+            << 11u << QStringList{"SmlineEdit", "HeWidthlineEdit", "HeThicknesslineEdit", "HeAgelineEdit",
+                                  "HeAgeErrorlineEdit"};
     }
 
     // One analysis of seeded values typed, OK, and the sheet reopened from
     // its working file as the program reopens it: every field shows what
-    // was left.
+    // was left, a field left empty empty; its OK writes the file again as
+    // it was (an age worked out again beside the error typed for it).
     void aSheetComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
+        QFETCH(QStringList, leftEmpty);
         ScratchWorkDir work;
         std::mt19937 random(seed);
         ShownFields left;
         {
             auto d = freshSheet();
             QVERIFY(activate(d.get()));
-            typeByKeys({{d->SampleID, QString("Rock %1").arg(seed)},
-                        {d->Xlocation, typedNumber(random, -500, 500, 2)},
-                        {d->Ylocation, typedNumber(random, 0, 9000, 3)},
-                        {d->Zlocation, typedNumber(random, -3000, 3000, 1)},
-                        {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
-                        {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
-                        {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
-                        {d->SmlineEdit, typedNumber(random, 5, 90, 1)},
-                        {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
-                        {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
-                        {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
-                        {d->HeWidthlineEdit, typedNumber(random, 30, 90, 1)},
-                        {d->HeThicknesslineEdit, typedNumber(random, 30, 90, 1)}});
+            QList<QPair<QLineEdit *, QString>> typed{
+                {d->SampleID, QString("Rock %1").arg(seed)},
+                {d->Xlocation, typedNumber(random, -500, 500, 2)},
+                {d->Ylocation, typedNumber(random, 0, 9000, 3)},
+                {d->Zlocation, typedNumber(random, -3000, 3000, 1)},
+                {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
+                {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
+                {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
+                {d->SmlineEdit, typedNumber(random, 5, 90, 1)},
+                {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
+                {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
+                {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
+                {d->HeWidthlineEdit, typedNumber(random, 30, 90, 1)},
+                {d->HeThicknesslineEdit, typedNumber(random, 30, 90, 1)}};
+            for (auto &field : typed)
+                if (leftEmpty.contains(field.first->objectName()))
+                    field.second.clear();
+            typeByKeys(typed);
             QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
             left = shownFields(d.get());
             ok(*d)->click();
             QVERIFY(d->OKed);
         }
+        const QByteArray written = work.read("MCMCHE.txt");
         HeDialog back(nullptr, 0, 1, 0, 1, true);
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+        ok(back)->click();
+        QCOMPARE(work.read("MCMCHE.txt"), written);
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it
