@@ -760,8 +760,15 @@ void HeDialog::MyRadDam(int index)
         setMineralButton(MyMineral);
         if (Alpha == 4) {
             offerGeometry(0);
+            // Parameters given before (handed over by the form's OK, or
+            // stored with the analysis) show again in the form, as given.
+            bool given = false;
+            const int code = damageCode(&given);
+            const QString line = given ? g2015Line(code) : storedG2015Code != 0 ? lineAlpha : QString();
             delete MyHeG2015Dialog;
             MyHeG2015Dialog = new HeG2015Dialog(this, radius);
+            if (!line.isEmpty())
+                MyHeG2015Dialog->showGiven(line, code, DolineEdit->text(), ActEnlineEdit->text());
             if (!waitForG2015())
                 return;
             const bool cancelled = MyHeG2015Dialog->CANCELLED;

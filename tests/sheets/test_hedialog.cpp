@@ -1187,12 +1187,7 @@ private slots:
         QCOMPARE(user.messages("question").size(), accept ? 0 : 1);
     }
 
-    void aSheetComesBackAsItWasLeft_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 5; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
-    }
+    void aSheetComesBackAsItWasLeft_data() { addSeedRows(5); }
 
     // One analysis of seeded values typed, OK, and the sheet reopened from
     // its working file as the program reopens it: every field shows what
@@ -1206,10 +1201,11 @@ private slots:
         {
             auto d = freshSheet();
             QVERIFY(activate(d.get()));
+            const QStringList place = typedPlace(random);
             typeByKeys({{d->SampleID, QString("Rock %1").arg(seed)},
-                        {d->Xlocation, typedNumber(random, -500, 500, 2)},
-                        {d->Ylocation, typedNumber(random, 0, 9000, 3)},
-                        {d->Zlocation, typedNumber(random, -3000, 3000, 1)},
+                        {d->Xlocation, place[0]},
+                        {d->Ylocation, place[1]},
+                        {d->Zlocation, place[2]},
                         {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
                         {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
                         {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
@@ -1226,6 +1222,84 @@ private slots:
         }
         HeDialog back(nullptr, 0, 1, 0, 1, true);
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+    }
+
+    // Seeded G2015 parameters typed into its form (an annealing model, its
+    // coefficients, c, Eb, D0 and Ea; for some seeds Eb resampled over a
+    // range), OK, and the form opened again by choosing G2015 once more: on
+    // the same sheet, or on the sheet reopened from its working file. Every
+    // field of the form shows what was left.
+    void theG2015FormComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("reopened");
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            for (const bool reopened : {false, true})
+                QTest::addRow("seed %u, %s", seed, reopened ? "sheet reopened" : "same sheet") << seed << reopened;
+    }
+    void theG2015FormComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, reopened);
+        ScratchWorkDir work;
+        MessageBoxCatcher said;
+        std::mt19937 random(seed);
+        const bool sampled = seed % 2 == 0;
+        ShownFields left, back;
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        fillHeader(*d);
+        typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
+                    {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+        whenWaiting(*d, [&](HeDialog &s) {
+            HeG2015Dialog *g = s.MyHeG2015Dialog;
+            const int model = int(seed % 3);
+            g->AnnealcomboBox->setCurrentIndex(model);
+            emit g->AnnealcomboBox->activated(model);
+            const QString eb = typedNumber(random, 20, 40, 1 + seed % 3);
+            typeByKeys({{g->DxlineEdit, typedNumber(random, 1e-7, 1e-5, 8 + seed % 3)},
+                        {g->ExlineEdit, typedNumber(random, 90000, 150000, seed % 3)},
+                        {g->clineEdit, typedNumber(random, 1e-7, 1e-6, 9 + seed % 2)},
+                        {g->EblineEdit, eb},
+                        {g->C1lineEdit, typedNumber(random, 0.5, 15, 2 + seed % 2)}});
+            if (g->C2lineEdit->isEnabled())
+                typeByKeys({{g->C2lineEdit, typedNumber(random, 0.0001, 0.3, 4)},
+                            {g->C3lineEdit, typedNumber(random, -6000, -20, seed % 2)}});
+            if (sampled) {
+                g->ReSampleEbcheckBox->click();
+                typeByKeys({{g->ReSampleEbMinlineEdit, typedNumber(random, 5, eb.toDouble() - 1, 1)},
+                            {g->ReSampleEbMaxlineEdit, typedNumber(random, eb.toDouble() + 1, 60, 2)}});
+            }
+            left = shownFields(g);
+            QVERIFY2(g->refusal().isEmpty(), qPrintable(g->refusal()));
+            acceptG2015(s);
+        });
+        chooseDamageModel(*d, 4);
+        QCOMPARE(d->RadDamcomboBox->currentIndex(), 4);
+        std::unique_ptr<HeDialog> again;
+        HeDialog *sheet = d.get();
+        if (reopened) {
+            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+            ok(*d)->click();
+            QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
+            d.reset();
+            again = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
+            sheet = again.get();
+        }
+        QString heldBack;
+        whenWaiting(*sheet, [&](HeDialog &s) {
+            HeG2015Dialog *g = s.MyHeG2015Dialog;
+            back = shownFields(g);
+            heldBack = g->refusal();
+            if (heldBack.isEmpty())
+                acceptG2015(s);
+            else
+                g->SetCancel(); // the wait ends; the test fails below naming why
+        });
+        chooseDamageModel(*sheet, 4);
+        QVERIFY(!left.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
+        QCOMPARE(heldBack, QString());
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+#include <QtTest>
 
 #include <random>
 
@@ -66,3 +67,19 @@ inline QString typedNumber(std::mt19937 &random, double lo, double hi, int decim
     std::uniform_real_distribution<double> draw(lo, hi);
     return QString::number(draw(random), 'f', decimals);
 }
+
+// A sample's place as a user types it: X, Y (figures after the point that
+// vary from field to field) and an elevation that may be below sea level.
+inline QStringList typedPlace(std::mt19937 &random)
+{
+    return {typedNumber(random, -500, 500, 2), typedNumber(random, 0, 9000, 3), typedNumber(random, -3000, 3000, 1)};
+}
+
+// The data rows of a seeded round trip: one seed a row, 1 to `last`.
+inline void addSeedRows(quint32 last)
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= last; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
