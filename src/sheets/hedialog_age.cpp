@@ -818,10 +818,13 @@ void HeDialog::Zonation()
     }
     ZonedcheckBox->setChecked(true);
     Zoned = true;
+    // Zones given before (the form's OK wrote them) show again as given,
+    // not the uniform grain of the contents shown now.
+    const bool given = RELOAD || (MyHeZonedDialog && MyHeZonedDialog->OKed);
     delete MyHeZonedDialog;
     MyHeZonedDialog = new HeZonedDialog(this, EqRadius, SampleID->text(), Xlocation->text(), Ylocation->text(),
                                         Zlocation->text(), UlineEdit->text(), ThlineEdit->text(),
-                                        SmlineEdit->text(), 1, RELOAD);
+                                        SmlineEdit->text(), 1, given);
     if (!waitForZoning())
         return;
     if (MyHeZonedDialog->CANCELLED) {

@@ -18,6 +18,7 @@
 #include "unsaved_input.h"
 #include "user_typing.h"
 #include "shown_fields.h"
+#include "cell_keys.h"
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
@@ -1300,6 +1301,70 @@ private slots:
         QVERIFY(!left.isEmpty());
         QCOMPARE(shownDifferences(left, back), QString());
         QCOMPARE(heldBack, QString());
+    }
+
+    // Seeded zones typed key by key into the zoning form of an analysis
+    // (radii rising to the grain's edge, contents with the figures typed,
+    // constant or interpolated), OK, and the form opened again by "Crystal
+    // zonation": unticked and ticked again on the same sheet, or on the
+    // sheet reopened from its working file. Every field, box and cell of the
+    // form shows what was left.
+    void theZoningFormComesBackAsItWasLeft_data() { theG2015FormComesBackAsItWasLeft_data(); }
+    void theZoningFormComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, reopened);
+        ScratchWorkDir work;
+        MessageBoxCatcher said;
+        std::mt19937 random(seed);
+        ShownFields left, back;
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        fillHeader(*d);
+        typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
+                    {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+        whenWaiting(*d, [&](HeDialog &s) {
+            HeZonedDialog *z = s.MyHeZonedDialog;
+            QApplication::setActiveWindow(z);
+            const QString edge = z->formula(1, 0);
+            const int zones = 2 + static_cast<int>(seed % 3);
+            for (int r = 0; r < zones; ++r) {
+                const double spacing = edge.toDouble() / (zones - 1);
+                const QString radius = r == 0           ? QString("0")
+                                       : r == zones - 1 ? edge
+                                                        : typedNumber(random, spacing * (r - 0.3), spacing * (r + 0.3),
+                                                                      1 + (seed + r) % 2);
+                const QStringList row{radius, typedNumber(random, 1, 90, 1 + (seed + r) % 3),
+                                      typedNumber(random, 0, 90, 2), typedNumber(random, 0, 50, (seed + r) % 2)};
+                for (int c = 0; c < 4; ++c)
+                    typeIntoCell(z->HeZoneTableWidget, r, c, row[c]);
+            }
+            if (seed % 2)
+                z->ConstantcheckBox->click();
+            left = shownFields(z);
+            z->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        d->ZonedcheckBox->click();
+        QVERIFY2(d->Zoned, qPrintable(said.messages().join('\n')));
+        std::unique_ptr<HeDialog> again;
+        HeDialog *sheet = d.get();
+        if (reopened) {
+            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+            ok(*d)->click();
+            QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
+            d.reset();
+            again = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
+            sheet = again.get();
+        } else {
+            sheet->ZonedcheckBox->click(); // unticked
+        }
+        whenWaiting(*sheet, [&](HeDialog &s) {
+            back = shownFields(s.MyHeZonedDialog);
+            s.MyHeZonedDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        sheet->ZonedcheckBox->click();
+        QVERIFY(!left.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it
