@@ -19,10 +19,14 @@
 
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../sheets/cell_keys.h"
 #include "../sheets/counts_test_support.h"
+#include "../sheets/he_test_support.h"
 #include "countsdialog.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
@@ -134,25 +138,10 @@ void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed)
 }
 
 // An analysis; its Sm and its width and thickness are left empty for some
-// seeds, as a user with no Sm measured or a grain measured along one axis.
+// seeds.
 void typeHe(HeDialog *d, std::mt19937 &random, quint32 seed)
 {
-    const QStringList place = typedPlace(random);
-    const bool partial = seed % 3 == 0;
-    for (const auto &entry : QList<QPair<QLineEdit *, QString>>{
-             {d->SampleID, QString("Rock %1").arg(seed)},
-             {d->Xlocation, place[0]},
-             {d->Ylocation, place[1]},
-             {d->Zlocation, place[2]},
-             {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
-             {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
-             {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
-             {d->SmlineEdit, partial ? QString() : typedNumber(random, 5, 90, 1)},
-             {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
-             {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
-             {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
-             {d->HeWidthlineEdit, partial ? QString() : typedNumber(random, 30, 90, 1)},
-             {d->HeThicknesslineEdit, partial ? QString() : typedNumber(random, 30, 90, 1)}})
+    for (const auto &entry : seededAnalysis(*d, random, seed, seed % 3 == 0))
         if (!entry.second.isEmpty())
             typeOver(entry.first, entry.second);
 }

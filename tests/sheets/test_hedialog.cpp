@@ -103,6 +103,32 @@ bool within(const QString &text, double expected, double relative)
 
 } // namespace
 
+namespace {
+
+// A new sheet, active, holding one complete analysis typed by keys.
+std::unique_ptr<HeDialog> sheetWithAnAnalysis()
+{
+    auto d = freshSheet();
+    if (!activate(d.get()))
+        qWarning("the He sheet did not become active");
+    fillHeader(*d);
+    typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
+                {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+    return d;
+}
+
+// The sheet left by OK and opened again on its working file, as the program
+// reopens it; the test has failed when it could not be left.
+void leaveAndReopen(std::unique_ptr<HeDialog> &d, const MessageBoxCatcher &said)
+{
+    QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+    ok(*d)->click();
+    QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
+    d = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
+}
+
+} // namespace
+
 class TestHeDialog : public QObject
 {
     Q_OBJECT
@@ -1202,20 +1228,7 @@ private slots:
         {
             auto d = freshSheet();
             QVERIFY(activate(d.get()));
-            const QStringList place = typedPlace(random);
-            typeByKeys({{d->SampleID, QString("Rock %1").arg(seed)},
-                        {d->Xlocation, place[0]},
-                        {d->Ylocation, place[1]},
-                        {d->Zlocation, place[2]},
-                        {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
-                        {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
-                        {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
-                        {d->SmlineEdit, typedNumber(random, 5, 90, 1)},
-                        {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
-                        {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
-                        {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
-                        {d->HeWidthlineEdit, typedNumber(random, 30, 90, 1)},
-                        {d->HeThicknesslineEdit, typedNumber(random, 30, 90, 1)}});
+            typeByKeys(seededAnalysis(*d, random, seed));
             QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
             left = shownFields(d.get());
             ok(*d)->click();
@@ -1247,11 +1260,7 @@ private slots:
         std::mt19937 random(seed);
         const bool sampled = seed % 2 == 0;
         ShownFields left, back;
-        auto d = freshSheet();
-        QVERIFY(activate(d.get()));
-        fillHeader(*d);
-        typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
-                    {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+        auto d = sheetWithAnAnalysis();
         whenWaiting(*d, [&](HeDialog &s) {
             HeG2015Dialog *g = s.MyHeG2015Dialog;
             const int model = int(seed % 3);
@@ -1277,18 +1286,12 @@ private slots:
         });
         chooseDamageModel(*d, 4);
         QCOMPARE(d->RadDamcomboBox->currentIndex(), 4);
-        std::unique_ptr<HeDialog> again;
-        HeDialog *sheet = d.get();
-        if (reopened) {
-            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
-            ok(*d)->click();
-            QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
-            d.reset();
-            again = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
-            sheet = again.get();
-        }
+        if (reopened)
+            leaveAndReopen(d, said);
+        if (QTest::currentTestFailed())
+            return;
         QString heldBack;
-        whenWaiting(*sheet, [&](HeDialog &s) {
+        whenWaiting(*d, [&](HeDialog &s) {
             HeG2015Dialog *g = s.MyHeG2015Dialog;
             back = shownFields(g);
             heldBack = g->refusal();
@@ -1297,7 +1300,7 @@ private slots:
             else
                 g->SetCancel(); // the wait ends; the test fails below naming why
         });
-        chooseDamageModel(*sheet, 4);
+        chooseDamageModel(*d, 4);
         QVERIFY(!left.isEmpty());
         QCOMPARE(shownDifferences(left, back), QString());
         QCOMPARE(heldBack, QString());
@@ -1318,27 +1321,14 @@ private slots:
         MessageBoxCatcher said;
         std::mt19937 random(seed);
         ShownFields left, back;
-        auto d = freshSheet();
-        QVERIFY(activate(d.get()));
-        fillHeader(*d);
-        typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
-                    {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+        auto d = sheetWithAnAnalysis();
         whenWaiting(*d, [&](HeDialog &s) {
             HeZonedDialog *z = s.MyHeZonedDialog;
             QApplication::setActiveWindow(z);
-            const QString edge = z->formula(1, 0);
-            const int zones = 2 + static_cast<int>(seed % 3);
-            for (int r = 0; r < zones; ++r) {
-                const double spacing = edge.toDouble() / (zones - 1);
-                const QString radius = r == 0           ? QString("0")
-                                       : r == zones - 1 ? edge
-                                                        : typedNumber(random, spacing * (r - 0.3), spacing * (r + 0.3),
-                                                                      1 + (seed + r) % 2);
-                const QStringList row{radius, typedNumber(random, 1, 90, 1 + (seed + r) % 3),
-                                      typedNumber(random, 0, 90, 2), typedNumber(random, 0, 50, (seed + r) % 2)};
+            const QList<QStringList> rows = typedZoneRows(random, seed, z->formula(1, 0), 2 + int(seed % 3));
+            for (int r = 0; r < rows.size(); ++r)
                 for (int c = 0; c < 4; ++c)
-                    typeIntoCell(z->HeZoneTableWidget, r, c, row[c]);
-            }
+                    typeIntoCell(z->HeZoneTableWidget, r, c, rows[r][c]);
             if (seed % 2)
                 z->ConstantcheckBox->click();
             left = shownFields(z);
@@ -1346,23 +1336,17 @@ private slots:
         });
         d->ZonedcheckBox->click();
         QVERIFY2(d->Zoned, qPrintable(said.messages().join('\n')));
-        std::unique_ptr<HeDialog> again;
-        HeDialog *sheet = d.get();
-        if (reopened) {
-            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
-            ok(*d)->click();
-            QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
-            d.reset();
-            again = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
-            sheet = again.get();
-        } else {
-            sheet->ZonedcheckBox->click(); // unticked
-        }
-        whenWaiting(*sheet, [&](HeDialog &s) {
+        if (reopened)
+            leaveAndReopen(d, said);
+        else
+            d->ZonedcheckBox->click(); // unticked
+        if (QTest::currentTestFailed())
+            return;
+        whenWaiting(*d, [&](HeDialog &s) {
             back = shownFields(s.MyHeZonedDialog);
             s.MyHeZonedDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
-        sheet->ZonedcheckBox->click();
+        d->ZonedcheckBox->click();
         QVERIFY(!left.isEmpty());
         QCOMPARE(shownDifferences(left, back), QString());
     }

@@ -595,18 +595,9 @@ private slots:
             retype(d->Xlocation, place[0]);
             retype(d->Ylocation, place[1]);
             retype(d->Zlocation, place[2]);
-            const int zones = 2 + static_cast<int>(seed % 4);
             QStringList rows;
-            for (int z = 0; z < zones; ++z) {
-                const double spacing = edge.toDouble() / (zones - 1);
-                const QString radius = z == 0           ? QString("0")
-                                       : z == zones - 1 ? edge
-                                                        : typedNumber(random, spacing * (z - 0.3), spacing * (z + 0.3),
-                                                                      1 + (seed + z) % 2);
-                rows << QStringList{radius, typedNumber(random, 1, 90, 1 + (seed + z) % 3),
-                                    typedNumber(random, 0, 90, 2), typedNumber(random, 0, 50, (seed + z) % 2)}
-                            .join(' ');
-            }
+            for (const QStringList &row : typedZoneRows(random, seed, edge, 2 + int(seed % 4)))
+                rows << row.join(' ');
             typeRows(*d, 0, rows);
             if (seed % 2)
                 d->ConstantcheckBox->click();

@@ -83,3 +83,21 @@ inline void addSeedRows(quint32 last)
         QTest::addRow("seed %u", seed) << seed;
 }
 
+
+// A zoned grain's rows as a user types them, centre first: radius (0, then
+// rising, the last the grain's edge typed as `edge`), U, Th and Sm, each
+// number with figures that vary from row to row.
+inline QList<QStringList> typedZoneRows(std::mt19937 &random, quint32 seed, const QString &edge, int zones)
+{
+    QList<QStringList> rows;
+    const double spacing = edge.toDouble() / (zones - 1);
+    for (int z = 0; z < zones; ++z) {
+        const QString radius = z == 0           ? QString("0")
+                               : z == zones - 1 ? edge
+                                                : typedNumber(random, spacing * (z - 0.3), spacing * (z + 0.3),
+                                                              1 + (seed + z) % 2);
+        rows << QStringList{radius, typedNumber(random, 1, 90, 1 + (seed + z) % 3), typedNumber(random, 0, 90, 2),
+                            typedNumber(random, 0, 50, (seed + z) % 2)};
+    }
+    return rows;
+}
