@@ -1095,6 +1095,10 @@ void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft()
             typeOver(edit(*d, "KinParlineEdit"), typedNumber(random, 0.5, 3, 1 + seed % 4));
             typeOver(edit(*d, "KinParErrlineEdit"), typedNumber(random, 0.01, 0.09, 2 + seed % 2));
         }
+        // Ketcham et al. (1999) works the initial length out, or takes the
+        // one typed.
+        if (model == 1 && seed % 4 == 3)
+            box(*d, "CalcInitialLengthcheckBox")->click();
         if (edit(*d, "InitialLengthlineEdit")->isEnabled())
             typeOver(edit(*d, "InitialLengthlineEdit"), typedNumber(random, 15.5, 17.5, 1 + seed % 3));
         if (seed % 3 != 0) {
