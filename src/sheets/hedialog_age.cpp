@@ -851,6 +851,10 @@ void HeDialog::Zonation()
         showMean(UlineEdit, MyHeZonedDialog->USum);
         showMean(ThlineEdit, MyHeZonedDialog->ThSum);
         showMean(SmlineEdit, MyHeZonedDialog->SmSum);
+        // The ejection distance nobody gave follows the contents now shown,
+        // as the save works it out: what the field shows is what is saved.
+        if (!ejectionKept())
+            proposeEjection(amounts().ejection());
     }
     // The age and Ft follow the zoning: its mean contents date the grain,
     // and its alphas are kept as the zoning spreads them.

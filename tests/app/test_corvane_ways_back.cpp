@@ -138,12 +138,27 @@ void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed)
 }
 
 // An analysis; its Sm and its width and thickness are left empty for some
-// seeds.
+// seeds, and for others the grain is zoned (its zones typed into the
+// zoning form): the sheet then shows the zoning's mean contents and the
+// ejection distance that goes with them.
 void typeHe(HeDialog *d, std::mt19937 &random, quint32 seed)
 {
     for (const auto &entry : seededAnalysis(*d, random, seed, seed % 3 == 0))
         if (!entry.second.isEmpty())
             typeOver(entry.first, entry.second);
+    if (seed % 4 != 1)
+        return;
+    whenWaiting(*d, [&random, seed](HeDialog &s) {
+        HeZonedDialog *z = s.MyHeZonedDialog;
+        QApplication::setActiveWindow(z);
+        const QList<QStringList> rows = typedZoneRows(random, seed, z->formula(1, 0), 3);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                typeIntoCell(z->HeZoneTableWidget, r, c, rows[r][c]);
+        z->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    d->ZonedcheckBox->click();
+    QApplication::setActiveWindow(d);
 }
 
 // What a way back does at each showing of each sheet, in order; a sheet
