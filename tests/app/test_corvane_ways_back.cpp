@@ -140,12 +140,30 @@ void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed)
 // An analysis; its Sm and its width and thickness are left empty for some
 // seeds, and for others the grain is zoned (its zones typed into the
 // zoning form): the sheet then shows the zoning's mean contents and the
-// ejection distance that goes with them.
+// ejection distance that goes with them; others take the G2015 damage
+// model with parameters typed into its form.
 void typeHe(HeDialog *d, std::mt19937 &random, quint32 seed)
 {
     for (const auto &entry : seededAnalysis(*d, random, seed, seed % 3 == 0))
         if (!entry.second.isEmpty())
             typeOver(entry.first, entry.second);
+    if (seed % 4 == 3) {
+        // The G2015 damage model, its parameters typed into its form.
+        whenWaiting(*d, [&random, seed](HeDialog &s) {
+            HeG2015Dialog *g = s.MyHeG2015Dialog;
+            QApplication::setActiveWindow(g);
+            const int model = int(seed % 3);
+            g->AnnealcomboBox->setCurrentIndex(model);
+            emit g->AnnealcomboBox->activated(model);
+            typeOver(g->clineEdit, typedNumber(random, 1e-7, 1e-6, 9));
+            typeOver(g->EblineEdit, typedNumber(random, 20, 40, 1 + seed % 3));
+            typeOver(g->C1lineEdit, typedNumber(random, 0.5, 15, 2));
+            g->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        chooseDamageModel(*d, 4);
+        QCOMPARE(d->RadDamcomboBox->currentIndex(), 4);
+        QApplication::setActiveWindow(d);
+    }
     if (seed % 4 != 1)
         return;
     whenWaiting(*d, [&random, seed](HeDialog &s) {
