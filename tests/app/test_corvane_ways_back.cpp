@@ -5,7 +5,8 @@
 // program and the kept draft taken up, and File > Review of the sample
 // saved. Seeded values are typed into the sheet as the user types them; the
 // sheet that comes back shows every field and cell with the text typed, and
-// its OK writes the working file its first leaving wrote.
+// its OK writes the working file its first leaving wrote (a review's is the
+// reader's own).
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -389,6 +390,11 @@ private slots:
     }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
+    // A row a sheet, a way back to it and a seed: the sheet typed into
+    // through the main window's Build New (the sheets before it left with
+    // "no data"), left as the way leaves it, and compared where it comes
+    // back. The He sheet has no "No Data" of the next sheet to come back by:
+    // the sample settings after "No VR Data" lead nowhere back.
     void aSheetComesBackAsItWasLeftByEveryWay_data()
     {
         QTest::addColumn<QString>("sheet");
