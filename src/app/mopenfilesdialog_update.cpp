@@ -262,7 +262,12 @@ bool MopenfilesDialog::runDataCheck()
         MemorySet = 0;
     }
     QByteArray directory = MyPath.toLocal8Bit();
+    // The check finds whether the files need negative compositions; the
+    // user's own choice to allow them ("Allow negative compositions") stays.
+    const int allowedBefore = Marrick;
     MaxAge = setup(Nfiles, &TimeMaxTt, &Hierachical, directory.size(), directory.data());
+    if (allowedBefore != 0)
+        Marrick = allowedBefore;
     return MaxAge >= 0;
 }
 

@@ -95,8 +95,11 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     }
 
     const QStringList len = r.nextFields();
+    // Ketcham et al. (1999) keeps the file's flag: the run works the initial
+    // length out, or takes the one given, as the flag says. Laslett et al.
+    // keep it too; the other models show the length worked out.
     setinitiallength = field(len, 0).toInt();
-    if (annealmodel != 102) setinitiallength = 1;
+    if (annealmodel != 102 && annealmodel != 100) setinitiallength = 1;
     initiallength = field(len, 1).toFloat();
     ui->ResampleLengthcheckBox->setChecked(initiallength < 0);
     initiallength = std::fabs(initiallength);

@@ -818,8 +818,15 @@ void HeDialog::MyRadDam(int index)
         setMineralButton(MyMineral);
         if (Alpha == 4) {
             offerGeometry(0);
+            // Parameters given before (handed over by the form's OK, or
+            // stored with the analysis) show again in the form, as given.
+            bool given = false;
+            const int code = damageCode(&given);
+            const QString line = given ? g2015Line(code) : storedG2015Code != 0 ? lineAlpha : QString();
             delete MyHeG2015Dialog;
             MyHeG2015Dialog = new HeG2015Dialog(this, radius);
+            if (!line.isEmpty())
+                MyHeG2015Dialog->showGiven(line, code, DolineEdit->text(), ActEnlineEdit->text());
             if (!waitForG2015())
                 return;
             const bool cancelled = MyHeG2015Dialog->CANCELLED;
@@ -869,10 +876,13 @@ void HeDialog::Zonation()
     }
     ZonedcheckBox->setChecked(true);
     Zoned = true;
+    // Zones given before (the form's OK wrote them) show again as given,
+    // not the uniform grain of the contents shown now.
+    const bool given = RELOAD || (MyHeZonedDialog && MyHeZonedDialog->OKed);
     delete MyHeZonedDialog;
     MyHeZonedDialog = new HeZonedDialog(this, EqRadius, SampleID->text(), Xlocation->text(), Ylocation->text(),
                                         Zlocation->text(), UlineEdit->text(), ThlineEdit->text(),
-                                        SmlineEdit->text(), 1, RELOAD);
+                                        SmlineEdit->text(), 1, given);
     if (!waitForZoning())
         return;
     if (MyHeZonedDialog->CANCELLED) {
@@ -899,6 +909,10 @@ void HeDialog::Zonation()
         showMean(UlineEdit, MyHeZonedDialog->USum);
         showMean(ThlineEdit, MyHeZonedDialog->ThSum);
         showMean(SmlineEdit, MyHeZonedDialog->SmSum);
+        // The ejection distance nobody gave follows the contents now shown,
+        // as the save works it out: what the field shows is what is saved.
+        if (!ejectionKept())
+            proposeEjection(amounts().ejection());
     }
     // The age and Ft follow the zoning: its mean contents date the grain,
     // and its alphas are kept as the zoning spreads them.

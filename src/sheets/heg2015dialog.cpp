@@ -10,6 +10,9 @@
 
 #include <QPushButton>
 
+#include <cstdlib>
+#include <iterator>
+
 namespace {
 
 using sheet::general;
@@ -95,6 +98,26 @@ void HeG2015Dialog::SetAnnealingModel(int)
     C3lineEdit->setText(model.threeCoefficients ? general(model.c3) : QStringLiteral("0.0"));
     C2lineEdit->setEnabled(model.threeCoefficients);
     C3lineEdit->setEnabled(model.threeCoefficients);
+}
+
+void HeG2015Dialog::showGiven(const QString &line, int code, const QString &dx, const QString &ex)
+{
+    const int model = std::abs(code) - 4;
+    if (model < 0 || model >= AnnealcomboBox->count())
+        return;
+    AnnealcomboBox->setCurrentIndex(model);
+    SetAnnealingModel(model);
+    const QStringList values = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QLineEdit *const fields[] = {clineEdit, EblineEdit, C1lineEdit, C2lineEdit, C3lineEdit,
+                                 ReSampleEbMinlineEdit, ReSampleEbMaxlineEdit};
+    for (int i = 0; i < values.size() && i < int(std::size(fields)); ++i)
+        fields[i]->setText(values[i]);
+    if ((code < 0) != ReSampleEbcheckBox->isChecked()) {
+        ReSampleEbcheckBox->setChecked(code < 0);
+        SetEbVary();
+    }
+    DxlineEdit->setText(dx);
+    ExlineEdit->setText(ex);
 }
 
 QString HeG2015Dialog::refusal() const

@@ -29,6 +29,11 @@ public:
     // reader refuses, with its field, text and bound; empty when none.
     QString refusal() const;
 
+    // The parameters given before, shown as given: a parameter line as the
+    // sheet writes it (c, Eb, the annealing coefficients, Eb's range when
+    // `code` is negative), the damage code it goes with, and D0 and Ea.
+    void showGiven(const QString &line, int code, const QString &dx, const QString &ex);
+
 public slots:
     // Cancel, Escape and the close button: values typed here are asked
     // about before they go.

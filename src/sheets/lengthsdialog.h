@@ -136,6 +136,7 @@ public slots:
     void NoData();
 
 private:
+    void showCompositionBins(bool sortTracks);
     // What the sheet still needs before OK is first offered (the hint above
     // OK says it): lengths, or the sample's name and place; empty when none.
     QString stillToFill() const;

@@ -429,14 +429,24 @@ void LengthsDialog::mergeCountSheetBins()
 
 void LengthsDialog::GetComp()
 {
+    showCompositionBins(true);
+}
+
+// The composition groups of the tracks and their plot. The user's click
+// on the box also sorts the tracks by composition; a sample shown again
+// for review keeps them in the order they were typed and saved.
+void LengthsDialog::showCompositionBins(bool sortTracks)
+{
     DoneCompPlot = true;
     if (MyMultiComp || NLengths == 0) {
         if (CompBinscheckBox->isChecked())
             CompBinscheckBox->setChecked(false);
         return;
     }
-    SortAscend = false;
-    my_sectionClicked(2);
+    if (sortTracks) {
+        SortAscend = false;
+        my_sectionClicked(2);
+    }
     // The range of the compositions typed; a track without one has none.
     CompMin = 1000000.0f;
     CompMax = -1000000.0f;

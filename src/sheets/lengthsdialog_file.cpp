@@ -346,7 +346,7 @@ bool LengthsDialog::LoadFile()
         projset();
     rememberSummarisedCompositions();
     if (REVIEWDATAFILE != 0 && NLengths > 0)
-        GetComp();
+        showCompositionBins(false);
     GetTitle();
     return true;
 }

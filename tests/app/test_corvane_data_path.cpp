@@ -393,10 +393,10 @@ private slots:
         w.reviewAction->trigger();
 
         QCOMPARE(grains, QString("10 25 / 12 30"));
-        // Reviewing checks the composition bins, which sorts the tracks by
-        // composition (0.4, 0.45, 0.5).
-        QCOMPARE(lengths, QString("14.0 12.2 13.5 (3)"));
-        QCOMPARE(cut, QString("13.5 cut, left \"\""));
+        // Reviewing checks the composition bins and shows the tracks in the
+        // order the file saved them (their compositions 0.4, 0.5, 0.45).
+        QCOMPARE(lengths, QString("14.0 13.5 12.2 (3)"));
+        QCOMPARE(cut, QString("12.2 cut, left \"\""));
         QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.
         // The reviewed file's own settings, as it writes them.
@@ -405,7 +405,7 @@ private slots:
         // the sheet names it rather than write its angle where the length stands.
         QVERIFY(heldBack);
         QVERIFY2(refusal.contains("row 3, Length (microns): empty"), qPrintable(refusal));
-        QCOMPARE(typedBack, QString("13.5"));
+        QCOMPARE(typedBack, QString("12.2"));
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));
         QFile savedFile(saved);

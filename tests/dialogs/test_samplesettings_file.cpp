@@ -13,6 +13,8 @@
 #include "run_state.h"
 #include "samplesettings_test_support.h"
 #include "set_up_fix.h"
+#include "shown_fields.h"
+#include "user_typing.h"
 
 namespace {
 
@@ -160,6 +162,8 @@ private slots:
     void overwriteLeavesFileList();
     void promptCancelledOrClosingSavesNothing();
     void unchangedDialogAsksNothing();
+    void typedSettingsComeBackAsTheyWereLeft_data() { addSeedRows(8); }
+    void typedSettingsComeBackAsTheyWereLeft();
 };
 
 void TestSampleSettingsFile::assembledFileIsReadByEngine()
@@ -1053,6 +1057,75 @@ void TestSampleSettingsFile::unchangedDialogAsksNothing()
     QVERIFY2(!s.dialog->CHANGED, "filling the form from the file is no change");
     s.dialog->Modified();
     QVERIFY(!s.dialog->MyMFileSaveDialog);
+}
+
+// Seeded settings typed as the user types them (an annealing model, a
+// kinetic parameter with its value and error, the initial length, a
+// constraint box and the present day, each number with the figures typed),
+// saved, and the saved sample's settings shown again as a review shows
+// them: every field, box and list shows what was left.
+void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft()
+{
+    QFETCH(quint32, seed);
+    ScratchWorkDir work;
+    work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
+    work.write("MCMCLENGTHS.txt", "Rock A\n100 200 1500\n2 -1 0 1\n2.05 0.07\n14.1 30 2.1\n13.2 40 2.0\n");
+    std::mt19937 random(seed);
+    const SampleArgs a;
+    ShownFields left;
+    {
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        auto d = a.make();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        const auto typeOver = [](QLineEdit* field, const QString& text) {
+            retype(field, text);
+            emit field->editingFinished();
+        };
+        // The two models that take the sample's kinetic value; the others
+        // set it aside (Laslett et al.'s save writes 0.0 over a value typed,
+        // the fixed-length ones tick no kind where the reader ticks Dpar).
+        QComboBox* anneal = combo(*d, "AnnealcomboBox");
+        const int model = int(seed % 2);
+        anneal->setCurrentIndex(model);
+        emit anneal->activated(model);
+        // The sheets' grains and tracks give Dpar: the value typed is one.
+        if (edit(*d, "KinParlineEdit")->isEnabled()) {
+            typeOver(edit(*d, "KinParlineEdit"), typedNumber(random, 0.5, 3, 1 + seed % 4));
+            typeOver(edit(*d, "KinParErrlineEdit"), typedNumber(random, 0.01, 0.09, 2 + seed % 2));
+        }
+        // Ketcham et al. (1999) works the initial length out, or takes the
+        // one typed.
+        if (model == 1 && seed % 4 == 3)
+            box(*d, "CalcInitialLengthcheckBox")->click();
+        if (edit(*d, "InitialLengthlineEdit")->isEnabled())
+            typeOver(edit(*d, "InitialLengthlineEdit"), typedNumber(random, 15.5, 17.5, 1 + seed % 3));
+        if (seed % 3 != 0) {
+            box(*d, "ConstraincheckBox")->click();
+            typeOver(edit(*d, "TimeMinlineEdit"), typedNumber(random, 50, 120, seed % 3));
+            typeOver(edit(*d, "TimeMaxlineEdit"), typedNumber(random, 5, 20, 1 + seed % 2));
+            typeOver(edit(*d, "TempMinlineEdit"), typedNumber(random, 60, 120, 1));
+            typeOver(edit(*d, "TempMaxlineEdit"), typedNumber(random, 5, 30, seed % 2));
+            if (seed % 2)
+                box(*d, "PreDepcheckBox")->click();
+        }
+        if (seed % 3 != 1) {
+            box(*d, "PTempConstraincheckBox")->click();
+            typeOver(edit(*d, "PTempMinlineEdit"), typedNumber(random, 0, 25, 1 + seed % 2));
+            typeOver(edit(*d, "PTempMaxlineEdit"), typedNumber(random, 1, 10, seed % 3));
+        }
+        left = shownFields(d.get());
+        user.answerSaveFile(work.path("saved.txt"));
+        button(*d, "SavepushButton")->click();
+        QVERIFY2(d->SAVEed && d->FileSaved, qPrintable(user.messages().join('\n')));
+    }
+    SampleArgs reviewed = a;
+    reviewed.INPUTDATA = true;
+    auto back = reviewed.make();
+    QVERIFY(back->showReviewedFile(work.path("saved.txt")));
+    const QString differences = shownDifferences(left, shownFields(back.get()));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences + "\nsaved:\n" + work.read("saved.txt")));
 }
 
 QTEST_MAIN(TestSampleSettingsFile)

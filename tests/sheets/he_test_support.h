@@ -14,11 +14,42 @@
 #include "hezoneddialog.h"
 #include "run_state.h"
 #include "shell_globals.h"
+#include "shown_fields.h"
 
+#include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+// One analysis of seeded values, each field with the text a user types into
+// it, in the order the user fills the sheet: name, place, He, U, Th, Sm,
+// age, error, length, width and thickness. With `partial` the Sm, width and
+// thickness are left empty, as a user with no Sm measured or a grain
+// measured along one axis leaves them.
+inline QList<QPair<QLineEdit *, QString>> seededAnalysis(HeDialog &d, std::mt19937 &random, quint32 seed,
+                                                         bool partial = false)
+{
+    const QStringList place = typedPlace(random);
+    const auto unlessPartial = [&](double lo, double hi, int decimals) {
+        return partial ? QString() : typedNumber(random, lo, hi, decimals);
+    };
+    QList<QPair<QLineEdit *, QString>> fields{{d.SampleID, QString("Rock %1").arg(seed)},
+                                              {d.Xlocation, place[0]},
+                                              {d.Ylocation, place[1]},
+                                              {d.Zlocation, place[2]}};
+    fields << qMakePair(d.HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3));
+    fields << qMakePair(d.UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2));
+    fields << qMakePair(d.ThlineEdit, typedNumber(random, 5, 90, 2));
+    fields << qMakePair(d.SmlineEdit, unlessPartial(5, 90, 1));
+    fields << qMakePair(d.HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2));
+    fields << qMakePair(d.HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2));
+    fields << qMakePair(d.HeLengthlineEdit, typedNumber(random, 30, 90, 1));
+    fields << qMakePair(d.HeWidthlineEdit, unlessPartial(30, 90, 1));
+    fields << qMakePair(d.HeThicknesslineEdit, unlessPartial(30, 90, 1));
+    return fields;
+}
 
 // The globals a helium sheet writes, as a new session has them.
 inline void resetHeliumGlobals()

@@ -995,12 +995,7 @@ private slots:
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 3), line);
     }
 
-    void aSheetComesBackAsItWasLeft_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
-    }
+    void aSheetComesBackAsItWasLeft_data() { addSeedRows(6); }
 
     // Seeded header, calibration and grain values typed, OK, and the sheet
     // read back from its working file as a reopened sample does: every
@@ -1020,9 +1015,10 @@ private slots:
                 typeGrainRow(d, r, {typedNumber(random, 1, 90, 0), typedNumber(random, 1, 90, 0),
                                     typedNumber(random, 1, 3, 1 + (seed + r) % 2)});
             retype(d.SampleID, QString("Rock %1").arg(seed));
-            retype(d.Xlocation, typedNumber(random, -500, 500, 2));
-            retype(d.Ylocation, typedNumber(random, 0, 9000, 3));
-            retype(d.Zlocation, typedNumber(random, -3000, 3000, 1));
+            const QStringList place = typedPlace(random);
+            retype(d.Xlocation, place[0]);
+            retype(d.Ylocation, place[1]);
+            retype(d.Zlocation, place[2]);
             retype(d.zetalineEdit, typedNumber(random, 200, 400, 1 + seed % 3));
             retype(d.Rho_dlineEdit, typedNumber(random, 1e5, 2e6, seed % 3));
             retype(d.NdlineEdit, typedNumber(random, 1000, 9000, 0));

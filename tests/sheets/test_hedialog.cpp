@@ -18,6 +18,7 @@
 #include "unsaved_input.h"
 #include "user_typing.h"
 #include "shown_fields.h"
+#include "cell_keys.h"
 #include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
@@ -98,6 +99,32 @@ bool within(const QString &text, double expected, double relative)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok && std::fabs(value - expected) <= relative * std::fabs(expected);
+}
+
+} // namespace
+
+namespace {
+
+// A new sheet, active, holding one complete analysis typed by keys.
+std::unique_ptr<HeDialog> sheetWithAnAnalysis()
+{
+    auto d = freshSheet();
+    if (!activate(d.get()))
+        qWarning("the He sheet did not become active");
+    fillHeader(*d);
+    typeByKeys({{d->HeNcclineEdit, "3.5"}, {d->UlineEdit, "27.5"}, {d->ThlineEdit, "50"},
+                {d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+    return d;
+}
+
+// The sheet left by OK and opened again on its working file, as the program
+// reopens it; the test has failed when it could not be left.
+void leaveAndReopen(std::unique_ptr<HeDialog> &d, const MessageBoxCatcher &said)
+{
+    QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+    ok(*d)->click();
+    QVERIFY2(d->OKed, qPrintable(said.messages().join('\n')));
+    d = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
 }
 
 } // namespace
@@ -1219,20 +1246,7 @@ private slots:
         {
             auto d = freshSheet();
             QVERIFY(activate(d.get()));
-            QList<QPair<QLineEdit *, QString>> typed{
-                {d->SampleID, QString("Rock %1").arg(seed)},
-                {d->Xlocation, typedNumber(random, -500, 500, 2)},
-                {d->Ylocation, typedNumber(random, 0, 9000, 3)},
-                {d->Zlocation, typedNumber(random, -3000, 3000, 1)},
-                {d->HeNcclineEdit, typedNumber(random, 0.5, 9, 1 + seed % 3)},
-                {d->UlineEdit, typedNumber(random, 5, 90, 1 + seed % 2)},
-                {d->ThlineEdit, typedNumber(random, 5, 90, 2)},
-                {d->SmlineEdit, typedNumber(random, 5, 90, 1)},
-                {d->HeAgelineEdit, typedNumber(random, 20, 200, 1 + seed % 2)},
-                {d->HeAgeErrorlineEdit, typedNumber(random, 1, 9, 2)},
-                {d->HeLengthlineEdit, typedNumber(random, 30, 90, 1)},
-                {d->HeWidthlineEdit, typedNumber(random, 30, 90, 1)},
-                {d->HeThicknesslineEdit, typedNumber(random, 30, 90, 1)}};
+            auto typed = seededAnalysis(*d, random, seed);
             for (auto &field : typed)
                 if (leftEmpty.contains(field.first->objectName()))
                     field.second.clear();
@@ -1247,6 +1261,119 @@ private slots:
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
         ok(back)->click();
         QCOMPARE(work.read("MCMCHE.txt"), written);
+    }
+
+    // Seeded G2015 parameters typed into its form (an annealing model, its
+    // coefficients, c, Eb, D0 and Ea; for some seeds Eb resampled over a
+    // range), OK, and the form opened again by choosing G2015 once more: on
+    // the same sheet, or on the sheet reopened from its working file. Every
+    // field of the form shows what was left.
+    void theG2015FormComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("reopened");
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            for (const bool reopened : {false, true})
+                QTest::addRow("seed %u, %s", seed, reopened ? "sheet reopened" : "same sheet") << seed << reopened;
+    }
+    void theG2015FormComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, reopened);
+        ScratchWorkDir work;
+        MessageBoxCatcher said;
+        std::mt19937 random(seed);
+        const bool sampled = seed % 2 == 0;
+        ShownFields left, back;
+        auto d = sheetWithAnAnalysis();
+        whenWaiting(*d, [&](HeDialog &s) {
+            HeG2015Dialog *g = s.MyHeG2015Dialog;
+            const int model = int(seed % 3);
+            g->AnnealcomboBox->setCurrentIndex(model);
+            emit g->AnnealcomboBox->activated(model);
+            const QString eb = typedNumber(random, 20, 40, 1 + seed % 3);
+            typeByKeys({{g->DxlineEdit, typedNumber(random, 1e-7, 1e-5, 8 + seed % 3)},
+                        {g->ExlineEdit, typedNumber(random, 90000, 150000, seed % 3)},
+                        {g->clineEdit, typedNumber(random, 1e-7, 1e-6, 9 + seed % 2)},
+                        {g->EblineEdit, eb},
+                        {g->C1lineEdit, typedNumber(random, 0.5, 15, 2 + seed % 2)}});
+            if (g->C2lineEdit->isEnabled())
+                typeByKeys({{g->C2lineEdit, typedNumber(random, 0.0001, 0.3, 4)},
+                            {g->C3lineEdit, typedNumber(random, -6000, -20, seed % 2)}});
+            if (sampled) {
+                g->ReSampleEbcheckBox->click();
+                typeByKeys({{g->ReSampleEbMinlineEdit, typedNumber(random, 5, eb.toDouble() - 1, 1)},
+                            {g->ReSampleEbMaxlineEdit, typedNumber(random, eb.toDouble() + 1, 60, 2)}});
+            }
+            left = shownFields(g);
+            QVERIFY2(g->refusal().isEmpty(), qPrintable(g->refusal()));
+            acceptG2015(s);
+        });
+        chooseDamageModel(*d, 4);
+        QCOMPARE(d->RadDamcomboBox->currentIndex(), 4);
+        if (reopened)
+            leaveAndReopen(d, said);
+        if (QTest::currentTestFailed())
+            return;
+        QString heldBack;
+        whenWaiting(*d, [&](HeDialog &s) {
+            HeG2015Dialog *g = s.MyHeG2015Dialog;
+            back = shownFields(g);
+            heldBack = g->refusal();
+            if (heldBack.isEmpty())
+                acceptG2015(s);
+            else
+                g->SetCancel(); // the wait ends; the test fails below naming why
+        });
+        chooseDamageModel(*d, 4);
+        QVERIFY(!left.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
+        QCOMPARE(heldBack, QString());
+    }
+
+    // Seeded zones typed key by key into the zoning form of an analysis
+    // (radii rising to the grain's edge, contents with the figures typed,
+    // constant or interpolated), OK, and the form opened again by "Crystal
+    // zonation": unticked and ticked again on the same sheet, or on the
+    // sheet reopened from its working file. Every field, box and cell of the
+    // form shows what was left.
+    void theZoningFormComesBackAsItWasLeft_data() { theG2015FormComesBackAsItWasLeft_data(); }
+    void theZoningFormComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, reopened);
+        ScratchWorkDir work;
+        MessageBoxCatcher said;
+        std::mt19937 random(seed);
+        ShownFields left, back;
+        auto d = sheetWithAnAnalysis();
+        whenWaiting(*d, [&](HeDialog &s) {
+            HeZonedDialog *z = s.MyHeZonedDialog;
+            QApplication::setActiveWindow(z);
+            const QList<QStringList> rows = typedZoneRows(random, seed, z->formula(1, 0), 2 + int(seed % 3));
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < 4; ++c)
+                    typeIntoCell(z->HeZoneTableWidget, r, c, rows[r][c]);
+            if (seed % 2)
+                z->ConstantcheckBox->click();
+            left = shownFields(z);
+            z->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        d->ZonedcheckBox->click();
+        QVERIFY2(d->Zoned, qPrintable(said.messages().join('\n')));
+        if (reopened)
+            leaveAndReopen(d, said);
+        else
+            d->ZonedcheckBox->click(); // unticked
+        if (QTest::currentTestFailed())
+            return;
+        whenWaiting(*d, [&](HeDialog &s) {
+            back = shownFields(s.MyHeZonedDialog);
+            s.MyHeZonedDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        d->ZonedcheckBox->click();
+        QVERIFY(!left.isEmpty());
+        QCOMPARE(shownDifferences(left, back), QString());
     }
 
     // The Ft beside a zoned grain is the share of its zoning's alphas it

@@ -14,6 +14,7 @@
 #include "scripted_prompts.h"
 #include "ok_hint.h"
 #include "user_typing.h"
+#include "shown_fields.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -569,6 +570,47 @@ private slots:
         pressOk(*d);
         QVERIFY(d->OKed);
         QVERIFY2(work.read("MCMCHeZ.txt").endsWith("\n2 1 4\n"), work.read("MCMCHeZ.txt").constData());
+    }
+
+    // Seeded zones typed key by key (radii rising to the grain's edge, each
+    // content with the figures it was typed with), a name and place, the
+    // contents constant or interpolated, OK, and the form opened again on
+    // its working file: every field, box and cell shows what was left, and
+    // its OK writes the same file again.
+    void aFormComesBackAsItWasLeft_data() { addSeedRows(6); }
+    void aFormComesBackAsItWasLeft()
+    {
+        QFETCH(quint32, seed);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        std::mt19937 random(seed);
+        const QString edge = typedNumber(random, 30, 90, 1 + seed % 2);
+        ShownFields left;
+        {
+            auto d = zonedSheet(edge.toDouble());
+            d->show();
+            QApplication::setActiveWindow(d.get());
+            retype(d->SampleID, QString("Grain %1").arg(seed));
+            const QStringList place = typedPlace(random);
+            retype(d->Xlocation, place[0]);
+            retype(d->Ylocation, place[1]);
+            retype(d->Zlocation, place[2]);
+            QStringList rows;
+            for (const QStringList &row : typedZoneRows(random, seed, edge, 2 + int(seed % 4)))
+                rows << row.join(' ');
+            typeRows(*d, 0, rows);
+            if (seed % 2)
+                d->ConstantcheckBox->click();
+            QCOMPARE(hintOf(*d), QString());
+            left = shownFields(d.get());
+            pressOk(*d);
+            QVERIFY(d->OKed);
+        }
+        const QByteArray written = work.read("MCMCHeZ.txt");
+        HeZonedDialog back(nullptr, edge.toDouble(), "", "", "", "", "", "", "", 0, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+        pressOk(back);
+        QCOMPARE(work.read("MCMCHeZ.txt"), written);
     }
 
     void malformedWorkingFileIsRefusedWhole_data()

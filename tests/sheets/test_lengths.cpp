@@ -522,12 +522,7 @@ private slots:
         QCOMPARE(lines.mid(2, lines.size() - 3), FETCHED(QStringList, saved));
     }
 
-    void aSheetComesBackAsItWasLeft_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
-    }
+    void aSheetComesBackAsItWasLeft_data() { addSeedRows(6); }
 
     // Seeded values typed into the header and a few tracks (length, angle,
     // composition, with a figure count that varies), OK, and the sheet read
@@ -542,9 +537,10 @@ private slots:
         {
             auto d = shownFresh();
             retype(d->SampleID, QString("Rock %1").arg(seed));
-            retype(d->Xlocation, typedNumber(random, -500, 500, 2));
-            retype(d->Ylocation, typedNumber(random, 0, 9000, 3));
-            retype(d->Zlocation, typedNumber(random, -3000, 3000, 1));
+            const QStringList place = typedPlace(random);
+            retype(d->Xlocation, place[0]);
+            retype(d->Ylocation, place[1]);
+            retype(d->Zlocation, place[2]);
             const int tracks = 3 + static_cast<int>(seed % 4);
             for (int r = 0; r < tracks; ++r) {
                 typeKeys(*d, r, 0, typedNumber(random, 8, 17, 1 + (seed + r) % 3));

@@ -731,9 +731,10 @@ private slots:
                 touch(field);
             };
             typeOver(d.SampleID, QString("Well %1").arg(seed));
-            typeOver(d.Xlocation, typedNumber(random, -500, 500, 2));
-            typeOver(d.Ylocation, typedNumber(random, 0, 9000, 3));
-            typeOver(d.Zlocation, typedNumber(random, -3000, 3000, 1));
+            const QStringList place = typedPlace(random);
+            typeOver(d.Xlocation, place[0]);
+            typeOver(d.Ylocation, place[1]);
+            typeOver(d.Zlocation, place[2]);
             if (!a.isEmpty()) {
                 typeOver(d.a_lineEdit, a);
                 emit d.a_lineEdit->editingFinished();

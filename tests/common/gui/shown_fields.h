@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+#include <QtTest>
 
 #include <random>
 
@@ -65,4 +66,38 @@ inline QString typedNumber(std::mt19937 &random, double lo, double hi, int decim
 {
     std::uniform_real_distribution<double> draw(lo, hi);
     return QString::number(draw(random), 'f', decimals);
+}
+
+// A sample's place as a user types it: X, Y (figures after the point that
+// vary from field to field) and an elevation that may be below sea level.
+inline QStringList typedPlace(std::mt19937 &random)
+{
+    return {typedNumber(random, -500, 500, 2), typedNumber(random, 0, 9000, 3), typedNumber(random, -3000, 3000, 1)};
+}
+
+// The data rows of a seeded round trip: one seed a row, 1 to `last`.
+inline void addSeedRows(quint32 last)
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= last; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+
+// A zoned grain's rows as a user types them, centre first: radius (0, then
+// rising, the last the grain's edge typed as `edge`), U, Th and Sm, each
+// number with figures that vary from row to row.
+inline QList<QStringList> typedZoneRows(std::mt19937 &random, quint32 seed, const QString &edge, int zones)
+{
+    QList<QStringList> rows;
+    const double spacing = edge.toDouble() / (zones - 1);
+    for (int z = 0; z < zones; ++z) {
+        const QString radius = z == 0           ? QString("0")
+                               : z == zones - 1 ? edge
+                                                : typedNumber(random, spacing * (z - 0.3), spacing * (z + 0.3),
+                                                              1 + (seed + z) % 2);
+        rows << QStringList{radius, typedNumber(random, 1, 90, 1 + (seed + z) % 3), typedNumber(random, 0, 90, 2),
+                            typedNumber(random, 0, 50, (seed + z) % 2)};
+    }
+    return rows;
 }
