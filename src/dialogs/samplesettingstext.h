@@ -25,18 +25,16 @@ inline QString general(double v) { return QString::number(v, 'g', 6); }
 
 // A number as the sheet gave it, with all its digits and in its form (a
 // zeta of 350.12345 is not cut to 350.123, a rho-d of 1234567 not written
-// 1.23457e+06, one typed 1e6 not 1e+06), less the ".0" the sheet's file
-// pads a whole number with; text that holds no number, in the six-digit
-// general form.
+// 1.23457e+06, one typed 1e6 not 1e+06, one typed 251.700 not 251.7): the
+// count sheet's file holds the text typed; text that holds no number, in the
+// six-digit general form.
 inline QString numberAsGiven(const QString& text)
 {
     bool ok = false;
     const QString given = text.trimmed();
     const double v = given.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return general(text.toFloat());
-    static const QRegularExpression padded(QStringLiteral("^([-+]?\\d+)\\.0*$"));
-    const QRegularExpressionMatch whole = padded.match(given);
-    return whole.hasMatch() ? whole.captured(1) : given;
+    return given;
 }
 
 // A count of tracks as the reader takes it: whole, with every digit (the

@@ -134,6 +134,8 @@ private slots:
     void heliumOnlySampleGetsDparDefault();
     void savedKineticParameterIsTheShownOne_data();
     void savedKineticParameterIsTheShownOne();
+    void calibrationIsSavedAsTyped_data();
+    void calibrationIsSavedAsTyped();
     void typedDparSurvivesLengthsWithoutComposition();
     void sampleFileNumbersAreSavedAsWritten_data();
     void sampleFileNumbersAreSavedAsWritten();
@@ -324,6 +326,34 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
     QCOMPARE(MNHe[0], 2);
+}
+
+// The count sheet's zeta and rho-d go into the sample as typed, so that a
+// review shows them as they were left (251.700 was saved 251.7).
+void TestSampleSettingsFile::calibrationIsSavedAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("sheetLine");
+    QTest::addColumn<QString>("sampleLine");
+    QTest::newRow("trailing zeros") << QByteArray("1 251.700 998750.00 05000") << "0 0 1 251.700 998750.00 5000";
+    QTest::newRow("exponent") << QByteArray("1 3.5e2 1.2345e6 5000") << "0 0 1 3.5e2 1.2345e6 5000";
+    QTest::newRow("a file written padded") << QByteArray("1 350.0 1234000.0 5000.000000")
+                                           << "0 0 1 350.0 1234000.0 5000";
+}
+
+void TestSampleSettingsFile::calibrationIsSavedAsTyped()
+{
+    QFETCH(QByteArray, sheetLine);
+    QFETCH(QString, sampleLine);
+    ScratchWorkDir work;
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n" + sheetLine + "\n0 0.0 0.0\n1\n1 95.2 0.0\n95.2 6.1\n12 30 1.6\n");
+    work.copyFixture("vr.txt", "MCMCVR.txt");
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    a.N_VR = 1;
+    a.VRObserved = 0.85f;
+    auto d = a.make();
+    QVERIFY(saveTo(*d, work.path("sample.txt")));
+    QCOMPARE(linesOf(work.read("sample.txt")).value(2), sampleLine);
 }
 
 void TestSampleSettingsFile::savedKineticParameterIsTheShownOne_data()
