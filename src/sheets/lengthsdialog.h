@@ -136,6 +136,10 @@ public slots:
     void NoData();
 
 private:
+    // The MTL and SD typed without tracks, as a question names them; empty when none.
+    QStringList summaryWithoutTracks() const;
+    void followProjection();
+    bool followingProjection = false;
     // What the sheet still needs before OK is first offered (the hint above
     // OK says it): lengths, or the sample's name and place; empty when none.
     QString stillToFill() const;

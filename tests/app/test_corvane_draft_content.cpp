@@ -29,6 +29,7 @@
 #include "samplesettingsvrnotice.h"
 #include "../../src/dialogs/ui_samplesettingsvrnotice.h"
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
@@ -184,6 +185,10 @@ public:
             probeAsked = text;
             return QMessageBox::Cancel;
         }
+        if (readingBack) {
+            readerSaid += text;
+            return QMessageBox::Cancel;
+        }
         QList<Button> offered;
         for (Button b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Save, QMessageBox::Discard,
                          QMessageBox::Cancel})
@@ -197,8 +202,10 @@ public:
                      : buttons.testFlag(QMessageBox::No)    ? QMessageBox::No
                                                             : offered.first();
         log << QString("  asked (answer %1): %2").arg(int(answer), 0, 16).arg(text.left(140).replace('\n', ' '));
-        if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Discard || answer == QMessageBox::Yes) {
             givenUpSinceAct = true;
+            givenUpAt << text;
+        }
         if (!ending)
             answered(text, answer);
         return answer;
@@ -210,6 +217,10 @@ public:
     }
     Button warning(QWidget *, const QString &, const QString &text, Buttons, Button) override
     {
+        if (readingBack) {
+            readerSaid += text;
+            return QMessageBox::Ok;
+        }
         log << "  warned: " + text.left(160).replace('\n', ' ');
         if (starting)
             startSaid += text;
@@ -288,6 +299,7 @@ private:
     // before and whether it held a typed value then.
     bool lastOnFileInput = false, typedInDraftBeforeAct = false, givenUpSinceAct = false;
     QByteArray draftBeforeAct;
+    QStringList givenUpAt; // the questions of the last action the user answered by giving up what they name
     QString probeAsked;
 
     int pick(int n) { return n <= 1 ? 0 : int(random.bounded(quint32(n))); }
@@ -330,6 +342,12 @@ private:
                         failure = "the kept draft holding " + t.describe() + " was given up without naming its sheet";
                     if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
                         t.mayGo = true; // taken up (then in the draft) or given up
+                }
+            for (const QString &folder : handedKept.keys())
+                if (text.contains(folder) && answer != QMessageBox::No) {
+                    const QMap<Kind, Handed> kept = handedKept.take(folder);
+                    if (answer == QMessageBox::Yes)
+                        handed = kept;
                 }
             return;
         }
@@ -513,6 +531,8 @@ private:
         }
         checkDraftOwner();
         check();
+        if (failure.isEmpty())
+            checkHandedBack();
         if (!failure.isEmpty() || --stepsLeft < 0) {
             endSegment();
             return;
@@ -535,6 +555,8 @@ private:
     {
         const QString folder = copyAsKilledSession(startDir, QString("killed%1").arg(++kills));
         log << "KILL: " + folder;
+        handedKept[folder] = handed;
+        handed.clear();
         const QByteArray kept = filesText(folder);
         for (Typed &t : ledger) {
             if (t.gone)
@@ -547,6 +569,316 @@ private:
             }
         }
         endSegment();
+    }
+
+    // ---- What a sheet or form handed to the draft shows when it comes back ----
+
+    // The windows whose OK (or way back) hands what they show to a working
+    // file of the draft, from which the program's own reader opens them again.
+    enum Kind { NoKind, Counts, Lengths, He, Vr, Zoning };
+
+    static Kind kindOf(const QWidget *window)
+    {
+        if (qobject_cast<const CountsDialog *>(window))
+            return Counts;
+        if (qobject_cast<const LengthsDialog *>(window))
+            return Lengths;
+        if (qobject_cast<const HeDialog *>(window))
+            return He;
+        if (qobject_cast<const VitriniteDialog *>(window))
+            return Vr;
+        if (qobject_cast<const HeZonedDialog *>(window))
+            return Zoning;
+        return NoKind;
+    }
+
+    static QString kindName(Kind kind)
+    {
+        return QStringList{"", CountTitle, "Track Length Data", HeTitle, "VR Data", "the zoning form"}[kind];
+    }
+
+    static QString workingFileOf(Kind kind)
+    {
+        return ScratchSession::workingFile(
+            QStringList{"", "MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt", "MCMCHeZ.txt"}[kind]);
+    }
+
+    // The sheet or form took its leave with OK or its way back: what it
+    // showed is the draft's.
+    template <typename Window>
+    static bool handedOver(const QWidget *window)
+    {
+        const auto *w = qobject_cast<const Window *>(window);
+        return w && (w->OKed || w->ReturnToPrevious);
+    }
+    static bool handedOver(const QWidget *window)
+    {
+        return handedOver<CountsDialog>(window) || handedOver<LengthsDialog>(window) || handedOver<HeDialog>(window)
+               || handedOver<VitriniteDialog>(window) || handedOver<HeZonedDialog>(window);
+    }
+
+    // What a window showed when it was last handed to the draft, and its
+    // working file as that leaving wrote it (noted at the next look).
+    struct Handed
+    {
+        ShownFields shown;
+        QByteArray file;
+        bool fileNoted = false;
+        bool headerOnly = false; // a He sheet of several analyses: its last one is not the one it opens on
+        QStringList givenUp;     // fields whose values a question at the leaving named and the user gave up
+    };
+    QMap<Kind, Handed> handed;
+    QMap<QString, QMap<Kind, Handed>> handedKept; // by the killed session's folder keeping the draft
+
+    static bool isHeaderField(const QString &key)
+    {
+        return QStringList{"SampleID", "Xlocation", "Ylocation", "Zlocation"}.contains(key);
+    }
+
+    // Differences that another change is putting right, left out of the
+    // comparison exactly: the count sheet shows zeta and rho-d reformatted
+    // (251.700 as 251.7, the same number), and the He sheet shows an empty
+    // Sm, width or thickness as 0.0 and fills an empty age or its error with
+    // the age it works out.
+    static bool knownDifference(Kind kind, const QString &field, const QString &left, const QString &back)
+    {
+        if (kind == Counts && (field == "zetalineEdit" || field == "Rho_dlineEdit"))
+            return !left.isEmpty() && left.toDouble() == back.toDouble();
+        if (kind == He && (field == "SmlineEdit" || field == "HeWidthlineEdit" || field == "HeThicknesslineEdit"))
+            return left.isEmpty() && back == "0.0";
+        if (kind == He && (field == "HeAgelineEdit" || field == "HeAgeErrorlineEdit"))
+            return left.isEmpty();
+        return false;
+    }
+
+    // What a window shows that no working file holds: the view's own
+    // choices and the results it works out, which it shows anew.
+    static QStringList notInTheFile(Kind kind)
+    {
+        switch (kind) {
+        case Counts:
+            return {"CentralAgelineEdit", "LogcheckBox"};
+        case Zoning:
+            return {"SampleID", "Xlocation", "Ylocation", "Zlocation"};
+        default:
+            return {};
+        }
+    }
+
+    // Differences the walk found that are not put right here (see the
+    // report of the change that brought the walk's oracle): a place left
+    // empty is written as 0, having no empty number, and comes back as 0;
+    // a length sheet without tracks keeps no projection choice (nor the
+    // projected mean it showed as 0.000).
+    // The He sheet writes the He content in ncc/g whatever unit it was
+    // typed in, and an empty U, Th or He as 0.0 (as it writes Sm), and
+    // leaves "Calculate Age" unticked on an age it worked out. The VR sheet
+    // writes the model's a and b of "VR = exp(a + bF)" unticked as numbers
+    // of their own, which come back ticked as typed ("-1.60" as "-1.6").
+    static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
+                                  const ShownFields &shown)
+    {
+        if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
+            return left.isEmpty() && back == "0";
+        if (kind == He && (field == "HeNcclineEdit" || field == "HecomboBox"))
+            return shown.value("HecomboBox") != "ncc/gm";
+        if (kind == He && (field == "UlineEdit" || field == "ThlineEdit" || field == "HeNcclineEdit"))
+            return left.isEmpty() && back == "0.0";
+        if (kind == He && field == "AgecheckBox")
+            return left == "ticked" && back == "clear";
+        if (kind == Vr && shown.value("VR_F_checkBox") != "ticked")
+            return field == "VR_F_checkBox"
+                   || ((field == "a_lineEdit" || field == "b_lineEdit") && left.toDouble() == back.toDouble());
+        if (kind == Lengths && !shown.contains("LengthTableWidget[0,0]"))
+            return field == "ProjcheckBox" || field == "MTLlineEdit_2" || field == "SDlineEdit_2";
+        return false;
+    }
+
+    // The same meaning shown alike: a sheet left holding nothing (its "no
+    // data" not chosen) opens again on "no data".
+    // A box that cannot be ticked is unticked too.
+    static bool sameMeaning(const QString &field, const QString &left, const QString &back)
+    {
+        if (field == "NoDataradioButton" && left != "ticked" && back == "ticked")
+            return true;
+        return (left.isEmpty() && back == "clear") || (left == "clear" && back.isEmpty());
+    }
+
+    // A table's entries row by row, the rows holding nothing left out: a
+    // track typed below empty rows is the sheet's first when it comes back.
+    static QMap<QString, QStringList> tableRows(const ShownFields &shown)
+    {
+        QMap<QString, QMap<int, QStringList>> cells;
+        static const QRegularExpression cell("^(\\w+)\\[(\\d+),(\\d+)\\]$");
+        for (auto f = shown.cbegin(); f != shown.cend(); ++f) {
+            const QRegularExpressionMatch m = cell.match(f.key());
+            if (m.hasMatch())
+                cells[m.captured(1)][m.captured(2).toInt()] << m.captured(3) + "=" + f.value();
+        }
+        QMap<QString, QStringList> rows;
+        for (auto t = cells.cbegin(); t != cells.cend(); ++t)
+            for (const QStringList &row : t.value())
+                rows[t.key()] << row.join(' ');
+        return rows;
+    }
+
+    static QString differences(Kind kind, const ShownFields &left, const ShownFields &back, bool headerOnly,
+                               const QStringList &givenUp = {})
+    {
+        QStringList differ;
+        QStringList keys = left.keys() + back.keys();
+        keys.removeDuplicates();
+        const QMap<QString, QStringList> leftRows = tableRows(left), backRows = tableRows(back);
+        for (const QString &key : keys) {
+            const QString field = key.section('[', 0, 0);
+            // Tables are compared by their rows of entries, in order.
+            if (key.contains('[') && leftRows.value(field) == backRows.value(field))
+                continue;
+            if (notInTheFile(kind).contains(field) || (headerOnly && !isHeaderField(field)) || givenUp.contains(key))
+                continue;
+            const QString l = left.value(key), b = back.value(key);
+            if (l != b && !knownDifference(kind, field, l, b) && !sameMeaning(field, l, b)
+                && !foundNotFixedHere(kind, field, l, b, left))
+                differ << QString("%1: \"%2\" against \"%3\"").arg(key, left.value(key), back.value(key));
+        }
+        return differ.join('\n');
+    }
+
+    // The working directory's files as they are, put back after the reader
+    // has looked: opening a sheet on its file copies it (the He sheet's
+    // stored analyses), which must not change what the walk meets.
+    class WorkingFilesKept
+    {
+    public:
+        WorkingFilesKept()
+        {
+            const QDir dir(ScratchSession::workingFile());
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                if (name != "session.lock")
+                    files[name] = ScratchSession::readFile(dir.filePath(name));
+        }
+        ~WorkingFilesKept()
+        {
+            const QDir dir(ScratchSession::workingFile());
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                if (name != "session.lock" && !files.contains(name))
+                    QFile::remove(dir.filePath(name));
+            for (auto f = files.cbegin(); f != files.cend(); ++f)
+                if (ScratchSession::readFile(dir.filePath(f.key())) != f.value())
+                    ScratchSession::writeFile(dir.filePath(f.key()), f.value());
+        }
+
+    private:
+        QMap<QString, QByteArray> files;
+    };
+
+    // What the program's own reader shows of the kind's working file: the
+    // window opened on it as a way back opens it, never shown. The He
+    // sheet's count of analyses read is given too.
+    bool readingBack = false;
+    QString readerSaid;
+    ShownFields readBack(Kind kind, const ShownFields &left, int *analyses = nullptr)
+    {
+        const WorkingFilesKept kept;
+        // The count sheet's module keeps what an import told in globals.
+        const int fileOpened = FileOpened, plotAgevAge = PlotAgevAge;
+        readingBack = true;
+        readerSaid.clear();
+        std::unique_ptr<QWidget> reader;
+        switch (kind) {
+        case Counts:
+            reader.reset(new CountsDialog(nullptr, 1, true));
+            break;
+        case Lengths:
+            reader.reset(new LengthsDialog(nullptr, 1, true, false, false, -1.0f));
+            break;
+        case He: {
+            auto *he = new HeDialog(nullptr, 0, 1, 0, 1, true);
+            reader.reset(he);
+            if (analyses)
+                *analyses = he->NHe_RELOAD;
+            // A file of no analysis opens a fresh sheet, titled from the
+            // other sheets, as the way back to it does.
+            if (he->NHe_RELOAD <= 0)
+                reader.reset(new HeDialog(nullptr, 0, 0, 0, 1, false));
+            break;
+        }
+        case Vr:
+            reader.reset(new VitriniteDialog(nullptr, 1, true));
+            break;
+        case Zoning:
+            reader.reset(new HeZonedDialog(nullptr, 0, left.value("SampleID"), left.value("Xlocation"),
+                                           left.value("Ylocation"), left.value("Zlocation"), QString(), QString(),
+                                           QString(), 1, true));
+            break;
+        case NoKind:
+            break;
+        }
+        const ShownFields shown = reader ? shownFields(reader.get()) : ShownFields();
+        reader.reset();
+        readingBack = false;
+        FileOpened = fileOpened;
+        PlotAgevAge = plotAgevAge;
+        return shown;
+    }
+
+    // The window was left by OK or its way back, showing `shown`: the draft
+    // now holds it, and the sample's name and place for every sheet.
+    void noteHanded(Kind kind, const ShownFields &shown, bool headerOnly)
+    {
+        for (auto h = handed.begin(); h != handed.end(); ++h)
+            if (h.key() != Zoning)
+                for (const char *field : {"SampleID", "Xlocation", "Ylocation", "Zlocation"})
+                    if (kind != Zoning && shown.contains(field))
+                        h->shown[field] = shown.value(field);
+        Handed h{shown, QByteArray(), false, headerOnly, {}};
+        // A value the leaving asked about by name, and the user gave up.
+        for (auto f = shown.cbegin(); f != shown.cend(); ++f)
+            for (const QString &asked : givenUpAt)
+                if (!f.value().isEmpty() && f.value() != "ticked" && f.value() != "clear"
+                    && asked.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(f.value()) + "($|[ ,;.)\"\n])")))
+                    h.givenUp << f.key();
+        handed[kind] = h;
+        log << "  handed to the draft: " + kindName(kind);
+    }
+
+    // After every step: each window handed to the draft opens again on its
+    // working file showing what it showed when it was left, and one that
+    // came back (untouched since) shows what the reader reads. A working
+    // file written since by something else (the draft given up, a kept
+    // draft taken up, another sample) ends the record.
+    void checkHandedBack()
+    {
+        for (auto h = handed.begin(); h != handed.end() && failure.isEmpty();) {
+            const Kind kind = h.key();
+            const QString path = workingFileOf(kind);
+            const QByteArray now = QFile::exists(path) ? ScratchSession::readFile(path) : QByteArray();
+            if (!h->fileNoted) {
+                h->file = now;
+                h->fileNoted = true;
+            }
+            if (now != h->file || now.isEmpty()) {
+                log << "  no longer followed: " + kindName(kind) + (now.isEmpty() ? " (no working file)" : " (its working file rewritten)");
+                h = handed.erase(h);
+                continue;
+            }
+            int analyses = 1;
+            const ShownFields back = readBack(kind, h->shown, &analyses);
+            if (!readerSaid.isEmpty())
+                failure = QString("the working file of %1 was refused by its reader: %2").arg(kindName(kind), readerSaid);
+            const QString differ = differences(kind, h->shown, back, h->headerOnly || analyses != 1, h->givenUp);
+            if (failure.isEmpty() && !differ.isEmpty())
+                failure = QString("%1 opens again on its working file otherwise than it was left:\n%2\nthe file:\n%3")
+                              .arg(kindName(kind), differ, QString(now));
+            for (QWidget *window : openWindows())
+                if (failure.isEmpty() && kindOf(window) == kind && !window->property("walkTouched").toBool()) {
+                    const QString shownDiffer = differences(kind, back, shownFields(window), analyses != 1);
+                    if (!shownDiffer.isEmpty())
+                        failure = QString("%1 came back otherwise than its working file reads:\n%2\nthe file:\n%3")
+                                      .arg(kindName(kind), shownDiffer, QString(now));
+                }
+            ++h;
+        }
     }
 
     using Action = std::pair<QString, std::function<void()>>;
@@ -755,7 +1087,15 @@ private:
                                   if (button->text().contains("Calculate Age"))
                                       if (auto *he = qobject_cast<HeDialog *>(in.data()))
                                           typingOver(he->HeAgelineEdit->text());
+                                  const Kind kind = kindOf(in);
+                                  const bool leaving = kind != NoKind && (name == "ReturnpushButton"
+                                                        || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
+                                  const ShownFields before = leaving ? shownFields(in) : ShownFields();
                                   button->click();
+                                  if (leaving && in && handedOver(in)) {
+                                      const auto *he = qobject_cast<HeDialog *>(in.data());
+                                      noteHanded(kind, before, he && he->NHe != 1);
+                                  }
                               }};
         }
         for (QLineEdit *f : window->findChildren<QLineEdit *>()) {
@@ -818,6 +1158,14 @@ private:
                               givingUpOn(in, false);
                               closeByFrame(in);
                           }};
+        // A window the user has acted on no longer shows only what it came
+        // back with.
+        for (Action &action : actions)
+            action.second = [in, act = action.second] {
+                if (in)
+                    in->setProperty("walkTouched", true);
+                act();
+            };
         return actions;
     }
 
@@ -856,6 +1204,7 @@ private:
         for (const Typed &t : ledger)
             typedInDraftBeforeAct = typedInDraftBeforeAct || (!t.gone && t.was == InDraft);
         givenUpSinceAct = false;
+        givenUpAt.clear();
         draftBeforeAct = filesText(MyDir);
         chosen.second();
     }
