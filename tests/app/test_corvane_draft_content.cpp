@@ -1025,9 +1025,11 @@ private:
              item ? item->text() : QString());
     }
 
+    // A control of the window itself, not of a form it opened (the He
+    // sheet's zoning and G2015 forms are its children, windows of their own).
     static bool usable(QWidget *control, QWidget *window)
     {
-        return control->isVisibleTo(window) && control->isEnabled();
+        return control->window() == window && control->isVisibleTo(window) && control->isEnabled();
     }
 
     // Buttons that open plots or start long work are left out: they would
@@ -1093,6 +1095,11 @@ private:
                                       choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
                                   // "Calculate Ln(A) = c + d*Eact" works the frequency
                                   // factors out of c and d, in place of typed ones.
+                                  // The zoning's OK makes its volume means the grain's contents.
+                                  if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
+                                      if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
+                                          if (QWidget *he = zoning->parentWidget())
+                                              choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
                                   if (name == "FreqFactcheckBox" && !button->isChecked())
                                       choosingToGiveUp(in, {"VRTableWidget row 1 column 3", "VRTableWidget row 2 column 3",
                                                             "VRTableWidget row 3 column 3", "VRTableWidget row 4 column 3"});
@@ -1295,6 +1302,8 @@ private:
             for (QWidget *window : open)
                 titles << window->windowTitle();
             log << "  (open: " + titles.join(", ") + ")";
+            // As it happens, for a walk that crashes before its log is shown.
+            fprintf(stderr, "%s  (open: %s)\n", qPrintable(chosen.first), qPrintable(titles.join(", ")));
         }
         lastOnFileInput = chosen.first.startsWith("Corvane File Input");
         typedInDraftBeforeAct = false;
@@ -1356,9 +1365,6 @@ private:
     // passes (an unexpected pass fails the row, so the entry goes).
     static QString knownFault(bool everyField, quint32 seed)
     {
-        if (everyField && seed == 20)
-            return "a U typed on the He sheet while its zoning form waits is replaced by the zoning's mean U "
-                   "after the sheet's OK, unasked";
         return QString();
     }
 
