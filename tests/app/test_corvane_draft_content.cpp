@@ -1360,14 +1360,6 @@ private slots:
     void walksKeepEveryTypedField() { walk(true); }
 
 private:
-    // Faults the walks found that are not put right yet, by walk and seed:
-    // each seed fails as named until its fault is put right, and then
-    // passes (an unexpected pass fails the row, so the entry goes).
-    static QString knownFault(bool everyField, quint32 seed)
-    {
-        return QString();
-    }
-
     void walk(bool everyField)
     {
         QFETCH(quint32, first);
@@ -1394,9 +1386,6 @@ private:
             }
             if (qEnvironmentVariableIsSet("WALK_LOG"))
                 qDebug().noquote() << walk.log.join("\n");
-            const QString fault = knownFault(everyField, seed);
-            if (!fault.isEmpty())
-                QEXPECT_FAIL("", qPrintable(fault), Continue);
             QVERIFY2(walk.failure.isEmpty(),
                      qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
         }
