@@ -1321,9 +1321,8 @@ class CorvaneDraftContentTest : public QObject
     Q_OBJECT
 
     ScratchSession session;
-    // Each data row stays short on a busy machine.
-    static constexpr quint32 SeedsPerRow = 2;
-    // A hundred seeds of 150 steps each, for every walk.
+    // A hundred seeds of 150 steps each, for every walk, a data row each
+    // (a row stays short on a busy machine).
     static constexpr quint32 Seeds = 100;
 
     // The quit asked, answered "keep editing": its text.
@@ -1347,9 +1346,9 @@ private slots:
     // was given up by the user (see ControlWalk).
     void walksOverTheOpenWindowsLoseNothing_data()
     {
-        QTest::addColumn<quint32>("first");
-        for (quint32 first = 1; first <= Seeds; first += SeedsPerRow)
-            QTest::addRow("seeds %u-%u", first, first + SeedsPerRow - 1) << first;
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= Seeds; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
     }
 
     void walksOverTheOpenWindowsLoseNothing() { walk(false); }
@@ -1362,33 +1361,31 @@ private slots:
 private:
     void walk(bool everyField)
     {
-        QFETCH(quint32, first);
+        QFETCH(quint32, seed);
         const quint32 only = qEnvironmentVariableIntValue("WALK_SEED"); // one seed, to look at
-        for (quint32 seed = first; seed < first + SeedsPerRow; ++seed) {
-            if (only && seed != only)
-                continue;
-            session.freshWorkingDirectory();
+        if (only && seed != only)
+            return;
+        session.freshWorkingDirectory();
+        QUITALL = 0;
+        QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
+        // The data file the file input windows open (or review): a
+        // sample whose numbers no typed value takes (those end in two
+        // digits from 11 on), so that the ledger never finds one there.
+        QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
+        ControlWalk walk(seed, 150, session.workPath(), everyField);
+        while (!walk.over()) {
+            walk.starting = true;
+            MainWindow w;
+            walk.starting = false;
+            w.show();
+            walk.runOn(w);
             QUITALL = 0;
-            QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
-            // The data file the file input windows open (or review): a
-            // sample whose numbers no typed value takes (those end in two
-            // digits from 11 on), so that the ledger never finds one there.
-            QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
-            ControlWalk walk(seed, 150, session.workPath(), everyField);
-            while (!walk.over()) {
-                walk.starting = true;
-                MainWindow w;
-                walk.starting = false;
-                w.show();
-                walk.runOn(w);
-                QUITALL = 0;
-                ScratchSession::forgetEarlierQuit();
-            }
-            if (qEnvironmentVariableIsSet("WALK_LOG"))
-                qDebug().noquote() << walk.log.join("\n");
-            QVERIFY2(walk.failure.isEmpty(),
-                     qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
+            ScratchSession::forgetEarlierQuit();
         }
+        if (qEnvironmentVariableIsSet("WALK_LOG"))
+            qDebug().noquote() << walk.log.join("\n");
+        QVERIFY2(walk.failure.isEmpty(),
+                 qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
     }
 
 private slots:
