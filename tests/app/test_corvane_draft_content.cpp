@@ -688,6 +688,9 @@ private:
             return left == "ticked" && back == "clear";
         // "Calculate Ln(A) = c + d*Eact" ticked with c and d 0 is written
         // as no such relation, and comes back unticked.
+        // A VR sheet left without an observation keeps no calibration choice.
+        if (kind == Vr && field == "CalibratecheckBox" && shown.value("VR_lineEdit").isEmpty())
+            return true;
         if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
             return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
         if (kind == Vr && shown.value("VR_F_checkBox") != "ticked")
@@ -847,6 +850,9 @@ private:
                 if (!f.value().isEmpty() && f.value() != "ticked" && f.value() != "clear"
                     && asked.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(f.value()) + "($|[ ,;.)\"\n])")))
                     h.notCompared << f.key();
+        // Typing a or b ticks "VR = exp(a + bF)": given up, they take it along.
+        if (h.notCompared.contains("a_lineEdit") || h.notCompared.contains("b_lineEdit"))
+            h.notCompared << "VR_F_checkBox";
         handed[kind] = h;
         log << "  handed to the draft: " + kindName(kind);
     }
@@ -978,6 +984,15 @@ private:
         return false;
     }
 
+    // The VR kinetic table's frequency factors in the rows the walk types into.
+    static QStringList frequencyFactorCells()
+    {
+        QStringList cells;
+        for (int row = 1; row <= 4; ++row)
+            cells << QString("VRTableWidget row %1 column 3").arg(row);
+        return cells;
+    }
+
     void typeInto(QLineEdit *field)
     {
         const QString value = valueFor(
@@ -1101,8 +1116,7 @@ private:
                                           if (QWidget *he = zoning->parentWidget())
                                               choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
                                   if (name == "FreqFactcheckBox" && !button->isChecked())
-                                      choosingToGiveUp(in, {"VRTableWidget row 1 column 3", "VRTableWidget row 2 column 3",
-                                                            "VRTableWidget row 3 column 3", "VRTableWidget row 4 column 3"});
+                                      choosingToGiveUp(in, frequencyFactorCells());
                                   // Another kind of kinetic parameter puts its own default
                                   // in place of a value outside its calibration.
                                   if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
@@ -1204,13 +1218,14 @@ private:
     // settings' constraint rows: a grain's contents and size typed on the
     // He sheet (its zoning and damage models then on offer), the G2015
     // model chosen, a constraint row ticked and filled in, whole or in part.
+    static constexpr int PurposeWeight = 3; // as often as a few single controls together
     QList<Action> purposefulActionsOf(QWidget *window)
     {
         QList<Action> actions;
         const QString title = window->windowTitle();
         if (auto *he = qobject_cast<HeDialog *>(window)) {
             QPointer<HeDialog> sheet = he;
-            for (int weight = 0; weight < 3; ++weight)
+            for (int weight = 0; weight < PurposeWeight; ++weight)
                 actions << Action{title + ": type a grain's U, Th and length", [this, sheet] {
                                       for (const char *name : {"SampleID", "Zlocation", "UlineEdit", "ThlineEdit", "HeLengthlineEdit"}) {
                                           auto *field = sheet ? sheet->findChild<QLineEdit *>(name) : nullptr;
@@ -1220,7 +1235,7 @@ private:
                                       }
                                   }};
             if (usable(he->RadDamcomboBox, he) && he->RadDamcomboBox->findText("G2015", Qt::MatchContains) >= 0)
-                for (int weight = 0; weight < 3; ++weight)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
                     actions << Action{title + ": choose G2015", [this, sheet] {
                                           if (!sheet || !sheet->RadDamcomboBox->isEnabled())
                                               return;
@@ -1230,7 +1245,7 @@ private:
                                           emit sheet->RadDamcomboBox->activated(g2015);
                                       }};
             if (usable(he->ZonedcheckBox, he) && !he->ZonedcheckBox->isChecked())
-                for (int weight = 0; weight < 3; ++weight)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
                     actions << Action{title + ": tick Crystal zonation", [sheet] {
                                           if (sheet && sheet->ZonedcheckBox->isEnabled())
                                               sheet->ZonedcheckBox->click();
@@ -1245,7 +1260,7 @@ private:
                 auto *box = window->findChild<QCheckBox *>(row.first);
                 if (!box || !usable(box, window))
                     continue;
-                for (int weight = 0; weight < 3; ++weight)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
                     actions << Action{title + ": fill in the row of " + box->text(), [this, settings, row] {
                                           auto *box = settings ? settings->findChild<QCheckBox *>(row.first) : nullptr;
                                           if (!box || !box->isEnabled())
@@ -1558,18 +1573,26 @@ private slots:
     void aWayBackAsksBeforeLeavingAnIncompleteValue_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addRow("kept") << int(QMessageBox::Cancel);
-        QTest::addRow("left out") << int(QMessageBox::Discard);
+        QTest::addColumn<QStringList>("typed"); // field, text, what the question names
+        const QStringList vr{"VR_lineEdit", "0.8", "VR 0.8"};
+        // The kinetics go with a whole observation only: an error alone
+        // leaves a typed b out too.
+        const QStringList errorAndB{"ERR_lineEdit", "2.49", "error 2.49", "b_lineEdit", "2.52", "b 2.52"};
+        QTest::addRow("kept") << int(QMessageBox::Cancel) << vr;
+        QTest::addRow("left out") << int(QMessageBox::Discard) << vr;
+        QTest::addRow("error and b, kept") << int(QMessageBox::Cancel) << errorAndB;
+        QTest::addRow("error and b, left out") << int(QMessageBox::Discard) << errorAndB;
     }
 
     void aWayBackAsksBeforeLeavingAnIncompleteValue()
     {
         QFETCH(int, answer);
+        QFETCH(QStringList, typed);
         ScriptedPrompts prompts;
         MainWindow w;
         w.show();
         bool stayed = false;
-        QString shown;
+        QStringList shown;
         int heSheets = 0;
         Steps steps;
         steps.he = [&](HeDialog *he) {
@@ -1579,11 +1602,13 @@ private slots:
                 button(he, QDialogButtonBox::Cancel)->click();
         };
         steps.vr = [&](VitriniteDialog *vr) {
-            typeOver(vr->VR_lineEdit, "0.8");
+            for (int i = 0; i < typed.size(); i += 3)
+                typeOver(vr->findChild<QLineEdit *>(typed[i]), typed[i + 1]);
             prompts.answerQuestion(QMessageBox::StandardButton(answer));
             vr->ReturnpushButton->click();
             stayed = !vr->ReturnToPrevious;
-            shown = vr->VR_lineEdit->text();
+            for (int i = 0; i < typed.size(); i += 3)
+                shown << vr->findChild<QLineEdit *>(typed[i])->text();
             if (stayed) {
                 prompts.answerQuestion(QMessageBox::Discard);
                 closeByFrame(vr);
@@ -1592,11 +1617,14 @@ private slots:
         buildNew(w, steps);
         const QStringList asked = prompts.messages("question");
         QVERIFY(!asked.isEmpty());
-        QVERIFY2(asked[0].contains("VR 0.8") && asked[0].contains("Return to He"), qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains("Return to He"), qPrintable(asked[0]));
+        for (int i = 0; i < typed.size(); i += 3)
+            QVERIFY2(asked[0].contains(typed[i + 2]), qPrintable(asked[0]));
         QCOMPARE(stayed, answer == QMessageBox::Cancel);
         QCOMPARE(heSheets, answer == QMessageBox::Cancel ? 1 : 2);
         if (stayed)
-            QCOMPARE(shown, QString("0.8"));
+            for (int i = 0; i < typed.size(); i += 3)
+                QCOMPARE(shown[i / 3], typed[i + 1]);
     }
 
     // Values typed into the settings after "Save data for reload" are not
