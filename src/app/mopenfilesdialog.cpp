@@ -30,8 +30,7 @@ MopenfilesDialog::MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool 
     FinishButton->setEnabled(true);
     OpenNextButton->setEnabled(true);
     connect(OpenNextButton, &QPushButton::clicked, this, &MopenfilesDialog::MDFopen);
-    connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::noupdate);
-    connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::SetCancel);
+    connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::reject);
     connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::UnsetCancel);
     connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::update);
 }
@@ -63,9 +62,11 @@ void MopenfilesDialog::noupdate()
     QDialog::reject();
 }
 
-// Escape and the window's close button cancel as the Cancel button does.
+// Cancel, Escape and the window's close button: the files opened are let
+// go, and a Finish waiting on a question of its own ends with it.
 void MopenfilesDialog::reject()
 {
+    if (finishing) cancelledWhileFinishing = true;
     noupdate();
     SetCancel();
 }

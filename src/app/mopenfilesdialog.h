@@ -153,9 +153,11 @@ private:
 
     template <typename Done>
     bool waitUntil(Done done);
+    void hideWhatFinishWaitsOn();
 
     int finishing = 0;           // Finish under way (nested calls counted)
     bool discarded = false;      // discard() came while Finish was under way
+    bool cancelledWhileFinishing = false; // the user's Cancel came while Finish waited
     int ignored[MAXFILES] = {};  // the project dialog's choice, in file order
     bool projectChosen = false;
 };

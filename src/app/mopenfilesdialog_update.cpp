@@ -33,12 +33,23 @@
 #include "track_mcmc_fix.h" // PredictIgnoredAtEnd
 
 
-// A wait of Finish for an answer; false when the program is closing or the
-// dialog was discarded meanwhile (its files then give way to another opening).
+// A wait of Finish for an answer; false when the program is closing, the
+// dialog was discarded meanwhile (its files then give way to another
+// opening), or the user cancelled it (Cancel, Escape, its close button):
+// its Finish ends there, with the window it waited on, rather than go on
+// over the files the cancel let go.
 template <typename Done>
 bool MopenfilesDialog::waitUntil(Done done)
 {
-    return pollUntil([&] { return discarded || done(); }, QUITALL) && !discarded;
+    const bool answered = pollUntil([&] { return discarded || cancelledWhileFinishing || done(); }, QUITALL);
+    if (cancelledWhileFinishing && !discarded) hideWhatFinishWaitsOn();
+    return answered && !discarded && !cancelledWhileFinishing;
+}
+
+void MopenfilesDialog::hideWhatFinishWaitsOn()
+{
+    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43, MyRunNameDialog})
+        if (waitingOn) waitingOn->hide();
 }
 
 void MopenfilesDialog::discard()
@@ -49,13 +60,14 @@ void MopenfilesDialog::discard()
     }
     discarded = true;
     CANCELLED = true;
-    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43, MyRunNameDialog, this})
-        if (waitingOn) waitingOn->hide();
+    hideWhatFinishWaitsOn();
+    hide();
 }
 
 void MopenfilesDialog::update()
 {
     if (CANCELLED || (mayFinish && !mayFinish())) return;
+    if (finishing == 0) cancelledWhileFinishing = false;
     ++finishing;
     finish();
     if (--finishing == 0 && discarded) deleteLater();

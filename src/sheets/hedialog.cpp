@@ -725,7 +725,8 @@ void HeDialog::RetToPrev()
 // The name and place typed here go back with the user even when no analysis
 // was written: the earlier sheets' files take them, as an analysis's save
 // would give them, else the sheet gone back to would not show them and its
-// own save would write over them.
+// own save would write over them. This sheet's own file, left by an earlier
+// leaving, takes them too: the sheet opens again on its name and place.
 void HeDialog::carryTitleBack()
 {
     if (NoDataradioButton->isChecked() || NHe > 1)
@@ -734,7 +735,7 @@ void HeDialog::carryTitleBack()
         && Zlocation->text().trimmed().isEmpty())
         return;
     const QString header = sheet::headerText(SampleID->text(), Xlocation->text(), Ylocation->text(), Zlocation->text());
-    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header, true);
+    sheet::carryHeaderToOtherSheets(QString(), header, true);
 }
 
 // Leaving the sheet did not write its working file: the sheet is not done,

@@ -60,6 +60,10 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     okButton()->setEnabled(false);
     MTLlineEdit_2->hide();
     SDlineEdit_2->hide();
+    // The projected mean and spread are the tracks' own, worked out from
+    // them: nothing typed there would be saved.
+    MTLlineEdit_2->setReadOnly(true);
+    SDlineEdit_2->setReadOnly(true);
     label_8->hide();
 
     MyRELOAD = RELOAD;
@@ -237,9 +241,26 @@ void LengthsDialog::RetToPrev()
 
 void LengthsDialog::saveOnLeaving()
 {
-    if (writeFile()) return;
+    const QString way = ReturnToPrevious ? ReturnpushButton->text() : okButton()->text();
+    if (sheet::mayLeaveIncomplete(this, way, summaryWithoutTracks()) && writeFile()) return;
     OKed = NODATA = ReturnToPrevious = false;
     comeBackUnsaved();
+}
+
+// An MTL or SD typed on a sheet without tracks is only the target of a
+// histogram to paste: the working file holds tracks, not these, so leaving
+// the sheet would drop them unasked.
+QStringList LengthsDialog::summaryWithoutTracks() const
+{
+    QStringList typed;
+    if (NoDataradioButton->isChecked() || !trackRecords().records.isEmpty())
+        return typed;
+    for (const auto &field : {std::make_pair(MTLlineEdit, "MTL"), std::make_pair(SDlineEdit, "SD")})
+        if (!field.first->isReadOnly() && !field.first->text().trimmed().isEmpty())
+            typed << QStringLiteral("%1 %2").arg(QLatin1String(field.second), field.first->text());
+    if (!typed.isEmpty())
+        typed.last() += tr(" (no tracks to go with them)");
+    return typed;
 }
 
 void LengthsDialog::Cfset()

@@ -137,6 +137,10 @@ public slots:
 
 private:
     void showCompositionBins(bool sortTracks);
+    // The MTL and SD typed without tracks, as a question names them; empty when none.
+    QStringList summaryWithoutTracks() const;
+    void followProjection();
+    bool followingProjection = false;
     // What the sheet still needs before OK is first offered (the hint above
     // OK says it): lengths, or the sample's name and place; empty when none.
     QString stillToFill() const;

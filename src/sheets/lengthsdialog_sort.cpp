@@ -87,6 +87,7 @@ void LengthsDialog::takeRecords()
         Composition = true;
     showLengthCount();
     showTrackSummary();
+    followProjection();
     if (MyCompCounts && Composition)
         CompBinscheckBox->setCheckable(true);
 }
@@ -146,6 +147,20 @@ void LengthsDialog::showProjectedLengths()
     }
     // One projected track has no spread to show.
     SDP = n > 1 ? std::sqrt(SDP / float(n - 1)) : 0.0f;
+}
+
+// The projected lengths shown, with their mean and spread, follow every
+// change of the tracks as MTL and SD do: a length typed over shows its own
+// projection, not the one of the length it replaced.
+void LengthsDialog::followProjection()
+{
+    if (followingProjection || Projtracks != 1 || !Angles || !ProjcheckBox->isChecked())
+        return;
+    followingProjection = true;
+    showProjectedLengths();
+    MTLlineEdit_2->setText(QString::number(MTLP, 'f', 3));
+    SDlineEdit_2->setText(QString::number(SDP, 'f', 3));
+    followingProjection = false;
 }
 
 void LengthsDialog::my_sectionClicked(int logicalIndex)

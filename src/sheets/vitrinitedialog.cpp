@@ -207,10 +207,11 @@ void VitriniteDialog::RetToPrev()
         if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
         if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
     }
-    // The kinetics are written with an observation only: typed without one,
-    // the way back would drop them unasked.
-    if (!NoDataradioButton->isChecked() && VR_lineEdit->text().trimmed().isEmpty()
-        && ERR_lineEdit->text().trimmed().isEmpty()) {
+    // The kinetics are written with a whole observation only: typed without
+    // one (no VR, or a VR without its error), the way back would drop them
+    // unasked.
+    if (!NoDataradioButton->isChecked()
+        && (VR_lineEdit->text().trimmed().isEmpty() || ERR_lineEdit->text().trimmed().isEmpty())) {
         for (const QLineEdit *field : {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
             if (typedByUser(field))
                 typed << QStringLiteral("%1 %2").arg(field->objectName().left(1), field->text());

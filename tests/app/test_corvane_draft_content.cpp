@@ -29,6 +29,7 @@
 #include "samplesettingsvrnotice.h"
 #include "../../src/dialogs/ui_samplesettingsvrnotice.h"
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
@@ -184,6 +185,10 @@ public:
             probeAsked = text;
             return QMessageBox::Cancel;
         }
+        if (readingBack) {
+            readerSaid += text;
+            return QMessageBox::Cancel;
+        }
         QList<Button> offered;
         for (Button b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Save, QMessageBox::Discard,
                          QMessageBox::Cancel})
@@ -197,8 +202,10 @@ public:
                      : buttons.testFlag(QMessageBox::No)    ? QMessageBox::No
                                                             : offered.first();
         log << QString("  asked (answer %1): %2").arg(int(answer), 0, 16).arg(text.left(140).replace('\n', ' '));
-        if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Discard || answer == QMessageBox::Yes) {
             givenUpSinceAct = true;
+            givenUpAt << text;
+        }
         if (!ending)
             answered(text, answer);
         return answer;
@@ -210,6 +217,10 @@ public:
     }
     Button warning(QWidget *, const QString &, const QString &text, Buttons, Button) override
     {
+        if (readingBack) {
+            readerSaid += text;
+            return QMessageBox::Ok;
+        }
         log << "  warned: " + text.left(160).replace('\n', ' ');
         if (starting)
             startSaid += text;
@@ -288,6 +299,7 @@ private:
     // before and whether it held a typed value then.
     bool lastOnFileInput = false, typedInDraftBeforeAct = false, givenUpSinceAct = false;
     QByteArray draftBeforeAct;
+    QStringList givenUpAt; // the questions of the last action the user answered by giving up what they name
     QString probeAsked;
 
     int pick(int n) { return n <= 1 ? 0 : int(random.bounded(quint32(n))); }
@@ -330,6 +342,12 @@ private:
                         failure = "the kept draft holding " + t.describe() + " was given up without naming its sheet";
                     if (answer == QMessageBox::Discard || answer == QMessageBox::Yes)
                         t.mayGo = true; // taken up (then in the draft) or given up
+                }
+            for (const QString &folder : handedKept.keys())
+                if (text.contains(folder) && answer != QMessageBox::No) {
+                    const QMap<Kind, Handed> kept = handedKept.take(folder);
+                    if (answer == QMessageBox::Yes)
+                        handed = kept;
                 }
             return;
         }
@@ -513,6 +531,8 @@ private:
         }
         checkDraftOwner();
         check();
+        if (failure.isEmpty())
+            checkHandedBack();
         if (!failure.isEmpty() || --stepsLeft < 0) {
             endSegment();
             return;
@@ -535,6 +555,8 @@ private:
     {
         const QString folder = copyAsKilledSession(startDir, QString("killed%1").arg(++kills));
         log << "KILL: " + folder;
+        handedKept[folder] = handed;
+        handed.clear();
         const QByteArray kept = filesText(folder);
         for (Typed &t : ledger) {
             if (t.gone)
@@ -547,6 +569,315 @@ private:
             }
         }
         endSegment();
+    }
+
+    // ---- What a sheet or form handed to the draft shows when it comes back ----
+
+    // The windows whose OK (or way back) hands what they show to a working
+    // file of the draft, from which the program's own reader opens them again.
+    enum Kind { NoKind, Counts, Lengths, He, Vr, Zoning };
+
+    static Kind kindOf(const QWidget *window)
+    {
+        if (qobject_cast<const CountsDialog *>(window))
+            return Counts;
+        if (qobject_cast<const LengthsDialog *>(window))
+            return Lengths;
+        if (qobject_cast<const HeDialog *>(window))
+            return He;
+        if (qobject_cast<const VitriniteDialog *>(window))
+            return Vr;
+        if (qobject_cast<const HeZonedDialog *>(window))
+            return Zoning;
+        return NoKind;
+    }
+
+    static QString kindName(Kind kind)
+    {
+        return QStringList{"", CountTitle, "Track Length Data", HeTitle, "VR Data", "the zoning form"}[kind];
+    }
+
+    static QString workingFileOf(Kind kind)
+    {
+        return ScratchSession::workingFile(
+            QStringList{"", "MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt", "MCMCHeZ.txt"}[kind]);
+    }
+
+    // The sheet or form took its leave with OK or its way back: what it
+    // showed is the draft's.
+    template <typename Window>
+    static bool handedOver(const QWidget *window)
+    {
+        const auto *w = qobject_cast<const Window *>(window);
+        return w && (w->OKed || w->ReturnToPrevious);
+    }
+    static bool handedOver(const QWidget *window)
+    {
+        return handedOver<CountsDialog>(window) || handedOver<LengthsDialog>(window) || handedOver<HeDialog>(window)
+               || handedOver<VitriniteDialog>(window) || handedOver<HeZonedDialog>(window);
+    }
+
+    // What a window showed when it was last handed to the draft, and its
+    // working file as that leaving wrote it (noted at the next look).
+    struct Handed
+    {
+        ShownFields shown;
+        QByteArray file;
+        bool fileNoted = false;
+        bool headerOnly = false; // a He sheet of several analyses: its last one is not the one it opens on
+        QStringList notCompared; // fields given up at a question of the leaving, or left aside as found
+    };
+    QMap<Kind, Handed> handed;
+    QMap<QString, QMap<Kind, Handed>> handedKept; // by the killed session's folder keeping the draft
+
+    static bool isHeaderField(const QString &key)
+    {
+        return QStringList{"SampleID", "Xlocation", "Ylocation", "Zlocation"}.contains(key);
+    }
+
+    // What a window shows that no working file holds: the view's own
+    // choices and the results it works out, which it shows anew.
+    static QStringList notInTheFile(Kind kind)
+    {
+        switch (kind) {
+        case Counts:
+            return {"CentralAgelineEdit", "LogcheckBox"};
+        case Zoning:
+            return {"SampleID", "Xlocation", "Ylocation", "Zlocation"};
+        default:
+            return {};
+        }
+    }
+
+    // Differences the walk found that are not put right here (see the
+    // report of the change that brought the walk's oracle): a place left
+    // empty is written as 0, having no empty number, and comes back as 0;
+    // a length sheet without tracks keeps no projection choice (nor the
+    // projected mean it showed as 0.000).
+    // The He sheet writes the He content in ncc/g whatever unit it was
+    // typed in, and an empty U, Th or He as 0.0 (as it writes Sm), and
+    // leaves "Calculate Age" unticked on an age it worked out. The VR sheet
+    // writes the model's a and b of "VR = exp(a + bF)" unticked as numbers
+    // of their own, which come back ticked as typed ("-1.60" as "-1.6").
+    static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
+                                  const ShownFields &shown)
+    {
+        if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
+            return left.isEmpty() && back == "0";
+        if (kind == He && (field == "HeNcclineEdit" || field == "HecomboBox"))
+            return shown.value("HecomboBox") != "ncc/gm";
+        if (kind == He && (field == "UlineEdit" || field == "ThlineEdit" || field == "HeNcclineEdit"))
+            return left.isEmpty() && back == "0.0";
+        if (kind == He && field == "AgecheckBox")
+            return left == "ticked" && back == "clear";
+        // "Calculate Ln(A) = c + d*Eact" ticked with c and d 0 is written
+        // as no such relation, and comes back unticked.
+        // A VR sheet left without an observation keeps no calibration choice.
+        if (kind == Vr && field == "CalibratecheckBox" && shown.value("VR_lineEdit").isEmpty())
+            return true;
+        if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
+            return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
+        if (kind == Vr && shown.value("VR_F_checkBox") != "ticked")
+            return field == "VR_F_checkBox"
+                   || ((field == "a_lineEdit" || field == "b_lineEdit") && left.toDouble() == back.toDouble());
+        if (kind == Lengths && !shown.contains("LengthTableWidget[0,0]"))
+            return field == "ProjcheckBox" || field == "MTLlineEdit_2" || field == "SDlineEdit_2";
+        return false;
+    }
+
+    // The same meaning shown alike: a sheet left holding nothing (its "no
+    // data" not chosen) opens again on "no data".
+    // A box that cannot be ticked is unticked too.
+    static bool sameMeaning(const QString &field, const QString &left, const QString &back)
+    {
+        if (field == "NoDataradioButton" && left != "ticked" && back == "ticked")
+            return true;
+        return (left.isEmpty() && back == "clear") || (left == "clear" && back.isEmpty());
+    }
+
+    // A table's entries row by row, the rows holding nothing left out: a
+    // track typed below empty rows is the sheet's first when it comes back.
+    static QMap<QString, QStringList> tableRows(const ShownFields &shown)
+    {
+        QMap<QString, QMap<int, QStringList>> cells;
+        static const QRegularExpression cell("^(\\w+)\\[(\\d+),(\\d+)\\]$");
+        for (auto f = shown.cbegin(); f != shown.cend(); ++f) {
+            const QRegularExpressionMatch m = cell.match(f.key());
+            if (m.hasMatch())
+                cells[m.captured(1)][m.captured(2).toInt()] << m.captured(3) + "=" + f.value();
+        }
+        QMap<QString, QStringList> rows;
+        for (auto t = cells.cbegin(); t != cells.cend(); ++t)
+            for (const QStringList &row : t.value())
+                rows[t.key()] << row.join(' ');
+        return rows;
+    }
+
+    static QString differences(Kind kind, const ShownFields &left, const ShownFields &back, bool headerOnly,
+                               const QStringList &notCompared = {})
+    {
+        QStringList differ;
+        QStringList keys = left.keys() + back.keys();
+        keys.removeDuplicates();
+        const QMap<QString, QStringList> leftRows = tableRows(left), backRows = tableRows(back);
+        for (const QString &key : keys) {
+            const QString field = key.section('[', 0, 0);
+            // Tables are compared by their rows of entries, in order.
+            if (key.contains('[') && leftRows.value(field) == backRows.value(field))
+                continue;
+            if (notInTheFile(kind).contains(field) || (headerOnly && !isHeaderField(field)) || notCompared.contains(key))
+                continue;
+            const QString l = left.value(key), b = back.value(key);
+            if (l != b && !sameMeaning(field, l, b)
+                && !foundNotFixedHere(kind, field, l, b, left))
+                differ << QString("%1: \"%2\" against \"%3\"").arg(key, left.value(key), back.value(key));
+        }
+        return differ.join('\n');
+    }
+
+    // The working directory's files as they are, put back after the reader
+    // has looked: opening a sheet on its file copies it (the He sheet's
+    // stored analyses), which must not change what the walk meets.
+    class WorkingFilesKept
+    {
+    public:
+        WorkingFilesKept()
+        {
+            const QDir dir(ScratchSession::workingFile());
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                if (name != "session.lock")
+                    files[name] = ScratchSession::readFile(dir.filePath(name));
+        }
+        ~WorkingFilesKept()
+        {
+            const QDir dir(ScratchSession::workingFile());
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                if (name != "session.lock" && !files.contains(name))
+                    QFile::remove(dir.filePath(name));
+            for (auto f = files.cbegin(); f != files.cend(); ++f)
+                if (ScratchSession::readFile(dir.filePath(f.key())) != f.value())
+                    ScratchSession::writeFile(dir.filePath(f.key()), f.value());
+        }
+
+    private:
+        QMap<QString, QByteArray> files;
+    };
+
+    // What the program's own reader shows of the kind's working file: the
+    // window opened on it as a way back opens it, never shown. The He
+    // sheet's count of analyses read is given too.
+    bool readingBack = false;
+    QString readerSaid;
+    ShownFields readBack(Kind kind, const ShownFields &left, int *analyses = nullptr)
+    {
+        const WorkingFilesKept kept;
+        // The count sheet's module keeps what an import told in globals.
+        const int fileOpened = FileOpened, plotAgevAge = PlotAgevAge;
+        readingBack = true;
+        readerSaid.clear();
+        std::unique_ptr<QWidget> reader;
+        switch (kind) {
+        case Counts:
+            reader.reset(new CountsDialog(nullptr, 1, true));
+            break;
+        case Lengths:
+            reader.reset(new LengthsDialog(nullptr, 1, true, false, false, -1.0f));
+            break;
+        case He: {
+            auto *he = new HeDialog(nullptr, 0, 1, 0, 1, true);
+            reader.reset(he);
+            if (analyses)
+                *analyses = he->NHe_RELOAD;
+            // A file of no analysis opens a fresh sheet, titled from the
+            // other sheets, as the way back to it does.
+            if (he->NHe_RELOAD <= 0)
+                reader.reset(new HeDialog(nullptr, 0, 0, 0, 1, false));
+            break;
+        }
+        case Vr:
+            reader.reset(new VitriniteDialog(nullptr, 1, true));
+            break;
+        case Zoning:
+            reader.reset(new HeZonedDialog(nullptr, 0, left.value("SampleID"), left.value("Xlocation"),
+                                           left.value("Ylocation"), left.value("Zlocation"), QString(), QString(),
+                                           QString(), 1, true));
+            break;
+        case NoKind:
+            break;
+        }
+        const ShownFields shown = reader ? shownFields(reader.get()) : ShownFields();
+        reader.reset();
+        readingBack = false;
+        FileOpened = fileOpened;
+        PlotAgevAge = plotAgevAge;
+        return shown;
+    }
+
+    // The window was left by OK or its way back, showing `shown`: the draft
+    // now holds it, and the sample's name and place for every sheet.
+    void noteHanded(Kind kind, const ShownFields &shown, bool headerOnly)
+    {
+        for (auto h = handed.begin(); h != handed.end(); ++h)
+            if (h.key() != Zoning)
+                for (const char *field : {"SampleID", "Xlocation", "Ylocation", "Zlocation"})
+                    if (kind != Zoning && shown.contains(field))
+                        h->shown[field] = shown.value(field);
+        Handed h{shown, QByteArray(), false, headerOnly, {}};
+        // The He sheet's ejection distance, proposed from the contents and
+        // not typed, is shown otherwise than the file holds it at times
+        // (found by this walk, reported, not put right here).
+        if (kind == He && !inLedger(shown.value("HeEjectlineEdit")))
+            h.notCompared << "HeEjectlineEdit";
+        // A value the leaving asked about by name, and the user gave up.
+        for (auto f = shown.cbegin(); f != shown.cend(); ++f)
+            for (const QString &asked : givenUpAt)
+                if (!f.value().isEmpty() && f.value() != "ticked" && f.value() != "clear"
+                    && asked.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(f.value()) + "($|[ ,;.)\"\n])")))
+                    h.notCompared << f.key();
+        // Typing a or b ticks "VR = exp(a + bF)": given up, they take it along.
+        if (h.notCompared.contains("a_lineEdit") || h.notCompared.contains("b_lineEdit"))
+            h.notCompared << "VR_F_checkBox";
+        handed[kind] = h;
+        log << "  handed to the draft: " + kindName(kind);
+    }
+
+    // After every step: each window handed to the draft opens again on its
+    // working file showing what it showed when it was left, and one that
+    // came back (untouched since) shows what the reader reads. A working
+    // file written since by something else (the draft given up, a kept
+    // draft taken up, another sample) ends the record.
+    void checkHandedBack()
+    {
+        for (auto h = handed.begin(); h != handed.end() && failure.isEmpty();) {
+            const Kind kind = h.key();
+            const QString path = workingFileOf(kind);
+            const QByteArray now = QFile::exists(path) ? ScratchSession::readFile(path) : QByteArray();
+            if (!h->fileNoted) {
+                h->file = now;
+                h->fileNoted = true;
+            }
+            if (now != h->file || now.isEmpty()) {
+                log << "  no longer followed: " + kindName(kind) + (now.isEmpty() ? " (no working file)" : " (its working file rewritten)");
+                h = handed.erase(h);
+                continue;
+            }
+            int analyses = 1;
+            const ShownFields back = readBack(kind, h->shown, &analyses);
+            if (!readerSaid.isEmpty())
+                failure = QString("the working file of %1 was refused by its reader: %2").arg(kindName(kind), readerSaid);
+            const QString differ = differences(kind, h->shown, back, h->headerOnly || analyses != 1, h->notCompared);
+            if (failure.isEmpty() && !differ.isEmpty())
+                failure = QString("%1 opens again on its working file otherwise than it was left:\n%2\nthe file:\n%3")
+                              .arg(kindName(kind), differ, QString(now));
+            for (QWidget *window : openWindows())
+                if (failure.isEmpty() && kindOf(window) == kind && !window->property("walkTouched").toBool()) {
+                    const QString shownDiffer = differences(kind, back, shownFields(window), analyses != 1);
+                    if (!shownDiffer.isEmpty())
+                        failure = QString("%1 came back otherwise than its working file reads:\n%2\nthe file:\n%3")
+                                      .arg(kindName(kind), shownDiffer, QString(now));
+                }
+            ++h;
+        }
     }
 
     using Action = std::pair<QString, std::function<void()>>;
@@ -637,6 +968,15 @@ private:
         return false;
     }
 
+    // The VR kinetic table's frequency factors in the rows the walk types into.
+    static QStringList frequencyFactorCells()
+    {
+        QStringList cells;
+        for (int row = 1; row <= 4; ++row)
+            cells << QString("VRTableWidget row %1 column 3").arg(row);
+        return cells;
+    }
+
     void typeInto(QLineEdit *field)
     {
         const QString value = valueFor(
@@ -684,9 +1024,11 @@ private:
              item ? item->text() : QString());
     }
 
+    // A control of the window itself, not of a form it opened (the He
+    // sheet's zoning and G2015 forms are its children, windows of their own).
     static bool usable(QWidget *control, QWidget *window)
     {
-        return control->isVisibleTo(window) && control->isEnabled();
+        return control->window() == window && control->isVisibleTo(window) && control->isEnabled();
     }
 
     // Buttons that open plots or start long work are left out: they would
@@ -750,12 +1092,34 @@ private:
                                       givingUpOn(in, name == "NoDataradioButton");
                                   if (name == "VR_F_checkBox" && button->isChecked())
                                       choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
+                                  // "Calculate Ln(A) = c + d*Eact" works the frequency
+                                  // factors out of c and d, in place of typed ones.
+                                  // The zoning's OK makes its volume means the grain's contents.
+                                  if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
+                                      if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
+                                          if (QWidget *he = zoning->parentWidget())
+                                              choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
+                                  if (name == "FreqFactcheckBox" && !button->isChecked())
+                                      choosingToGiveUp(in, frequencyFactorCells());
+                                  // Another kind of kinetic parameter puts its own default
+                                  // in place of a value outside its calibration.
+                                  if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
+                                                  "Rmr0checkBox", "EffClcheckBox"}.contains(name))
+                                      choosingToGiveUp(in, {"KinParlineEdit"});
                                   // The user asks for the age worked out from
                                   // the contents, in place of the one typed.
                                   if (button->text().contains("Calculate Age"))
                                       if (auto *he = qobject_cast<HeDialog *>(in.data()))
                                           typingOver(he->HeAgelineEdit->text());
+                                  const Kind kind = kindOf(in);
+                                  const bool leaving = kind != NoKind && (name == "ReturnpushButton"
+                                                        || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
+                                  const ShownFields before = leaving ? shownFields(in) : ShownFields();
                                   button->click();
+                                  if (leaving && in && handedOver(in)) {
+                                      const auto *he = qobject_cast<HeDialog *>(in.data());
+                                      noteHanded(kind, before, he && he->NHe != 1);
+                                  }
                               }};
         }
         for (QLineEdit *f : window->findChildren<QLineEdit *>()) {
@@ -801,6 +1165,9 @@ private:
                                   const int index = pick(box->count());
                                   if (box->objectName() == "AnnealcomboBox" && index >= 2)
                                       choosingToGiveUp(box->window(), {"KinParlineEdit", "KinParErrlineEdit", "InitialLengthlineEdit"});
+                                  // A damage model shows its own D0 and Ea (G2015 those of its form).
+                                  if (box->objectName() == "RadDamcomboBox" && index != 0)
+                                      choosingToGiveUp(box->window(), {"DolineEdit", "ActEnlineEdit"});
                                   box->setCurrentIndex(index);
                                   emit box->activated(index);
                               }};
@@ -818,6 +1185,81 @@ private:
                               givingUpOn(in, false);
                               closeByFrame(in);
                           }};
+        actions += purposefulActionsOf(window);
+        // A window the user has acted on no longer shows only what it came
+        // back with.
+        for (Action &action : actions)
+            action.second = [in, act = action.second] {
+                if (in)
+                    in->setProperty("walkTouched", true);
+                act();
+            };
+        return actions;
+    }
+
+    // What a user sets out to do on a window beside single clicks and
+    // keys, so that the walk reaches the forms an analysis opens and the
+    // settings' constraint rows: a grain's contents and size typed on the
+    // He sheet (its zoning and damage models then on offer), the G2015
+    // model chosen, a constraint row ticked and filled in, whole or in part.
+    static constexpr int PurposeWeight = 3; // as often as a few single controls together
+    QList<Action> purposefulActionsOf(QWidget *window)
+    {
+        QList<Action> actions;
+        const QString title = window->windowTitle();
+        if (auto *he = qobject_cast<HeDialog *>(window)) {
+            QPointer<HeDialog> sheet = he;
+            for (int weight = 0; weight < PurposeWeight; ++weight)
+                actions << Action{title + ": type a grain's U, Th and length", [this, sheet] {
+                                      for (const char *name : {"SampleID", "Zlocation", "UlineEdit", "ThlineEdit", "HeLengthlineEdit"}) {
+                                          auto *field = sheet ? sheet->findChild<QLineEdit *>(name) : nullptr;
+                                          if (field && usable(field, sheet) && !field->isReadOnly()
+                                              && (field->text().isEmpty() || QByteArray(name).endsWith("lineEdit")))
+                                              typeInto(field);
+                                      }
+                                  }};
+            if (usable(he->RadDamcomboBox, he) && he->RadDamcomboBox->findText("G2015", Qt::MatchContains) >= 0)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": choose G2015", [this, sheet] {
+                                          if (!sheet || !sheet->RadDamcomboBox->isEnabled())
+                                              return;
+                                          choosingToGiveUp(sheet, {"DolineEdit", "ActEnlineEdit"});
+                                          const int g2015 = sheet->RadDamcomboBox->findText("G2015", Qt::MatchContains);
+                                          sheet->RadDamcomboBox->setCurrentIndex(g2015);
+                                          emit sheet->RadDamcomboBox->activated(g2015);
+                                      }};
+            if (usable(he->ZonedcheckBox, he) && !he->ZonedcheckBox->isChecked())
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": tick Crystal zonation", [sheet] {
+                                          if (sheet && sheet->ZonedcheckBox->isEnabled())
+                                              sheet->ZonedcheckBox->click();
+                                      }};
+        }
+        if (qobject_cast<ThermalHistorySDialog *>(window)) {
+            QPointer<QWidget> settings = window;
+            const QList<QPair<const char *, QStringList>> rows = {
+                {"ConstraincheckBox", {"TimeMinlineEdit", "TimeMaxlineEdit", "TempMinlineEdit", "TempMaxlineEdit"}},
+                {"PTempConstraincheckBox", {"PTempMinlineEdit", "PTempMaxlineEdit"}}};
+            for (const auto &row : rows) {
+                auto *box = window->findChild<QCheckBox *>(row.first);
+                if (!box || !usable(box, window))
+                    continue;
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": fill in the row of " + box->text(), [this, settings, row] {
+                                          auto *box = settings ? settings->findChild<QCheckBox *>(row.first) : nullptr;
+                                          if (!box || !box->isEnabled())
+                                              return;
+                                          if (!box->isChecked())
+                                              box->click();
+                                          // Some of the row's fields, or all of them.
+                                          const int typed = 1 + pick(row.second.size());
+                                          for (int i = 0; i < typed && settings; ++i)
+                                              if (auto *field = settings->findChild<QLineEdit *>(row.second[i]))
+                                                  if (usable(field, settings))
+                                                      typeInto(field);
+                                      }};
+            }
+        }
         return actions;
     }
 
@@ -828,10 +1270,12 @@ private:
             if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || a->text().isEmpty())
                 continue;
             QPointer<QAction> action = a;
-            actions << Action{"File > " + QString(a->text()).remove('&'), [action] {
-                                  if (action)
-                                      action->trigger();
-                              }};
+            // Building a sample is what the walk is about.
+            for (int weight = a == w->BuildAction ? 3 : 1; weight > 0; --weight)
+                actions << Action{"File > " + QString(a->text()).remove('&'), [action] {
+                                      if (action)
+                                          action->trigger();
+                                  }};
         }
         return actions;
     }
@@ -851,11 +1295,21 @@ private:
             actions = ofWindows;
         const Action chosen = actions[pick(actions.size())];
         log << chosen.first;
+        // WALK_WINDOWS set: the log names the windows open at each step.
+        if (qEnvironmentVariableIsSet("WALK_WINDOWS")) {
+            QStringList titles;
+            for (QWidget *window : open)
+                titles << window->windowTitle();
+            log << "  (open: " + titles.join(", ") + ")";
+            // As it happens, for a walk that crashes before its log is shown.
+            fprintf(stderr, "%s  (open: %s)\n", qPrintable(chosen.first), qPrintable(titles.join(", ")));
+        }
         lastOnFileInput = chosen.first.startsWith("Corvane File Input");
         typedInDraftBeforeAct = false;
         for (const Typed &t : ledger)
             typedInDraftBeforeAct = typedInDraftBeforeAct || (!t.gone && t.was == InDraft);
         givenUpSinceAct = false;
+        givenUpAt.clear();
         draftBeforeAct = filesText(MyDir);
         chosen.second();
     }
@@ -866,8 +1320,9 @@ class CorvaneDraftContentTest : public QObject
     Q_OBJECT
 
     ScratchSession session;
-    // Each data row stays short on a busy machine.
-    static constexpr quint32 SeedsPerRow = 2;
+    // A hundred seeds of 150 steps each, for every walk, a data row each
+    // (a row stays short on a busy machine).
+    static constexpr quint32 Seeds = 100;
 
     // The quit asked, answered "keep editing": its text.
     static QString quitQuestion(MainWindow &w, ScriptedPrompts &prompts)
@@ -890,9 +1345,9 @@ private slots:
     // was given up by the user (see ControlWalk).
     void walksOverTheOpenWindowsLoseNothing_data()
     {
-        QTest::addColumn<quint32>("first");
-        for (quint32 first = 1; first <= 60; first += SeedsPerRow)
-            QTest::addRow("seeds %u-%u", first, first + SeedsPerRow - 1) << first;
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= Seeds; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
     }
 
     void walksOverTheOpenWindowsLoseNothing() { walk(false); }
@@ -905,33 +1360,31 @@ private slots:
 private:
     void walk(bool everyField)
     {
-        QFETCH(quint32, first);
+        QFETCH(quint32, seed);
         const quint32 only = qEnvironmentVariableIntValue("WALK_SEED"); // one seed, to look at
-        for (quint32 seed = first; seed < first + SeedsPerRow; ++seed) {
-            if (only && seed != only)
-                continue;
-            session.freshWorkingDirectory();
+        if (only && seed != only)
+            return;
+        session.freshWorkingDirectory();
+        QUITALL = 0;
+        QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
+        // The data file the file input windows open (or review): a
+        // sample whose numbers no typed value takes (those end in two
+        // digits from 11 on), so that the ledger never finds one there.
+        QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
+        ControlWalk walk(seed, 150, session.workPath(), everyField);
+        while (!walk.over()) {
+            walk.starting = true;
+            MainWindow w;
+            walk.starting = false;
+            w.show();
+            walk.runOn(w);
             QUITALL = 0;
-            QVERIFY(ScratchSession::writeFile(session.workPath("Existing.txt"), "kept\n"));
-            // The data file the file input windows open (or review): a
-            // sample whose numbers no typed value takes (those end in two
-            // digits from 11 on), so that the ledger never finds one there.
-            QVERIFY(ScratchSession::writeFile(session.workPath("Data.txt"), WalkDataFile));
-            ControlWalk walk(seed, 150, session.workPath(), everyField);
-            while (!walk.over()) {
-                walk.starting = true;
-                MainWindow w;
-                walk.starting = false;
-                w.show();
-                walk.runOn(w);
-                QUITALL = 0;
-                ScratchSession::forgetEarlierQuit();
-            }
-            if (qEnvironmentVariableIsSet("WALK_LOG"))
-                qDebug().noquote() << walk.log.join("\n");
-            QVERIFY2(walk.failure.isEmpty(),
-                     qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
+            ScratchSession::forgetEarlierQuit();
         }
+        if (qEnvironmentVariableIsSet("WALK_LOG"))
+            qDebug().noquote() << walk.log.join("\n");
+        QVERIFY2(walk.failure.isEmpty(),
+                 qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
     }
 
 private slots:
@@ -1104,18 +1557,26 @@ private slots:
     void aWayBackAsksBeforeLeavingAnIncompleteValue_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addRow("kept") << int(QMessageBox::Cancel);
-        QTest::addRow("left out") << int(QMessageBox::Discard);
+        QTest::addColumn<QStringList>("typed"); // field, text, what the question names
+        const QStringList vr{"VR_lineEdit", "0.8", "VR 0.8"};
+        // The kinetics go with a whole observation only: an error alone
+        // leaves a typed b out too.
+        const QStringList errorAndB{"ERR_lineEdit", "2.49", "error 2.49", "b_lineEdit", "2.52", "b 2.52"};
+        QTest::addRow("kept") << int(QMessageBox::Cancel) << vr;
+        QTest::addRow("left out") << int(QMessageBox::Discard) << vr;
+        QTest::addRow("error and b, kept") << int(QMessageBox::Cancel) << errorAndB;
+        QTest::addRow("error and b, left out") << int(QMessageBox::Discard) << errorAndB;
     }
 
     void aWayBackAsksBeforeLeavingAnIncompleteValue()
     {
         QFETCH(int, answer);
+        QFETCH(QStringList, typed);
         ScriptedPrompts prompts;
         MainWindow w;
         w.show();
         bool stayed = false;
-        QString shown;
+        QStringList shown;
         int heSheets = 0;
         Steps steps;
         steps.he = [&](HeDialog *he) {
@@ -1125,11 +1586,13 @@ private slots:
                 button(he, QDialogButtonBox::Cancel)->click();
         };
         steps.vr = [&](VitriniteDialog *vr) {
-            typeOver(vr->VR_lineEdit, "0.8");
+            for (int i = 0; i < typed.size(); i += 3)
+                typeOver(vr->findChild<QLineEdit *>(typed[i]), typed[i + 1]);
             prompts.answerQuestion(QMessageBox::StandardButton(answer));
             vr->ReturnpushButton->click();
             stayed = !vr->ReturnToPrevious;
-            shown = vr->VR_lineEdit->text();
+            for (int i = 0; i < typed.size(); i += 3)
+                shown << vr->findChild<QLineEdit *>(typed[i])->text();
             if (stayed) {
                 prompts.answerQuestion(QMessageBox::Discard);
                 closeByFrame(vr);
@@ -1138,11 +1601,14 @@ private slots:
         buildNew(w, steps);
         const QStringList asked = prompts.messages("question");
         QVERIFY(!asked.isEmpty());
-        QVERIFY2(asked[0].contains("VR 0.8") && asked[0].contains("Return to He"), qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains("Return to He"), qPrintable(asked[0]));
+        for (int i = 0; i < typed.size(); i += 3)
+            QVERIFY2(asked[0].contains(typed[i + 2]), qPrintable(asked[0]));
         QCOMPARE(stayed, answer == QMessageBox::Cancel);
         QCOMPARE(heSheets, answer == QMessageBox::Cancel ? 1 : 2);
         if (stayed)
-            QCOMPARE(shown, QString("0.8"));
+            for (int i = 0; i < typed.size(); i += 3)
+                QCOMPARE(shown[i / 3], typed[i + 1]);
     }
 
     // Values typed into the settings after "Save data for reload" are not

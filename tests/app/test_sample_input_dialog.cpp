@@ -639,6 +639,54 @@ private slots:
         QVERIFY(!d.OKed);
     }
 
+    void cancellingWhileFinishWaitsEndsTheFinish_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("close button") << "close";
+    }
+
+    // The window cancelled while its Finish waits for the samples to use:
+    // the Finish ends there with the question's window, and the question's
+    // OK, still at hand, no longer reads the files the cancel let go.
+    void cancellingWhileFinishWaitsEndsTheFinish()
+    {
+        QFETCH(QString, how);
+        ScriptedPrompts prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        d.show();
+        open(d, {session.sample("a.txt", apatiteSample("A", 1)), session.sample("b.txt", apatiteSample("B", 2))},
+             prompts);
+        QPointer<ProjectDialog> asked;
+        bool stillAsked = false;
+        QTimer::singleShot(0, &d, [&] {
+            asked = d.MyProjectDialog;
+            if (how == "Escape")
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else if (how == "Cancel")
+                d.CancelButton->click();
+            else
+                d.close();
+            // A Finish still waiting answers the question itself, so that
+            // the test ends: that wait is the fault.
+            QTimer::singleShot(100, &d, [&] {
+                if (asked && asked->isVisible()) {
+                    stillAsked = true;
+                    asked->reject();
+                }
+            });
+        });
+        d.FinishButton->click();
+        QVERIFY(!stillAsked);
+        QVERIFY(asked && !asked->isVisible());
+        asked->buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCoreApplication::processEvents();
+        QVERIFY(d.CANCELLED && !d.OKed);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.Nfiles, 0);
+    }
+
     // The sample saved back from its working files by the sample settings
     // dialog, with the settings the data check read, is read by the set-up
     // to the same run state as the original.

@@ -1173,6 +1173,25 @@ private slots:
         QVERIFY(!work.read("MCMCHE.txt").contains("25.5"));
     }
 
+    // "Return to Lengths" with a name and place typed and no analysis:
+    // every sheet's working file takes them, this sheet's own too when an
+    // earlier leaving left one, so that the sheet opens again on them.
+    void theWayBackWithoutAnAnalysisGivesEveryFileThePlace()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "Old\n1 2 3\n");
+        work.write("MCMCLENGTHS.txt", "Old\n1 2 3\n0 0 0 0\n-100.0 -100.0\n");
+        auto d = freshSheet();
+        fillHeader(*d, "New");
+        d->ReturnpushButton->click();
+        QVERIFY(d->ReturnToPrevious);
+        for (const char *file : {"MCMCHE.txt", "MCMCLENGTHS.txt"})
+            QVERIFY2(work.read(file).startsWith("New\n100 200 1500\n"), qPrintable(file + QString(": ") + work.read(file)));
+        HeDialog back(nullptr, 0, 0, 0, 1, false);
+        QCOMPARE(back.SampleID->text() + " " + back.Xlocation->text() + " " + back.Zlocation->text(),
+                 QString("New 100 1500"));
+    }
+
     void zonedGrainTakesTheMeanContents_data()
     {
         QTest::addColumn<bool>("accept");

@@ -428,6 +428,68 @@ private slots:
         QCOMPARE(back->SDlineEdit->text(), QString::number(std::sqrt(7.0), 'f', 3));
     }
 
+    void aSummaryTypedWithoutTracksIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("kept on the sheet") << int(QMessageBox::Cancel);
+        QTest::newRow("left out") << int(QMessageBox::Discard);
+    }
+
+    // An MTL and SD typed on a sheet without tracks are the targets of a
+    // histogram to paste, which the working file does not hold (OK waits
+    // for a track): the way back asks, naming them, and Cancel keeps the
+    // sheet on screen with them.
+    void aSummaryTypedWithoutTracksIsAskedAbout()
+    {
+        QFETCH(int, answer);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        auto d = shownFresh();
+        fillHeader(*d);
+        QTest::keyClicks(d->MTLlineEdit, "14.50");
+        QTest::keyClicks(d->SDlineEdit, "1.20");
+        d->textChanged();
+        d->ReturnpushButton->click();
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QCOMPARE(user.count("question"), 1);
+        const QString asked = user.lastMessage("question");
+        QVERIFY2(asked.contains("MTL 14.50") && asked.contains("SD 1.20") && asked.contains("Return to Counts"),
+                 qPrintable(asked));
+        const bool left = answer == QMessageBox::Discard;
+        QCOMPARE(d->ReturnToPrevious, left);
+        QCOMPARE(QFile::exists(work.path("MCMCLENGTHS.txt")), left);
+        if (!left) {
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->MTLlineEdit->text(), QString("14.50"));
+            QCOMPARE(d->SDlineEdit->text(), QString("1.20"));
+        }
+    }
+
+    // The projected lengths and their mean and spread are worked out from
+    // the tracks: a length typed over after projecting shows its own
+    // projection at once, and the projected mean and spread take no typing.
+    void projectedLengthsFollowTheTracks()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        const QStringList tracks{"13.5 60", "12.2 20", "14.8 45"};
+        for (int r = 0; r < tracks.size(); ++r)
+            for (int c = 0; c < 2; ++c)
+                type(*d, r, c, tracks[r].split(' ')[c]);
+        d->ProjcheckBox->click();
+        type(*d, 1, 0, "16.4");
+        double mean = 0;
+        for (int r = 0; r < tracks.size(); ++r) {
+            const double own = caxisproj(d->text(r, 0).toDouble(), d->text(r, 1).toDouble(), d->UCLEtch, 1);
+            QCOMPARE(d->text(r, 3), QString::number(own, 'f', 2));
+            mean += own / tracks.size();
+        }
+        QCOMPARE(d->MTLlineEdit_2->text(), QString::number(mean, 'f', 3));
+        QVERIFY(d->MTLlineEdit_2->isReadOnly());
+        QVERIFY(d->SDlineEdit_2->isReadOnly());
+    }
+
     // The tracks are the rows that read, whatever rows lie between them; a
     // cell that cannot stand holds OK back, naming row, column, text and
     // bound, and the file holds exactly the tracks counted, each field as
