@@ -357,9 +357,17 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
     for (int i = 0; i < 4; ++i)
         coefficientFields[i]->setText(file.coefficients.value(i));
     // The a read is the sample's own, not a choice of a built-in model:
-    // its coefficients and reactions stay as the file holds them.
+    // its coefficients and reactions stay as the file holds them. An a and
+    // b written as the model's own (the box left unticked writes them in
+    // their general form) come back as the sheet showed them, unticked.
+    const bool modelsOwn = file.coefficients.value(0) == general(float(a))
+                           && file.coefficients.value(1) == general(float(b));
+    if (modelsOwn) {
+        a_lineEdit->setText(QString::number(a, 'f', 2));
+        b_lineEdit->setText(QString::number(b, 'f', 2));
+    }
     ModelA = a_lineEdit->text();
-    VR_F_checkBox->setChecked(true);
+    VR_F_checkBox->setChecked(!modelsOwn);
     FreqFactMod = file.freqFact;
     FreqFactcheckBox->setChecked(FreqFactMod);
 

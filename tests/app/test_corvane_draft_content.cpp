@@ -649,37 +649,19 @@ private:
         }
     }
 
-    // Differences the walk found that are not put right here (see the
-    // report of the change that brought the walk's oracle): a place left
+    // Differences the walk found that are not put right here: a place left
     // empty is written as 0, having no empty number, and comes back as 0;
     // a length sheet without tracks keeps no projection choice (nor the
-    // projected mean it showed as 0.000).
-    // The He sheet writes the He content in ncc/g whatever unit it was
-    // typed in, and an empty U, Th or He as 0.0 (as it writes Sm), and
-    // leaves "Calculate Age" unticked on an age it worked out. The VR sheet
-    // writes the model's a and b of "VR = exp(a + bF)" unticked as numbers
-    // of their own, which come back ticked as typed ("-1.60" as "-1.6").
+    // projected mean it showed as 0.000); "Calculate Ln(A) = c + d*Eact"
+    // ticked with c and d 0 is written as no such relation, and comes back
+    // unticked.
     static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
                                   const ShownFields &shown)
     {
         if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
             return left.isEmpty() && back == "0";
-        if (kind == He && (field == "HeNcclineEdit" || field == "HecomboBox"))
-            return shown.value("HecomboBox") != "ncc/gm";
-        if (kind == He && (field == "UlineEdit" || field == "ThlineEdit" || field == "HeNcclineEdit"))
-            return left.isEmpty() && back == "0.0";
-        if (kind == He && field == "AgecheckBox")
-            return left == "ticked" && back == "clear";
-        // "Calculate Ln(A) = c + d*Eact" ticked with c and d 0 is written
-        // as no such relation, and comes back unticked.
-        // A VR sheet left without an observation keeps no calibration choice.
-        if (kind == Vr && field == "CalibratecheckBox" && shown.value("VR_lineEdit").isEmpty())
-            return true;
         if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
             return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
-        if (kind == Vr && shown.value("VR_F_checkBox") != "ticked")
-            return field == "VR_F_checkBox"
-                   || ((field == "a_lineEdit" || field == "b_lineEdit") && left.toDouble() == back.toDouble());
         if (kind == Lengths && !shown.contains("LengthTableWidget[0,0]"))
             return field == "ProjcheckBox" || field == "MTLlineEdit_2" || field == "SDlineEdit_2";
         return false;

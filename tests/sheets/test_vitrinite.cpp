@@ -709,15 +709,21 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<QString>("a");
-        QTest::newRow("issue's values, EasyRo a") << 0u << "-1.60";
+        QTest::addColumn<bool>("bTyped");
+        QTest::newRow("issue's values, EasyRo a") << 0u << "-1.60" << true;
         const QStringList as = {"-1.60", "-1.3863", "-1.2345", ""};
         for (quint32 seed = 1; seed <= 8; ++seed)
-            QTest::addRow("seed %u", seed) << seed << as[seed % as.size()];
+            QTest::addRow("seed %u", seed) << seed << as[seed % as.size()] << true;
+        // The model's a and b shown and left as they are (the box unticked):
+        // they came back ticked, written in their general form (-1.6, 3.7).
+        for (quint32 seed = 9; seed <= 10; ++seed)
+            QTest::addRow("seed %u, the model's a and b left", seed) << seed << QString() << false;
     }
     void aSheetComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
         QFETCH(QString, a);
+        QFETCH(bool, bTyped);
         ScratchWorkDir work;
         std::mt19937 random(seed);
         ShownFields left;
@@ -747,7 +753,9 @@ private slots:
             } else {
                 typeOver(d.VR_lineEdit, typedNumber(random, 0.2, 5, 1 + seed % 3));
                 typeOver(d.ERR_lineEdit, typedNumber(random, 0.01, 0.5, 1 + (seed + 1) % 3));
-                typeOver(d.b_lineEdit, typedNumber(random, 1, 9, 1 + seed % 6));
+                const QString b = typedNumber(random, 1, 9, 1 + seed % 6);
+                if (bTyped)
+                    typeOver(d.b_lineEdit, b);
                 for (int r : {0, 7, 19})
                     typeKeys(d, r, 1, typedNumber(random, 0, 1, 1 + (seed + r) % 4));
                 typeKeys(d, 3, 0, typedNumber(random, 100, 300, 1 + seed % 5));
