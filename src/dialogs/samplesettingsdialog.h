@@ -195,8 +195,23 @@ private:
         QString shown;  // the text the fixed model put in
     };
     QList<SetAsideField> setAside;
+    // The boxes such a model ticks or clears are set aside the same way.
+    struct SetAsideBox {
+        QCheckBox* box;
+        bool held;   // ticked before the fixed model's choice
+        bool shown;  // ticked by the fixed model
+    };
+    QList<SetAsideBox> setAsideBoxes;
     void setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts);
+    void setAsideBoxesForFixedModel(const QList<QPair<QCheckBox*, bool>>& modelTicks);
     void bringBackSetAside();
+    void forgetSetAside();
+    // Which fields the model at list index `index` takes: those it does not
+    // take show the model's own setting, greyed, as the save writes it.
+    void showFieldsOfModel(int index);
+    // A sample file's settings under a fixed-length model, shown as the
+    // model shows them when it is chosen in the list.
+    void showFixedModelSettings(int index);
     void takeKineticArguments(int KinPar, float KinValue, float KinValueErr);
     void showCalibrationNotice();
     void takeModelArguments(int Anneal, int CalcInitialLength, float InitialLength, int Projtracks,
