@@ -275,13 +275,13 @@ void ThermalHistorySDialog::setKineticValidator(int code)
 }
 
 // A value the kind can have but the annealing models were not calibrated
-// for: said, and kept.
+// for: said, and kept. A model that takes no value has nothing to say.
 void ThermalHistorySDialog::showCalibrationNotice()
 {
     QString notice;
     bool ok = false;
     const double value = ui->KinParlineEdit->text().toDouble(&ok);
-    if (kineticCode >= 0 && ok && (value < kinpar_limits[kineticCode] || value > kinpar_limits[6 + kineticCode])) {
+    if (kineticCode >= 0 && ok && ui->KinParlineEdit->isEnabled() && (value < kinpar_limits[kineticCode] || value > kinpar_limits[6 + kineticCode])) {
         const KineticRange range = KineticParameterRange(kineticCode);
         const QString unit = range.unit[0] ? QStringLiteral(" ") + QLatin1String(range.unit) : QString();
         notice = tr("%1 %2%3 lies outside the models' calibration (%4 to %5%3); it is kept.")
@@ -469,6 +469,7 @@ void ThermalHistorySDialog::showFieldsOfModel(int index)
                        static_cast<QWidget*>(ui->FFMcheckBox), static_cast<QWidget*>(ui->FMcheckBox)})
         w->setEnabled(kinetic);
     ui->CalcInitialLengthcheckBox->setEnabled(index == 1);
+    showCalibrationNotice();
 }
 
 // A fixed-length model, chosen or read from a file, shows its own settings

@@ -341,6 +341,7 @@ void TestSampleSettingsDialog::aFixedLengthModelSetsTypedValuesAside()
     for (const char* name : {"KinParlineEdit", "KinParErrlineEdit"}) QVERIFY(!edit(*d, name)->isEnabled());
     for (const char* name : boxes) QVERIFY2(!box(*d, name)->isEnabled(), name);
     QVERIFY(!box(*d, "DparcheckBox")->isChecked());
+    QCOMPARE(label(*d, "KinNoticelabel")->text(), QString());  // no calibration for 0.0 to be outside
     QVERIFY(edit(*d, "InitialLengthlineEdit")->text() != QString("15.92"));
     if (typedUnderFixed)
         edit(*d, "InitialLengthlineEdit")->setText("14.71");
