@@ -522,6 +522,13 @@ void ThermalHistorySDialog::setAsideBoxesForFixedModel(const QList<QPair<QCheckB
     }
 }
 
+void ThermalHistorySDialog::showModelChosenBySave(int index)
+{
+    ui->AnnealcomboBox->setCurrentIndex(index);
+    forgetSetAside();
+    showFieldsOfModel(index);
+}
+
 // Values a model set aside belong to the sample shown before.
 void ThermalHistorySDialog::forgetSetAside()
 {

@@ -122,6 +122,9 @@ public:
     // The kinetic value is a sample file's: the sheets' lines do not replace it.
     bool kineticFromFile = false;
     void checkOnlyKineticBox(int code);
+    // The model at list index `index` chosen by the save, not the user: its
+    // fields shown as it takes them, nothing set aside.
+    void showModelChosenBySave(int index);
 
     // Directory of the data sheets' working files, of the temporary files and
     // of the run's file list "TRACKMCMCFILES.txt": the process's current

@@ -602,7 +602,7 @@ bool SampleAssembly::build()
         for (QCheckBox* b : {d.ui->ClWtcheckBox, d.ui->ClApcheckBox, d.ui->OHApcheckBox, d.ui->Rmr0checkBox, d.ui->EffClcheckBox})
             b->setChecked(false);
         d.ui->DparcheckBox->setChecked(true);
-        d.ui->AnnealcomboBox->setCurrentIndex(0);
+        d.showModelChosenBySave(0);
     }
 
     chooseAnnealing();

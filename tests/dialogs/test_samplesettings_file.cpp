@@ -324,6 +324,17 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
     QCOMPARE(MNHe[0], 2);
+
+    // A fixed-length model chosen gives way the same; the form then shows
+    // the kinetic fields as the model written takes them.
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(3);
+    d->MySetAnneal(3);
+    QVERIFY(!edit(*d, "KinParlineEdit")->isEnabled());
+    QVERIFY(saveTo(*d, target));
+    QCOMPARE(linesOf(work.read("he_only.txt")).mid(3, 2), (QStringList{"105", "0 2.000 0.000"}));
+    QCOMPARE(combo(*d, "AnnealcomboBox")->currentIndex(), 0);
+    for (const char* name : {"KinParlineEdit", "KinParErrlineEdit"}) QVERIFY2(edit(*d, name)->isEnabled(), name);
+    QVERIFY(box(*d, "DparcheckBox")->isEnabled() && box(*d, "DparcheckBox")->isChecked());
 }
 
 void TestSampleSettingsFile::savedKineticParameterIsTheShownOne_data()
