@@ -275,13 +275,13 @@ void ThermalHistorySDialog::setKineticValidator(int code)
 }
 
 // A value the kind can have but the annealing models were not calibrated
-// for: said, and kept.
+// for: said, and kept. A model that takes no value has nothing to say.
 void ThermalHistorySDialog::showCalibrationNotice()
 {
     QString notice;
     bool ok = false;
     const double value = ui->KinParlineEdit->text().toDouble(&ok);
-    if (kineticCode >= 0 && ok && (value < kinpar_limits[kineticCode] || value > kinpar_limits[6 + kineticCode])) {
+    if (kineticCode >= 0 && ok && ui->KinParlineEdit->isEnabled() && (value < kinpar_limits[kineticCode] || value > kinpar_limits[6 + kineticCode])) {
         const KineticRange range = KineticParameterRange(kineticCode);
         const QString unit = range.unit[0] ? QStringLiteral(" ") + QLatin1String(range.unit) : QString();
         notice = tr("%1 %2%3 lies outside the models' calibration (%4 to %5%3); it is kept.")
@@ -369,30 +369,22 @@ void ThermalHistorySDialog::takeModelArguments(int Anneal, int CalcInitialLength
                                                float InitialLength, int Projtracks, int Cftracks,
                                                int UCLEtch, int VRConstrain)
 {
-    // Values a model set aside belong to the sample shown before.
-    setAside.clear();
+    forgetSetAside();
     const int code = Anneal == -100 ? 105 : Anneal;
     const int index = annealIndexOfCode(code);
     if (index >= 0) {
         ui->AnnealcomboBox->setCurrentIndex(index);
         annealmodel = code;
     }
-    if (index == 0 || index == 1) ui->CalcInitialLengthcheckBox->setChecked(true);
-    if (index == 2) {
-        ui->CalcInitialLengthcheckBox->setChecked(false);
-        ui->DparcheckBox->setChecked(false);
-    }
     if (index >= 3) {
-        ui->CalcInitialLengthcheckBox->setChecked(false);
         setinitiallength = 0;
         InitialLength = fixedInitialLength(index);
-        ui->KinParlineEdit->setText(QStringLiteral("0.0"));
-        ui->KinParErrlineEdit->setText(QStringLiteral("0.0"));
-        ui->DparcheckBox->setChecked(false);
     }
 
     int calc = CalcInitialLength == -100 ? 1 : CalcInitialLength;
+    // Ketcham et al. (2007) always works the length out, as its save writes.
     if (code == 102 || code > 105) calc = 0;
+    if (code == 105) calc = 1;
     SCalcInitialLength = calc;
     ui->CalcInitialLengthcheckBox->setChecked(calc == 1);
 
@@ -405,6 +397,7 @@ void ThermalHistorySDialog::takeModelArguments(int Anneal, int CalcInitialLength
     ui->CfLengthscheckBox->setChecked(Cftracks == 1);
     SUCL = UCLEtch;
     showEtchant(UCLEtch);
+    if (index >= 0) showFixedModelSettings(index);
 
     VRCon = VRConstrain;
     showVitrinite();
@@ -442,6 +435,7 @@ void ThermalHistorySDialog::MySetAnneal(int index)
         ui->CalcInitialLengthcheckBox->setChecked(true);
         SCalcInitialLength = 1;
         bringBackSetAside();
+        showFieldsOfModel(index);
         // A fixed model's own length that is no length for this one goes;
         // a length typed since stays.
         if (initiallength < 14 && ui->InitialLengthlineEdit->text() == general(initiallength))
@@ -456,17 +450,44 @@ void ThermalHistorySDialog::MySetAnneal(int index)
 // parameter and no length options; Laslett's data were etched in 5.0 molar acid.
 void ThermalHistorySDialog::applyFixedLengthModel(int index, float length)
 {
-    ui->CalcInitialLengthcheckBox->setChecked(false);
-    SCalcInitialLength = 0;
-    uncheckComposition();
-    ui->FFMcheckBox->setChecked(false);
-    ui->FMcheckBox->setChecked(index == 2);
-    ui->ProjectedLengthscheckBox->setChecked(false);
-    ui->CfLengthscheckBox->setChecked(false);
+    setAsideBoxesForFixedModel({{ui->ProjectedLengthscheckBox, false}, {ui->CfLengthscheckBox, false}});
     initiallength = length;
-    setAsideForFixedModel({{ui->KinParlineEdit, QStringLiteral("0.0")},
-                           {ui->KinParErrlineEdit, QStringLiteral("0.0")},
-                           {ui->InitialLengthlineEdit, general(length)}});
+    setAsideForFixedModel({{ui->InitialLengthlineEdit, general(length)}});
+    showFixedModelSettings(index);
+}
+
+// The run takes the kinetic value and the etchant only under the Ketcham
+// models, and works the initial length out only under Ketcham et al. (1999)
+// as the box says (Ketcham et al. (2007) always does); every model takes an
+// initial length typed. A box or field the model does not take is greyed and
+// shows what the save writes.
+void ThermalHistorySDialog::showFieldsOfModel(int index)
+{
+    const bool kinetic = index <= 1;
+    for (int k = 0; k < 6; ++k) kineticBox(k)->setEnabled(kinetic);
+    for (QWidget* w : {static_cast<QWidget*>(ui->KinParlineEdit), static_cast<QWidget*>(ui->KinParErrlineEdit),
+                       static_cast<QWidget*>(ui->FFMcheckBox), static_cast<QWidget*>(ui->FMcheckBox)})
+        w->setEnabled(kinetic);
+    ui->CalcInitialLengthcheckBox->setEnabled(index == 1);
+    showCalibrationNotice();
+}
+
+// A fixed-length model, chosen or read from a file, shows its own settings
+// where it takes none of the sample's: no kind (effective Cl apart, which
+// is the sample's), 0.0, the length not worked out, Laslett et al.'s 5.0
+// molar etchant or none. What they held is set aside.
+void ThermalHistorySDialog::showFixedModelSettings(int index)
+{
+    if (index >= 2) {
+        SCalcInitialLength = 0;
+        QList<QPair<QCheckBox*, bool>> ticks{
+            {ui->CalcInitialLengthcheckBox, false}, {ui->FFMcheckBox, false}, {ui->FMcheckBox, index == 2}};
+        for (int k = 0; k < 5; ++k) ticks.append({kineticBox(k), false});
+        setAsideBoxesForFixedModel(ticks);
+        setAsideForFixedModel(
+            {{ui->KinParlineEdit, QStringLiteral("0.0")}, {ui->KinParErrlineEdit, QStringLiteral("0.0")}});
+    }
+    showFieldsOfModel(index);
 }
 
 void ThermalHistorySDialog::setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts)
@@ -486,12 +507,45 @@ void ThermalHistorySDialog::setAsideForFixedModel(const QList<QPair<QLineEdit*, 
     }
 }
 
+void ThermalHistorySDialog::setAsideBoxesForFixedModel(const QList<QPair<QCheckBox*, bool>>& modelTicks)
+{
+    for (const auto& [box, ticked] : modelTicks) {
+        auto earlier = std::find_if(setAsideBoxes.begin(), setAsideBoxes.end(),
+                                    [box = box](const SetAsideBox& b) { return b.box == box; });
+        if (earlier != setAsideBoxes.end() && box->isChecked() == earlier->shown)
+            earlier->shown = ticked;
+        else if (earlier != setAsideBoxes.end())
+            *earlier = {box, box->isChecked(), ticked};
+        else
+            setAsideBoxes.append({box, box->isChecked(), ticked});
+        box->setChecked(ticked);
+    }
+}
+
+void ThermalHistorySDialog::showModelChosenBySave(int index)
+{
+    ui->AnnealcomboBox->setCurrentIndex(index);
+    forgetSetAside();
+    showFieldsOfModel(index);
+}
+
+// Values a model set aside belong to the sample shown before.
+void ThermalHistorySDialog::forgetSetAside()
+{
+    setAside.clear();
+    setAsideBoxes.clear();
+}
+
 void ThermalHistorySDialog::bringBackSetAside()
 {
     for (const SetAsideField& f : setAside)
         if (f.field->text() == f.shown)
             f.field->setText(f.held);
     setAside.clear();
+    for (const SetAsideBox& b : setAsideBoxes)
+        if (b.box->isChecked() == b.shown)
+            b.box->setChecked(b.held);
+    setAsideBoxes.clear();
 }
 
 void ThermalHistorySDialog::MyRadDam(int index)

@@ -122,6 +122,9 @@ public:
     // The kinetic value is a sample file's: the sheets' lines do not replace it.
     bool kineticFromFile = false;
     void checkOnlyKineticBox(int code);
+    // The model at list index `index` chosen by the save, not the user: its
+    // fields shown as it takes them, nothing set aside.
+    void showModelChosenBySave(int index);
 
     // Directory of the data sheets' working files, of the temporary files and
     // of the run's file list "TRACKMCMCFILES.txt": the process's current
@@ -195,8 +198,23 @@ private:
         QString shown;  // the text the fixed model put in
     };
     QList<SetAsideField> setAside;
+    // The boxes such a model ticks or clears are set aside the same way.
+    struct SetAsideBox {
+        QCheckBox* box;
+        bool held;   // ticked before the fixed model's choice
+        bool shown;  // ticked by the fixed model
+    };
+    QList<SetAsideBox> setAsideBoxes;
     void setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts);
+    void setAsideBoxesForFixedModel(const QList<QPair<QCheckBox*, bool>>& modelTicks);
     void bringBackSetAside();
+    void forgetSetAside();
+    // Which fields the model at list index `index` takes: those it does not
+    // take show the model's own setting, greyed, as the save writes it.
+    void showFieldsOfModel(int index);
+    // A sample file's settings under a fixed-length model, shown as the
+    // model shows them when it is chosen in the list.
+    void showFixedModelSettings(int index);
     void takeKineticArguments(int KinPar, float KinValue, float KinValueErr);
     void showCalibrationNotice();
     void takeModelArguments(int Anneal, int CalcInitialLength, float InitialLength, int Projtracks,

@@ -96,10 +96,11 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
 
     const QStringList len = r.nextFields();
     // Ketcham et al. (1999) keeps the file's flag: the run works the initial
-    // length out, or takes the one given, as the flag says. Laslett et al.
-    // keep it too; the other models show the length worked out.
+    // length out, or takes the one given, as the flag says. Ketcham et al.
+    // (2007) works it out; the fixed-length models take the length given and
+    // show the box clear, as they do when chosen (showFixedModelSettings).
     setinitiallength = field(len, 0).toInt();
-    if (annealmodel != 102 && annealmodel != 100) setinitiallength = 1;
+    if (annealmodel == 105) setinitiallength = 1;
     initiallength = field(len, 1).toFloat();
     ui->ResampleLengthcheckBox->setChecked(initiallength < 0);
     initiallength = std::fabs(initiallength);
@@ -112,6 +113,8 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     ui->CfLengthscheckBox->setChecked(SCftracks == 1);
     SUCL = field(r.nextFields(), 0).toInt();
     showEtchant(SUCL == 1 ? 1 : 0);
+    forgetSetAside();
+    showFixedModelSettings(annealIndex >= 0 ? annealIndex : ui->AnnealcomboBox->currentIndex());
 
     if (Ntime > 0) {
         const QStringList c = r.nextFields();

@@ -338,16 +338,13 @@ void SampleAssembly::takeSheetKinetics(const KineticLine& k)
     }
 }
 
-// Annealing model from the list; Laslett et al's model takes Dpar with no value.
+// Annealing model from the list. A fixed-length model's kinetic fields are
+// greyed and hold what is written: its own 0.0, or a reviewed file's value.
 void SampleAssembly::chooseAnnealing()
 {
     const int index = d.ui->AnnealcomboBox->currentIndex();
     if (index < 0 || index >= samplesettings::kAnnealCount) return;
     d.annealmodel = samplesettings::kAnnealCodes[index];
-    if (index == 2) {
-        d.kinpar = "0";
-        d.ui->KinParlineEdit->setText("0.0");
-    }
 }
 
 void SampleAssembly::writeKineticLines()
@@ -362,7 +359,9 @@ void SampleAssembly::writeKineticLines()
             d.kinpar = entry.second;
             break;
         }
-    if (d.kinpar == "0") d.ui->DparcheckBox->setChecked(true);
+    // A model that takes the kinetic value shows the kind written; a
+    // fixed-length model shows none ticked, as its file comes back.
+    if (d.kinpar == "0" && d.ui->AnnealcomboBox->currentIndex() <= 1) d.ui->DparcheckBox->setChecked(true);
     if (d.ui->KinParlineEdit->text().isEmpty()) {
         if (d.kinpar == "0") d.ui->KinParlineEdit->setText("2.0");
         if (d.kinpar == "3") d.ui->KinParlineEdit->setText("0.04");
@@ -603,7 +602,7 @@ bool SampleAssembly::build()
         for (QCheckBox* b : {d.ui->ClWtcheckBox, d.ui->ClApcheckBox, d.ui->OHApcheckBox, d.ui->Rmr0checkBox, d.ui->EffClcheckBox})
             b->setChecked(false);
         d.ui->DparcheckBox->setChecked(true);
-        d.ui->AnnealcomboBox->setCurrentIndex(0);
+        d.showModelChosenBySave(0);
     }
 
     chooseAnnealing();

@@ -163,6 +163,7 @@ public:
 
     QString failure;
     QStringList log;
+    QString correctionSheet;  // the sheet a refused save opens next
     bool over() const { return stepsLeft < 0 || !failure.isEmpty(); }
 
     // One session of the program, until it quits or is killed.
@@ -222,6 +223,9 @@ public:
             return QMessageBox::Ok;
         }
         log << "  warned: " + text.left(160).replace('\n', ' ');
+        // A save the run refused leads to the sheet named first.
+        if (text.contains("which opens on it now"))
+            correctionSheet = text.section('"', 1, 1);
         if (starting)
             startSaid += text;
         return QMessageBox::Ok;
@@ -454,7 +458,35 @@ private:
         // A sheet that refused its OK comes back once the click is handled:
         // what the last action left queued runs before the oracle looks (no
         // step of the walk is queued yet).
+        // The sheet a refused save opens to correct waits for the user, in
+        // what the last action queued: the walk leaves it by its Cancel.
+        const auto flushing = std::make_shared<bool>(!correctionSheet.isEmpty());
+        const QString sheetTitle = correctionSheet;
+        correctionSheet.clear();
+        const auto cancelCorrection = std::make_shared<std::function<void()>>();
+        *cancelCorrection = [this, flushing, sheetTitle, cancelCorrection] {
+            if (!*flushing)
+                return;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *sheet = qobject_cast<QDialog *>(top))
+                    if (sheet->isVisible() && sheet->windowTitle() == sheetTitle) {
+                        log << "  the sheet to correct, " + sheetTitle + ": Cancel";
+                        sheet->reject();
+                        break;
+                    }
+            QTimer::singleShot(20, this, [cancelCorrection] {
+                if (*cancelCorrection)
+                    (*cancelCorrection)();
+            });
+        };
+        if (*flushing)
+            QTimer::singleShot(0, this, [cancelCorrection] {
+                if (*cancelCorrection)
+                    (*cancelCorrection)();
+            });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        *flushing = false;
+        *cancelCorrection = nullptr;
         if (!w || !w->isVisible())
             return;
         QList<const Typed *> unsaved;

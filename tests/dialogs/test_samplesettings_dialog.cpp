@@ -83,7 +83,9 @@ void TestSampleSettingsDialog::kineticArguments_data()
     QTest::newRow("sampled initial length") << 0 << 2.1f << 0.2f << -100 << -15.5f << "DparcheckBox" << "2.100" << "0.200" << true << 0 << "15.5" << true;
     QTest::newRow("Tagami") << 0 << 2.1f << 0.2f << 106 << 16.3f << "" << "0.0" << "0.0" << false << 3 << "11.35" << false;
     QTest::newRow("Yamada short term") << 0 << 2.1f << 0.2f << 108 << 16.3f << "" << "0.0" << "0.0" << false << 5 << "11.17" << false;
-    QTest::newRow("Laslett") << 3 << 0.1f << 0.0f << 102 << 16.3f << "ClWtcheckBox" << "0.100" << "0.000" << false << 2 << "16.3" << false;
+    // Laslett et al. take no kinetic value: the sheets' is set aside, as
+    // under the other fixed-length models.
+    QTest::newRow("Laslett") << 3 << 0.1f << 0.0f << 102 << 16.3f << "" << "0.0" << "0.0" << false << 2 << "16.3" << false;
     QTest::newRow("Ketcham 1999") << 1 << 0.1f << 0.0f << 100 << 16.3f << "ClApcheckBox" << "0.100" << "0.000" << true << 1 << "16.3" << false;
     // A count sheet's compositions typed without naming their parameter:
     // the box of the parameter the file will record is ticked.
@@ -328,9 +330,18 @@ void TestSampleSettingsDialog::aFixedLengthModelSetsTypedValuesAside()
     edit(*d, "KinParlineEdit")->setText("2.35");
     edit(*d, "KinParErrlineEdit")->setText("0.24");
     edit(*d, "InitialLengthlineEdit")->setText("15.92");
+    // The boxes the fixed models set: the kind, the etchant, the length worked out.
+    const char* const boxes[] = {"DparcheckBox", "FFMcheckBox", "FMcheckBox", "CalcInitialLengthcheckBox"};
+    QMap<QString, QString> ticked;
+    for (const char* name : boxes) ticked[name] = box(*d, name)->isChecked() ? "ticked" : "clear";
     d->MySetAnneal(fixedModel);
     QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("0.0"));
     QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.0"));
+    // What the model does not take is greyed, as its save writes it.
+    for (const char* name : {"KinParlineEdit", "KinParErrlineEdit"}) QVERIFY(!edit(*d, name)->isEnabled());
+    for (const char* name : boxes) QVERIFY2(!box(*d, name)->isEnabled(), name);
+    QVERIFY(!box(*d, "DparcheckBox")->isChecked());
+    QCOMPARE(label(*d, "KinNoticelabel")->text(), QString());  // no calibration for 0.0 to be outside
     QVERIFY(edit(*d, "InitialLengthlineEdit")->text() != QString("15.92"));
     if (typedUnderFixed)
         edit(*d, "InitialLengthlineEdit")->setText("14.71");
@@ -339,6 +350,10 @@ void TestSampleSettingsDialog::aFixedLengthModelSetsTypedValuesAside()
     if (typedUnderFixed)
         edit(*d, "InitialLengthlineEdit")->setText("14.71");
     d->MySetAnneal(backTo);
+    for (const char* name : boxes) {
+        QCOMPARE(QString(box(*d, name)->isChecked() ? "ticked" : "clear"), ticked[name]);
+        QCOMPARE(box(*d, name)->isEnabled(), QString(name) != "CalcInitialLengthcheckBox" || backTo == 1);
+    }
     QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("2.35"));
     QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.24"));
     QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString(typedUnderFixed ? "14.71" : "15.92"));
@@ -382,6 +397,7 @@ void TestSampleSettingsDialog::kineticChoices()
 void TestSampleSettingsDialog::toggles()
 {
     SampleArgs a;
+    a.Anneal = 100;  // Ketcham et al. (1999): the length worked out or given
     a.UCLEtch = 1;
     a.Projtracks = 1;
     a.Cftracks = 0;
@@ -705,8 +721,10 @@ void TestSampleSettingsDialog::readSampleFile_data()
                                                << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=50", "PreDepcheckBox=0", "TimeMaxlineEdit=50", "TempMinlineEdit=100", "TempMaxlineEdit=100", "PTempConstraincheckBox=1", "PTempMinlineEdit=15", "PTempMaxlineEdit=10", "PresTemplabel=fixed"};
     QTest::newRow("sampled initial length") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 -16.3\n1\n0\n1\n"
                                             << QStringList{"ResampleLengthcheckBox=1", "InitialLengthlineEdit=16.3", "CalcInitialLengthcheckBox=1"};
-    QTest::newRow("Tagami calculates") << top + "0 0 0 0 0 0\n106\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
-                                       << QStringList{"AnnealcomboBox=3", "CalcInitialLengthcheckBox=1"};
+    // The fixed-length models take the length given and no kinetic value,
+    // kind or etchant: those show greyed, as the model shows them when chosen.
+    QTest::newRow("Tagami takes the length given") << top + "0 0 0 0 0 0\n106\n0 2.1 0.2\n1 16.3\n1\n0\n0\n"
+                                                   << QStringList{"AnnealcomboBox=3", "CalcInitialLengthcheckBox=0", "CalcInitialLengthcheckBox.enabled=0", "InitialLengthlineEdit=16.3", "InitialLengthlineEdit.enabled=1", "DparcheckBox=0", "DparcheckBox.enabled=0", "KinParlineEdit.enabled=0", "FFMcheckBox=0", "FMcheckBox=0", "FFMcheckBox.enabled=0"};
     QTest::newRow("Laslett keeps the length") << top + "0 0 0 0 0 0\n102\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
                                               << QStringList{"AnnealcomboBox=2", "CalcInitialLengthcheckBox=0"};
     QTest::newRow("Cl wt %") << top + "0 0 0 0 0 0\n105\n3 0.123456 0.02\n1 16.3\n1\n0\n1\n"

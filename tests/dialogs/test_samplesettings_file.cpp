@@ -164,7 +164,7 @@ private slots:
     void overwriteLeavesFileList();
     void promptCancelledOrClosingSavesNothing();
     void unchangedDialogAsksNothing();
-    void typedSettingsComeBackAsTheyWereLeft_data() { addSeedRows(8); }
+    void typedSettingsComeBackAsTheyWereLeft_data();
     void typedSettingsComeBackAsTheyWereLeft();
 };
 
@@ -326,6 +326,17 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
     QCOMPARE(MNHe[0], 2);
+
+    // A fixed-length model chosen gives way the same; the form then shows
+    // the kinetic fields as the model written takes them.
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(3);
+    d->MySetAnneal(3);
+    QVERIFY(!edit(*d, "KinParlineEdit")->isEnabled());
+    QVERIFY(saveTo(*d, target));
+    QCOMPARE(linesOf(work.read("he_only.txt")).mid(3, 2), (QStringList{"105", "0 2.000 0.000"}));
+    QCOMPARE(combo(*d, "AnnealcomboBox")->currentIndex(), 0);
+    for (const char* name : {"KinParlineEdit", "KinParErrlineEdit"}) QVERIFY2(edit(*d, name)->isEnabled(), name);
+    QVERIFY(box(*d, "DparcheckBox")->isEnabled() && box(*d, "DparcheckBox")->isChecked());
 }
 
 // The count sheet's zeta and rho-d go into the sample as typed, so that a
@@ -1089,13 +1100,29 @@ void TestSampleSettingsFile::unchangedDialogAsksNothing()
     QVERIFY(!s.dialog->MyMFileSaveDialog);
 }
 
+// Every annealing model of the list, each with seeds that type different
+// values and leave different boxes ticked.
+void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<quint32>("seed");
+    const char* const models[] = {"Ketcham 2007", "Ketcham 1999", "Laslett 1987", "Tagami 1998",
+                                  "Yamada long term", "Yamada short term"};
+    for (int model = 0; model < 6; ++model)
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::addRow("%s, seed %u", models[model], seed) << model << seed;
+}
+
 // Seeded settings typed as the user types them (an annealing model, a
 // kinetic parameter with its value and error, the initial length, a
 // constraint box and the present day, each number with the figures typed),
 // saved, and the saved sample's settings shown again as a review shows
-// them: every field, box and list shows what was left.
+// them: every field, box and list shows what was left. A field the model
+// does not take is greyed; what the user typed into a field that is not
+// greyed is saved and comes back.
 void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft()
 {
+    QFETCH(int, model);
     QFETCH(quint32, seed);
     ScratchWorkDir work;
     work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
@@ -1113,11 +1140,7 @@ void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft()
             retype(field, text);
             emit field->editingFinished();
         };
-        // The two models that take the sample's kinetic value; the others
-        // set it aside (Laslett et al.'s save writes 0.0 over a value typed,
-        // the fixed-length ones tick no kind where the reader ticks Dpar).
         QComboBox* anneal = combo(*d, "AnnealcomboBox");
-        const int model = int(seed % 2);
         anneal->setCurrentIndex(model);
         emit anneal->activated(model);
         // The sheets' grains and tracks give Dpar: the value typed is one.
@@ -1127,10 +1150,12 @@ void TestSampleSettingsFile::typedSettingsComeBackAsTheyWereLeft()
         }
         // Ketcham et al. (1999) works the initial length out, or takes the
         // one typed.
-        if (model == 1 && seed % 4 == 3)
+        if (box(*d, "CalcInitialLengthcheckBox")->isEnabled() && seed % 4 == 3)
             box(*d, "CalcInitialLengthcheckBox")->click();
         if (edit(*d, "InitialLengthlineEdit")->isEnabled())
-            typeOver(edit(*d, "InitialLengthlineEdit"), typedNumber(random, 15.5, 17.5, 1 + seed % 3));
+            typeOver(edit(*d, "InitialLengthlineEdit"),
+                     model >= 3 ? typedNumber(random, 10.5, 12.5, 1 + seed % 3)
+                                : typedNumber(random, 15.5, 17.5, 1 + seed % 3));
         if (seed % 3 != 0) {
             box(*d, "ConstraincheckBox")->click();
             typeOver(edit(*d, "TimeMinlineEdit"), typedNumber(random, 50, 120, seed % 3));
