@@ -183,6 +183,7 @@ private:
     void clearComputedAge();
     QString unsolvedFt() const;
     bool analysisBegun() const;
+    QStringList kineticsWithoutAnalysis() const;
     double radiusForFt() const;
     QString massOfNoVolume(bool brief) const;
     bool waitForG2015();

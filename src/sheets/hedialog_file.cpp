@@ -16,6 +16,7 @@
 
 #include "he_grain.h"
 #include "input_limits.h"
+#include "linked_fields.h"
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "run_state.h" // Arbel
@@ -515,6 +516,19 @@ bool HeDialog::writeAnalysis()
     return true;
 }
 
+// The Do and Ea the user typed, named as a question names them, while the
+// fields show them (a model with kinetics of its own shows its own).
+QStringList HeDialog::kineticsWithoutAnalysis() const
+{
+    QStringList typed;
+    for (const auto &field : {qMakePair(DolineEdit, tr("Do")), qMakePair(ActEnlineEdit, tr("Ea"))})
+        if (field.first->isEnabled() && typedByUser(field.first))
+            typed << QStringLiteral("%1 %2").arg(field.second, field.first->text());
+    if (!typed.isEmpty())
+        typed.last() += tr(" (no analysis to go with them)");
+    return typed;
+}
+
 bool HeDialog::writeParams()
 {
     // The analysis on show is written once it is whole: a form opened for
@@ -539,6 +553,12 @@ bool HeDialog::writeParams()
             return false;
         }
     }
+    // Do and Ea go into the file with an analysis only: typed on a sheet
+    // that writes none now, leaving asks before it drops them.
+    if (!OKtoWrite && !NoDataradioButton->isChecked()
+        && !sheet::mayLeaveIncomplete(this, ReturnToPrevious ? ReturnpushButton->text() : okButton()->text(),
+                                      kineticsWithoutAnalysis()))
+        return false;
     // "No He Data" on a sheet come back to rewrites its working file with the
     // sheet's name and place alone, whatever the fields of an analysis hold:
     // a name typed there is kept, not the file's earlier one.

@@ -1216,7 +1216,7 @@ private:
     // settings' constraint rows: a grain's contents and size typed on the
     // He sheet (its zoning and damage models then on offer), the G2015
     // model chosen, a constraint row ticked and filled in, whole or in part.
-    static constexpr int PurposeWeight = 3; // as often as a few single controls together
+    static constexpr int PurposeWeight = 6; // as often as a few single controls together
     QList<Action> purposefulActionsOf(QWidget *window)
     {
         QList<Action> actions;

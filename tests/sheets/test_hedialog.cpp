@@ -1173,6 +1173,37 @@ private slots:
         QVERIFY(!work.read("MCMCHE.txt").contains("25.5"));
     }
 
+    // A Do or Ea typed with no analysis to go with it (OK waits for one):
+    // "Return to Lengths" asks naming it before leaving without it; Cancel
+    // keeps the sheet on it.
+    void kineticsTypedWithoutAnAnalysisAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("leave");
+        for (const QString field : {"Do", "Ea"})
+            for (bool leave : {false, true})
+                QTest::addRow("%s, %s", qPrintable(field), leave ? "left out" : "kept") << field << leave;
+    }
+    void kineticsTypedWithoutAnAnalysisAreAskedAbout()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, leave);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerQuestion(leave ? QMessageBox::Discard : QMessageBox::Cancel);
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        QLineEdit *typed = field == "Do" ? d->DolineEdit : d->ActEnlineEdit;
+        typeByKeys({{typed, "1.98"}});
+        QVERIFY(!ok(*d)->isEnabled());
+        d->ReturnpushButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY2(user.lastMessage("question").contains(field + " 1.98"), qPrintable(user.lastMessage("question")));
+        QCOMPARE(d->ReturnToPrevious, leave);
+        QCOMPARE(typed->text(), QString("1.98"));
+    }
+
     // "Return to Lengths" with a name and place typed and no analysis:
     // every sheet's working file takes them, this sheet's own too when an
     // earlier leaving left one, so that the sheet opens again on them.
