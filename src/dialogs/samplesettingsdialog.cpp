@@ -490,36 +490,51 @@ void ThermalHistorySDialog::showFixedModelSettings(int index)
     showFieldsOfModel(index);
 }
 
+namespace {
+
+QString shownValue(const QLineEdit* field) { return field->text(); }
+bool shownValue(const QCheckBox* box) { return box->isChecked(); }
+void showValue(QLineEdit* field, const QString& text) { field->setText(text); }
+void showValue(QCheckBox* box, bool ticked) { box->setChecked(ticked); }
+
+// From one fixed model to another the first value set aside stays held,
+// unless the widget was changed by the user under the earlier model.
+template <class Record, class Widget, class Value>
+void setAsideIn(QList<Record>& kept, const QList<QPair<Widget*, Value>>& modelValues)
+{
+    for (const auto& [widget, value] : modelValues) {
+        auto earlier = std::find_if(kept.begin(), kept.end(),
+                                    [widget = widget](const Record& r) { return r.widget == widget; });
+        if (earlier != kept.end() && shownValue(widget) == earlier->shown)
+            earlier->shown = value;
+        else if (earlier != kept.end())
+            *earlier = {widget, shownValue(widget), value};
+        else
+            kept.append({widget, shownValue(widget), value});
+        showValue(widget, value);
+    }
+}
+
+// What was set aside comes back where the widget still shows the model's.
+template <class Record>
+void bringBackFrom(QList<Record>& kept)
+{
+    for (const Record& r : kept)
+        if (shownValue(r.widget) == r.shown)
+            showValue(r.widget, r.held);
+    kept.clear();
+}
+
+} // namespace
+
 void ThermalHistorySDialog::setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts)
 {
-    for (const auto& [field, text] : modelTexts) {
-        auto earlier = std::find_if(setAside.begin(), setAside.end(),
-                                    [field = field](const SetAsideField& f) { return f.field == field; });
-        // From one fixed model to another the first set-aside text stays
-        // held, unless the field was typed into under the earlier model.
-        if (earlier != setAside.end() && field->text() == earlier->shown)
-            earlier->shown = text;
-        else if (earlier != setAside.end())
-            *earlier = {field, field->text(), text};
-        else
-            setAside.append({field, field->text(), text});
-        field->setText(text);
-    }
+    setAsideIn(setAside, modelTexts);
 }
 
 void ThermalHistorySDialog::setAsideBoxesForFixedModel(const QList<QPair<QCheckBox*, bool>>& modelTicks)
 {
-    for (const auto& [box, ticked] : modelTicks) {
-        auto earlier = std::find_if(setAsideBoxes.begin(), setAsideBoxes.end(),
-                                    [box = box](const SetAsideBox& b) { return b.box == box; });
-        if (earlier != setAsideBoxes.end() && box->isChecked() == earlier->shown)
-            earlier->shown = ticked;
-        else if (earlier != setAsideBoxes.end())
-            *earlier = {box, box->isChecked(), ticked};
-        else
-            setAsideBoxes.append({box, box->isChecked(), ticked});
-        box->setChecked(ticked);
-    }
+    setAsideIn(setAsideBoxes, modelTicks);
 }
 
 void ThermalHistorySDialog::showModelChosenBySave(int index)
@@ -538,14 +553,8 @@ void ThermalHistorySDialog::forgetSetAside()
 
 void ThermalHistorySDialog::bringBackSetAside()
 {
-    for (const SetAsideField& f : setAside)
-        if (f.field->text() == f.shown)
-            f.field->setText(f.held);
-    setAside.clear();
-    for (const SetAsideBox& b : setAsideBoxes)
-        if (b.box->isChecked() == b.shown)
-            b.box->setChecked(b.held);
-    setAsideBoxes.clear();
+    bringBackFrom(setAside);
+    bringBackFrom(setAsideBoxes);
 }
 
 void ThermalHistorySDialog::MyRadDam(int index)

@@ -192,19 +192,15 @@ private:
     // own values in the kinetic and length fields; what they held before is
     // set aside and comes back when a model that takes them is chosen again,
     // unless the field was typed into since.
-    struct SetAsideField {
-        QLineEdit* field;
-        QString held;   // the text before the fixed model's
-        QString shown;  // the text the fixed model put in
+    template <class Widget, class Value>
+    struct SetAsideValue {
+        Widget* widget;
+        Value held;   // what it held before the fixed model's choice
+        Value shown;  // what the fixed model put in
     };
-    QList<SetAsideField> setAside;
+    QList<SetAsideValue<QLineEdit, QString>> setAside;
     // The boxes such a model ticks or clears are set aside the same way.
-    struct SetAsideBox {
-        QCheckBox* box;
-        bool held;   // ticked before the fixed model's choice
-        bool shown;  // ticked by the fixed model
-    };
-    QList<SetAsideBox> setAsideBoxes;
+    QList<SetAsideValue<QCheckBox, bool>> setAsideBoxes;
     void setAsideForFixedModel(const QList<QPair<QLineEdit*, QString>>& modelTexts);
     void setAsideBoxesForFixedModel(const QList<QPair<QCheckBox*, bool>>& modelTicks);
     void bringBackSetAside();
