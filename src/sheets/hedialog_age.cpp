@@ -20,6 +20,7 @@
 #include "user_prompts.h"
 #include "zoned_grain.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <cmath>
 
@@ -747,10 +748,14 @@ bool HeDialog::sheetLeft() const
     return CANCELLED || OKed;
 }
 
+// G2015 or the zoning chosen again while its form waits replaces the form:
+// the wait for the replaced one ends without an answer, and the newer
+// choice answers for both.
 bool HeDialog::waitForG2015()
 {
-    HeG2015Dialog *d = MyHeG2015Dialog;
-    return waitForAnswer(d, [d] { return d->OKed || d->CANCELLED; });
+    const QPointer<HeG2015Dialog> d = MyHeG2015Dialog;
+    const bool answered = waitForAnswer(d, [d] { return !d || d->OKed || d->CANCELLED; });
+    return answered && d;
 }
 
 // Why the analysis on show cannot be saved yet: a form opened for part of
@@ -863,8 +868,10 @@ void HeDialog::MyRadDam(int index)
 
 bool HeDialog::waitForZoning()
 {
-    HeZonedDialog *d = MyHeZonedDialog;
-    return waitForAnswer(d, [d] { return d->OKed || d->CANCELLED || d->NODATA || d->ReturnToPrevious; });
+    const QPointer<HeZonedDialog> d = MyHeZonedDialog;
+    const bool answered =
+        waitForAnswer(d, [d] { return !d || d->OKed || d->CANCELLED || d->NODATA || d->ReturnToPrevious; });
+    return answered && d;
 }
 
 void HeDialog::Zonation()
