@@ -103,8 +103,15 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         if (saveAs()) SAVEset();
     });
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::takeOK);
-    connect(ui->ConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::constrain);
-    connect(ui->PTempConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::Pconstrain);
+    // A box ticked or unticked changes what the saves may write.
+    connect(ui->ConstraincheckBox, &QCheckBox::clicked, this, [this] {
+        constrain();
+        MytextChanged();
+    });
+    connect(ui->PTempConstraincheckBox, &QCheckBox::clicked, this, [this] {
+        Pconstrain();
+        MytextChanged();
+    });
     connect(ui->DparcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::DparSet);
     connect(ui->ClWtcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::ClWtSet);
     connect(ui->ClApcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::ClApSet);
@@ -188,11 +195,11 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         connect(edit, &QLineEdit::selectionChanged, this, [this, edit] {
             if (edit->hasSelectedText()) MytextChanged();
         });
-        connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(false); });
     }
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
                             ui->PTempMaxlineEdit, ui->PTempMinlineEdit})
-        connect(edit, &QLineEdit::editingFinished, this, [this] { runInputCheck(true, true); });
+        connect(edit, &QLineEdit::editingFinished, this, [this] { runInputCheck(true); });
     connect(ui->KinParlineEdit, &QLineEdit::textChanged, this, &ThermalHistorySDialog::showCalibrationNotice);
 
     kineticTextShown = ui->KinParlineEdit->text();

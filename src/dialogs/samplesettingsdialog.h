@@ -220,7 +220,7 @@ private:
     // capRanges: a time range larger than its mean that the user did not
     // type is offered the mean (not while the user types, when the mean may
     // still be growing).
-    void runInputCheck(bool emptyConstraintsValid, bool capRanges);
+    void runInputCheck(bool capRanges);
     void showProjection(int flag);
     void showEtchant(int flag);
     void showVitrinite();

@@ -97,13 +97,14 @@ void ThermalHistorySDialog::Pconstrain()
     CHANGED = true;
 }
 
-// While the user types, an empty constraint field is no error: the box stays off.
-void ThermalHistorySDialog::MytextChanged() { runInputCheck(true, false); }
+// A constraint row left empty is no constraint, whichever handler looks: OK
+// must not depend on whether a keystroke or a model choice ran last. A row
+// typed in part is held by halfFilledRow.
+void ThermalHistorySDialog::MytextChanged() { runInputCheck(false); }
 
-// After a model choice and at construction every constraint field must be filled.
-void ThermalHistorySDialog::textChanged() { runInputCheck(false, true); }
+void ThermalHistorySDialog::textChanged() { runInputCheck(true); }
 
-void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRanges)
+void ThermalHistorySDialog::runInputCheck(bool capRanges)
 {
     // An empty uncertainty is written as none (0.0); one typed is taken as shown.
     const bool kineticOk = ui->AnnealcomboBox->currentIndex() > 1
@@ -126,7 +127,7 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
     }
     bool boxOk = true;
     for (const QLineEdit* e : boxFields)
-        boxOk = boxOk && (filledAndAcceptable(e) || (emptyConstraintsValid && e->text().isEmpty()));
+        boxOk = boxOk && (filledAndAcceptable(e) || e->text().isEmpty());
 
     const bool presentFilled = filledAndAcceptable(ui->PTempMinlineEdit) && filledAndAcceptable(ui->PTempMaxlineEdit);
     if (presentFilled) {
@@ -134,7 +135,7 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
         Pconstrain();
     }
     const bool presentEmpty = ui->PTempMinlineEdit->text().isEmpty() && ui->PTempMaxlineEdit->text().isEmpty();
-    const bool presentOk = presentFilled || (emptyConstraintsValid && presentEmpty);
+    const bool presentOk = presentFilled || presentEmpty;
 
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
     const QString refused = refusedField();
@@ -208,16 +209,24 @@ QList<QList<NamedField>> ThermalHistorySDialog::constraintRows() const
              {ui->PTempMaxlineEdit, present + tr("temperature range")}}};
 }
 
+// A row typed in part, or ticked and left empty, asks for a constraint the
+// sample file cannot hold: both saves wait for it, naming what is missing.
 QString ThermalHistorySDialog::halfFilledRow() const
 {
-    for (const QList<NamedField>& row : constraintRows()) {
+    const QList<QList<NamedField>> rows = constraintRows();
+    const QCheckBox* boxes[] = {ui->ConstraincheckBox, ui->PTempConstraincheckBox};
+    for (int r = 0; r < rows.size(); ++r) {
         QStringList missing;
-        for (const NamedField& f : row)
+        for (const NamedField& f : rows.at(r))
             if (f.first->text().trimmed().isEmpty()) missing << f.second;
-        if (!missing.isEmpty() && missing.size() < row.size())
+        if (missing.isEmpty()) continue;
+        if (missing.size() < rows.at(r).size())
             return refusalFor(tr("To save the sample"),
                               tr("fill in %1, or empty the row (a sample file keeps a whole row only)")
                                   .arg(missing.join(tr(", "))));
+        if (boxes[r]->isChecked())
+            return refusalFor(tr("To save the sample"),
+                              tr("fill in %1, or untick \"%2\"").arg(missing.join(tr(", ")), boxes[r]->text()));
     }
     return QString();
 }

@@ -54,6 +54,8 @@ private slots:
     void cancelAndEscapeEndTheWait();
     void aHalfFilledRowHoldsBothSaves_data();
     void aHalfFilledRowHoldsBothSaves();
+    void anEmptyRowHoldsOnlyWhenItsBoxIsTicked_data();
+    void anEmptyRowHoldsOnlyWhenItsBoxIsTicked();
     void greyOkSaysWhy_data();
     void greyOkSaysWhy();
 };
@@ -446,7 +448,8 @@ void TestSampleSettingsDialog::inputChecks()
     SampleArgs a;
     a.INPUTDATA = false;
     auto d = a.make();
-    QVERIFY2(!okEnabled(*d), "empty constraint fields fail the construction check");
+    // Empty constraint rows are no constraint, whichever check ran last.
+    QVERIFY2(okEnabled(*d), "empty constraint fields are no error as the form opens");
     QVERIFY(button(*d, "SavepushButton")->isEnabled());
     d->MytextChanged();
     QVERIFY2(okEnabled(*d), "empty constraint fields are no error while typing");
@@ -851,6 +854,66 @@ void TestSampleSettingsDialog::aHalfFilledRowHoldsBothSaves()
     QCOMPARE(save->toolTip(), said);
     typeRow(rest);
     QVERIFY2(save->isEnabled(), qPrintable(save->toolTip()));
+}
+
+// An empty constraint row is no constraint: OK does not wait for it, whether
+// the last thing done was a keystroke or a model choice. A box ticked over an
+// empty row asks for a constraint the file cannot hold: both saves wait,
+// naming the fields, until the row is filled or the box unticked.
+void TestSampleSettingsDialog::anEmptyRowHoldsOnlyWhenItsBoxIsTicked_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("model"); // chosen before the box is ticked
+    QTest::newRow("constrained point after Ketcham 2007")
+        << "ConstraincheckBox"
+        << "Constrained point time mean, Constrained point time range, Constrained point temperature mean, "
+           "Constrained point temperature range"
+        << 1;
+    QTest::newRow("constrained point after Laslett")
+        << "ConstraincheckBox"
+        << "Constrained point time mean, Constrained point time range, Constrained point temperature mean, "
+           "Constrained point temperature range"
+        << 2;
+    QTest::newRow("present day after Ketcham 1999") << "PTempConstraincheckBox"
+                                                   << "Present day temperature mean, Present day temperature range" << 0;
+}
+
+void TestSampleSettingsDialog::anEmptyRowHoldsOnlyWhenItsBoxIsTicked()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, missing);
+    QFETCH(int, model);
+    ScratchWorkDir work;
+    SampleArgs a;
+    a.INPUTDATA = false;
+    auto d = a.make();
+    d->show();
+    QPushButton* ok = buttons(*d, "buttonBox")->button(QDialogButtonBox::Ok);
+    QPushButton* save = button(*d, "SavepushButton");
+    const auto hint = [&d] {
+        const auto* line = d->findChild<QLabel*>("okHint");
+        return line ? line->text() : QString();
+    };
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(model);
+    QVERIFY2(ok->isEnabled(), qPrintable(hint()));
+    QVERIFY2(save->isEnabled(), qPrintable(save->toolTip()));
+
+    QCheckBox* rowBox = widget<QCheckBox>(*d, qPrintable(box));
+    // On the box itself: a wide check box takes clicks on its indicator and text only.
+    const QPoint onTheBox(6, rowBox->height() / 2);
+    QTest::mouseClick(rowBox, Qt::LeftButton, {}, onTheBox);
+    QVERIFY(rowBox->isChecked());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(!save->isEnabled());
+    const QString said = "To save the sample: fill in " + missing + ", or untick \"" + rowBox->text() + "\".";
+    QCOMPARE(hint(), said);
+    QCOMPARE(save->toolTip(), said);
+
+    QTest::mouseClick(rowBox, Qt::LeftButton, {}, onTheBox);
+    QVERIFY(!rowBox->isChecked());
+    QVERIFY2(ok->isEnabled(), qPrintable(hint()));
+    QVERIFY(save->isEnabled());
 }
 
 void TestSampleSettingsDialog::greyOkSaysWhy_data()

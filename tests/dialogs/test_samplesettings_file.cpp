@@ -828,7 +828,8 @@ void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter()
 
 // A box with a field left empty is no line the file can hold: whatever way
 // the save is reached, it is refused naming that field, and nothing is
-// written; the box emptied whole, the sample is saved without its line.
+// written; the box emptied whole but still ticked asks for a line too; emptied
+// and unticked, the sample is saved without its line.
 void TestSampleSettingsFile::incompleteBoxIsNamedNotDropped()
 {
     ScratchWorkDir work;
@@ -843,6 +844,13 @@ void TestSampleSettingsFile::incompleteBoxIsNamedNotDropped()
     QVERIFY2(user.lastMessage().contains("fill in Constrained point temperature range"), qPrintable(user.lastMessage()));
     for (const char* field : {"TimeMinlineEdit", "TimeMaxlineEdit", "TempMinlineEdit"})
         edit(*d, field)->clear();
+    user.answerWarning();
+    QVERIFY(!saveTo(*d, target));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY2(user.lastMessage().contains("or untick \"Constrained point\""), qPrintable(user.lastMessage()));
+    QCheckBox* row = box(*d, "ConstraincheckBox");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(6, row->height() / 2));
+    QVERIFY(!row->isChecked());
     QVERIFY(saveTo(*d, target));
     QVERIFY(linesOf(work.read("partial.txt")).value(2).startsWith("1 "));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
