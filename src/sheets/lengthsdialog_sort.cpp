@@ -190,9 +190,11 @@ void LengthsDialog::showProjection()
             SDP = SD;
         }
     }
-    for (QWidget *shown : {static_cast<QWidget *>(label_8), static_cast<QWidget *>(MTLlineEdit_2),
-                           static_cast<QWidget *>(SDlineEdit_2)})
-        shown->setVisible(ticked);
+    label_8->setVisible(ticked);
+    for (QLineEdit *field : {MTLlineEdit_2, SDlineEdit_2}) {
+        field->setVisible(ticked);
+        field->setEnabled(ticked);
+    }
     const bool summary = ticked && NLengths > 0;
     MTLlineEdit_2->setText(summary ? QString::number(MTLP, 'f', 3) : QString());
     SDlineEdit_2->setText(summary ? QString::number(SDP, 'f', 3) : QString());

@@ -486,8 +486,8 @@ private slots:
             mean += own / tracks.size();
         }
         QCOMPARE(d->MTLlineEdit_2->text(), QString::number(mean, 'f', 3));
-        QVERIFY(d->MTLlineEdit_2->isReadOnly());
-        QVERIFY(d->SDlineEdit_2->isReadOnly());
+        QVERIFY(d->MTLlineEdit_2->isReadOnly() && d->MTLlineEdit_2->isEnabled());
+        QVERIFY(d->SDlineEdit_2->isReadOnly() && d->SDlineEdit_2->isEnabled());
     }
 
     // The tracks are the rows that read, whatever rows lie between them; a
