@@ -206,9 +206,8 @@ void LengthsDialog::showAlreadyProjected(bool already)
 {
     ProjcheckBox->setText(already ? tr("Lengths Already Projected") : tr("Use projected tracks"));
     QPalette palette = ProjcheckBox->palette();
-    const QColor colour = already ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText);
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, already ? QColor(Qt::blue) : this->palette().color(QPalette::ButtonText));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, already ? QColor(Qt::blue) : this->palette().color(role));
     ProjcheckBox->setPalette(palette);
 }
 

@@ -894,6 +894,13 @@ private slots:
         QCOMPARE(d->ProjcheckBox->text(), QString("Lengths Already Projected"));
         QCOMPARE(d->MTLlineEdit_2->text(), QString("14.000"));
         QCOMPARE(d->SDlineEdit_2->text(), QString("1.500"));
+        // An angle typed then makes the lengths ones to project.
+        type(*d, 0, 1, "30");
+        QCOMPARE(d->Projtracks, 1);
+        QCOMPARE(d->ProjcheckBox->text(), QString("Use projected tracks"));
+        const double projected = caxisproj(14.0, 30.0, d->UCLEtch, 1);
+        QCOMPARE(d->formula(0, 3), QString::number(projected, 'f', 2));
+        QCOMPARE(d->MTLlineEdit_2->text(), QString::number(float(projected), 'f', 3));
     }
 
     // ---- Working file -------------------------------------------------------------------
