@@ -17,6 +17,7 @@
 #include "form_text_fit.h"
 #include "input_limits.h"
 #include "personal_validators.h"
+#include "projection_flag.h"
 #include "run_state.h"
 #include "samplesettingsvrnotice.h"
 #include "shell_globals.h"
@@ -612,10 +613,12 @@ void ThermalHistorySDialog::CfSet()
     CHANGED = true;
 }
 
+// On or off, the lengths keep what their rows carry: angles (1, -1) or
+// not (2, 0).
 void ThermalHistorySDialog::ProjSet()
 {
-    SProjtracks = SProjtracks == 1 ? -1 : 1;
-    ui->ProjectedLengthscheckBox->setChecked(SProjtracks == 1);
+    SProjtracks = ProjectionFlag(!ProjectionFlagChosen(SProjtracks), ProjectionFlagCarriesAngles(SProjtracks));
+    ui->ProjectedLengthscheckBox->setChecked(ProjectionFlagChosen(SProjtracks));
     CHANGED = true;
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include "checked_save_file.h"
 #include "file_set_save.h"
+#include "projection_flag.h"
 #include "text_file_bytes.h"
 #include <QRegularExpression>
 #include <QVector>
@@ -395,8 +396,10 @@ void SampleAssembly::writeLengthFlags()
     d.SProjtracks1 = d.SProjtracks;
     // Lengths that carry their c-axis angles (1 or -1) keep -1 when they are
     // not to be projected: with 0 the run would read a two-field row's angle
-    // as the track's composition.
-    if (!d.ui->ProjectedLengthscheckBox->isChecked()) d.SProjtracks = d.SProjtracks1 != 0 ? -1 : 0;
+    // as the track's composition; those without (2 or 0) keep 0, or the run
+    // would read a composition as the angle.
+    if (!d.ui->ProjectedLengthscheckBox->isChecked())
+        d.SProjtracks = ProjectionFlag(false, ProjectionFlagCarriesAngles(d.SProjtracks1));
     modelLines << QString::number(d.SProjtracks);
     d.SCftracks = d.ui->CfLengthscheckBox->isChecked() ? 1 : 0;
     modelLines << QString::number(d.SCftracks);

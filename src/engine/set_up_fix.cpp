@@ -13,6 +13,7 @@
 #include "input_limits.h"     // physical limits of the values read
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
+#include "projection_flag.h"
 #include "text_lines.h"       // PathIsDirectory
 #include "run_file_list.h"
 #include "text_reading.h"     // ReadTextLine, ParseDecimal
@@ -619,7 +620,7 @@ int readGrainsAndLengths(LineSource& src, int s)
     // Angles are present when the projection code is 1 or -1; otherwise a
     // second field is the composition. Three fields are always length, angle,
     // composition.
-    bool angles = Projected[s] == 1 || Projected[s] == -1;
+    const bool angles = ProjectionFlagCarriesAngles(Projected[s]);
     for (int t = 0; t < MN_obstrack[s]; t++) {
         double v[3] = {0, 0, 0};
         int n = 0;

@@ -19,6 +19,7 @@
 #include "hediff_profile.h"
 #include "hediff_stepheat.h"
 #include "osl.h"
+#include "projection_flag.h"
 #include "random.h"
 #include "special_functions.h"
 #include "track_kernels.h"
@@ -1482,7 +1483,7 @@ int WriteSyntheticFTSample(int s, const char* path, double predictedAge) {
     std::fprintf(fp, "%lf %lf\n%lf %lf\n%lf %lf\n", age, ageError, mean,
                  nLengths > 0 ? sd / std::sqrt(static_cast<double>(nLengths)) : 0.0, sd, 0.0);
     for (int i = 0; i < nGrains; ++i) std::fprintf(fp, "%d %d\n", s_synNs[i], s_synNi[i]);
-    const bool angles = Projected[s] == 1 || Projected[s] == -1;
+    const bool angles = ProjectionFlagCarriesAngles(Projected[s]);
     for (int i = 0; i < nLengths; ++i) {
         if (angles) std::fprintf(fp, "%lf %lf\n", s_synLength[i], s_synAngle[i]);
         else std::fprintf(fp, "%lf\n", s_synLength[i]);

@@ -141,6 +141,9 @@ private:
     QStringList summaryWithoutTracks() const;
     void followProjection();
     bool followingProjection = false;
+    void showProjection();
+    void clearProjectedColumn();
+    void showAlreadyProjected(bool already);
     // What the sheet still needs before OK is first offered (the hint above
     // OK says it): lengths, or the sample's name and place; empty when none.
     QString stillToFill() const;

@@ -5,6 +5,7 @@
 
 #include "lengthsdialog.h"
 #include "composition_summary.h"
+#include "projection_flag.h"
 #include "user_prompts.h"
 
 #include "cell.h"
@@ -135,12 +136,9 @@ bool LengthsDialog::writeFile()
     RunName = SampleID->text();
     const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
 
-    if (!ProjcheckBox->isChecked())
-        Projtracks = 0;
-    if (Angles && !ProjcheckBox->isChecked())
-        Projtracks = -1;
-    if (!Angles && Projtracks != 2)
-        Projtracks = 0;
+    // The box as it is left, with or without tracks; whether the tracks
+    // carry angles tells the readers what a track line's second field is.
+    Projtracks = ProjectionFlag(ProjcheckBox->isChecked(), Angles);
 
     QString content = header;
     content += QString::number(n) + QLatin1Char(' ') + QString::number(Projtracks) + QLatin1Char(' ')
@@ -204,10 +202,8 @@ int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
     }
     LengthTableWidget->setRowCount(RowCount + 1);
     Projtracks = flags.value(1).toInt();
-    ProjcheckBox->setChecked(false);
-    if (Projtracks == 1)
-        ProjcheckBox->setChecked(true);
-    Angles = Projtracks == 1 || Projtracks == -1;
+    ProjcheckBox->setChecked(ProjectionFlagChosen(Projtracks));
+    Angles = ProjectionFlagCarriesAngles(Projtracks);
     Cftracks = flags.value(2).toInt();
     CfcheckBox->setChecked(Cftracks != 0);
     UCLEtch = flags.value(3).toInt();
@@ -342,8 +338,7 @@ bool LengthsDialog::LoadFile()
     showLengthCount();
     // A single track has no spread: 0 is shown rather than a division by zero.
     showTrackSummary();
-    if (ProjcheckBox->isChecked())
-        projset();
+    followProjection();
     rememberSummarisedCompositions();
     if (REVIEWDATAFILE != 0 && NLengths > 0)
         showCompositionBins(false);

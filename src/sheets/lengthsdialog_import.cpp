@@ -273,6 +273,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     SD = float(lengths.sd());
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     holdTrackSummary(NLengths > 0);
+    followProjection();
     showLengthCount();
     sheet::fillEmptyField(Xlocation, QStringLiteral("0.0"));
     sheet::fillEmptyField(Ylocation, QStringLiteral("0.0"));

@@ -3,6 +3,7 @@
 
 #include "lengthsdialog.h"
 
+#include "projection_flag.h"
 #include "run_state.h"
 #include "track.h"
 #include "input_limits.h"
@@ -151,16 +152,63 @@ void LengthsDialog::showProjectedLengths()
 
 // The projected lengths shown, with their mean and spread, follow every
 // change of the tracks as MTL and SD do: a length typed over shows its own
-// projection, not the one of the length it replaced.
+// projection, not the one of the length it replaced, and angles typed after
+// the box was ticked are projected.
 void LengthsDialog::followProjection()
 {
-    if (followingProjection || Projtracks != 1 || !Angles || !ProjcheckBox->isChecked())
+    if (followingProjection)
         return;
     followingProjection = true;
-    showProjectedLengths();
-    MTLlineEdit_2->setText(QString::number(MTLP, 'f', 3));
-    SDlineEdit_2->setText(QString::number(SDP, 'f', 3));
+    showProjection();
     followingProjection = false;
+}
+
+void LengthsDialog::clearProjectedColumn()
+{
+    for (int row = 0; row < LengthTableWidget->rowCount(); ++row)
+        if (!formula(row, 3).isEmpty())
+            setFormula(row, 3, QString());
+}
+
+// What the box and the tracks make of the projection, shown as the working
+// file keeps it (Projtracks is what it writes): ticked with angles, each
+// track's projection and their mean and spread; ticked without angles, the
+// lengths taken as projected already; unticked, nothing. The mean and
+// spread are the tracks': a sheet without tracks shows none.
+void LengthsDialog::showProjection()
+{
+    const bool ticked = ProjcheckBox->isChecked();
+    Projtracks = ProjectionFlag(ticked, Angles);
+    showAlreadyProjected(ticked && !Angles);
+    MTLP = SDP = 0.0f;
+    if (ticked && Angles) {
+        showProjectedLengths();
+    } else {
+        clearProjectedColumn();
+        if (ticked) {
+            MTLP = MTL;
+            SDP = SD;
+        }
+    }
+    label_8->setVisible(ticked);
+    for (QLineEdit *field : {MTLlineEdit_2, SDlineEdit_2}) {
+        field->setVisible(ticked);
+        field->setEnabled(ticked);
+    }
+    const bool summary = ticked && NLengths > 0;
+    MTLlineEdit_2->setText(summary ? QString::number(MTLP, 'f', 3) : QString());
+    SDlineEdit_2->setText(summary ? QString::number(SDP, 'f', 3) : QString());
+}
+
+// Ticked on lengths without angles, the box says that they are taken as
+// projected already; else it offers the projection.
+void LengthsDialog::showAlreadyProjected(bool already)
+{
+    ProjcheckBox->setText(already ? tr("Lengths Already Projected") : tr("Use projected tracks"));
+    QPalette palette = ProjcheckBox->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, already ? QColor(Qt::blue) : this->palette().color(role));
+    ProjcheckBox->setPalette(palette);
 }
 
 void LengthsDialog::my_sectionClicked(int logicalIndex)
@@ -198,33 +246,6 @@ void LengthsDialog::my_sectionClicked(int logicalIndex)
 
 void LengthsDialog::projset()
 {
-    if (!ProjcheckBox->isChecked()) {
-        Projtracks = 0;
-        MTLlineEdit_2->hide();
-        SDlineEdit_2->hide();
-        label_8->hide();
-        textChanged();
-        return;
-    }
-    if (Angles) {
-        Projtracks = 1;
-        showProjectedLengths();
-    } else {
-        Projtracks = 2;
-        MTLP = MTL;
-        SDP = SD;
-        ProjcheckBox->setText(tr("Lengths Already Projected"));
-        QPalette palette = ProjcheckBox->palette();
-        palette.setColor(QPalette::WindowText, Qt::blue);
-        palette.setColor(QPalette::ButtonText, Qt::blue);
-        ProjcheckBox->setPalette(palette);
-    }
-    label_8->show();
-    MTLlineEdit_2->show();
-    MTLlineEdit_2->setEnabled(true);
-    MTLlineEdit_2->setText(QString::number(MTLP, 'f', 3));
-    SDlineEdit_2->show();
-    SDlineEdit_2->setEnabled(true);
-    SDlineEdit_2->setText(QString::number(SDP, 'f', 3));
+    followProjection();
     textChanged();
 }

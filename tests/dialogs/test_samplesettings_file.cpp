@@ -137,6 +137,8 @@ private slots:
     void calibrationIsSavedAsTyped_data();
     void calibrationIsSavedAsTyped();
     void typedDparSurvivesLengthsWithoutComposition();
+    void projectionFlagKeepsWhatTheTrackRowsHold_data();
+    void projectionFlagKeepsWhatTheTrackRowsHold();
     void sampleFileNumbersAreSavedAsWritten_data();
     void sampleFileNumbersAreSavedAsWritten();
     void sampleFileBoxKeepsItsPredepositionalHistory_data();
@@ -673,6 +675,44 @@ void TestSampleSettingsFile::typedDparSurvivesLengthsWithoutComposition()
     const QStringList lines = linesOf(work.read("typed.txt"));
     QVERIFY2(lines.size() > 4, qPrintable(lines.join('|')));
     QCOMPARE(lines.at(4), QString("0 1.75 0.1"));
+}
+
+void TestSampleSettingsFile::projectionFlagKeepsWhatTheTrackRowsHold_data()
+{
+    QTest::addColumn<int>("given");   // the length sheet's flag
+    QTest::addColumn<int>("clicks");  // on "Projected lengths"
+    QTest::addColumn<int>("saved");
+    QTest::newRow("angles, projected") << 1 << 0 << 1;
+    QTest::newRow("angles, projection turned off") << 1 << 1 << -1;
+    QTest::newRow("angles, projection turned off and on") << 1 << 2 << 1;
+    QTest::newRow("angles, projection turned on") << -1 << 1 << 1;
+    QTest::newRow("already projected") << 2 << 0 << 2;
+    QTest::newRow("already projected, turned off") << 2 << 1 << 0;
+    QTest::newRow("already projected, turned off and on") << 2 << 2 << 2;
+}
+
+// The projection box turns the projection on or off, never what a track
+// row's second field is: lengths without angles (their second field a
+// composition) keep a flag without angles, those with angles one with them.
+void TestSampleSettingsFile::projectionFlagKeepsWhatTheTrackRowsHold()
+{
+    QFETCH(int, given);
+    QFETCH(int, clicks);
+    QFETCH(int, saved);
+    ScratchWorkDir work;
+    const bool angles = given != 2;
+    work.write("MCMCLENGTHS.txt", "Rock A\n100 200 1500\n2 " + QByteArray::number(given) + " 0 1\n-100.0 -100.0\n"
+                                      + (angles ? "14.2 30\n13.1 45\n" : "14.2\n13.1\n"));
+    SampleArgs a;
+    a.Projtracks = given;
+    auto d = a.make();
+    for (int i = 0; i < clicks; ++i)
+        box(*d, "ProjectedLengthscheckBox")->click();
+    QVERIFY(saveTo(*d, work.path("projected.txt")));
+    const QStringList lines = linesOf(work.read("projected.txt"));
+    QVERIFY2(lines.size() > 6, qPrintable(lines.join('|')));
+    QCOMPARE(lines.at(6).toInt(), saved);
+    QCOMPARE(box(*d, "ProjectedLengthscheckBox")->isChecked(), saved > 0);
 }
 
 void TestSampleSettingsFile::countedKindIsSaved_data()

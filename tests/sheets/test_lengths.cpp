@@ -486,8 +486,8 @@ private slots:
             mean += own / tracks.size();
         }
         QCOMPARE(d->MTLlineEdit_2->text(), QString::number(mean, 'f', 3));
-        QVERIFY(d->MTLlineEdit_2->isReadOnly());
-        QVERIFY(d->SDlineEdit_2->isReadOnly());
+        QVERIFY(d->MTLlineEdit_2->isReadOnly() && d->MTLlineEdit_2->isEnabled());
+        QVERIFY(d->SDlineEdit_2->isReadOnly() && d->SDlineEdit_2->isEnabled());
     }
 
     // The tracks are the rows that read, whatever rows lie between them; a
@@ -584,18 +584,46 @@ private slots:
         QCOMPARE(lines.mid(2, lines.size() - 3), FETCHED(QStringList, saved));
     }
 
-    void aSheetComesBackAsItWasLeft_data() { addSeedRows(6); }
+    // Seeded rows type every column; the named rows leave the projection
+    // box as a user may: ticked on a sheet without tracks (left by "Return
+    // to Counts"), on lengths without angles ("already projected"), on
+    // lengths with angles, ticked before the angles were typed, and ticked
+    // then unticked again.
+    void aSheetComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("tracks");        // -1: a seeded number
+        QTest::addColumn<bool>("angles");
+        QTest::addColumn<int>("boxClicks");     // on "Use projected tracks"
+        QTest::addColumn<bool>("clickedFirst"); // the box clicked before the tracks are typed
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::addRow("seed %u", seed) << seed << -1 << true << 0 << false;
+        QTest::newRow("projection ticked without tracks") << 7u << 0 << false << 1 << false;
+        QTest::newRow("projection ticked, lengths without angles") << 8u << 3 << false << 1 << false;
+        QTest::newRow("projection ticked, lengths with angles") << 9u << 3 << true << 1 << false;
+        QTest::newRow("projection ticked before the angles") << 10u << 3 << true << 1 << true;
+        QTest::newRow("projection ticked before lengths without angles") << 11u << 3 << false << 1 << true;
+        QTest::newRow("projection ticked and unticked, lengths with angles") << 12u << 3 << true << 2 << false;
+    }
 
     // Seeded values typed into the header and a few tracks (length, angle,
-    // composition, with a figure count that varies), OK, and the sheet read
-    // back from its working file as a reopened sample does: every field and
-    // cell shows what was left.
+    // composition, with a figure count that varies), the projection box
+    // clicked, the sheet left (OK, or "Return to Counts" without tracks),
+    // and read back from its working file as a reopened sample does: every
+    // field and cell shows what was left, the projection's mean and spread
+    // and the box among them.
     void aSheetComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, tracks);
+        QFETCH(bool, angles);
         ScratchWorkDir work;
         std::mt19937 random(seed);
         ShownFields left;
+        const auto clickBox = [](LengthsDialog &d) {
+            for (int i = 0; i < FETCHED(int, boxClicks); ++i)
+                d.ProjcheckBox->click();
+        };
         {
             auto d = shownFresh();
             retype(d->SampleID, QString("Rock %1").arg(seed));
@@ -603,20 +631,37 @@ private slots:
             retype(d->Xlocation, place[0]);
             retype(d->Ylocation, place[1]);
             retype(d->Zlocation, place[2]);
-            const int tracks = 3 + static_cast<int>(seed % 4);
+            if (FETCHED(bool, clickedFirst))
+                clickBox(*d);
+            if (tracks < 0)
+                tracks = 3 + static_cast<int>(seed % 4);
             for (int r = 0; r < tracks; ++r) {
                 typeKeys(*d, r, 0, typedNumber(random, 8, 17, 1 + (seed + r) % 3));
-                typeKeys(*d, r, 1, typedNumber(random, 1, 89, (seed + r) % 2));
+                if (angles)
+                    typeKeys(*d, r, 1, typedNumber(random, 1, 89, (seed + r) % 2));
                 typeKeys(*d, r, 2, typedNumber(random, 1, 3, 1 + (seed + r) % 3));
             }
+            if (!FETCHED(bool, clickedFirst))
+                clickBox(*d);
             d->textChanged();
-            QVERIFY2(ok(*d)->isEnabled(), qPrintable(d->findChild<QLabel *>("okHint")->text()));
             left = shownFields(d.get());
-            ok(*d)->click();
-            QVERIFY(d->OKed);
+            if (tracks == 0) {
+                d->ReturnpushButton->click();
+                QVERIFY(d->ReturnToPrevious);
+            } else {
+                QVERIFY2(ok(*d)->isEnabled(), qPrintable(d->findChild<QLabel *>("okHint")->text()));
+                ok(*d)->click();
+                QVERIFY(d->OKed);
+            }
         }
         auto back = reload();
-        QCOMPARE(shownDifferences(left, shownFields(back.get())), QString());
+        ShownFields cameBack = shownFields(back.get());
+        // A sheet left without tracks opens on "No Length Data".
+        if (tracks == 0)
+            cameBack["NoDataradioButton"] = left.value("NoDataradioButton");
+        QCOMPARE(shownDifferences(left, cameBack), QString());
+        if (tracks == 0)
+            return;
         // Its OK writes the same file again.
         const QByteArray written = work.read("MCMCLENGTHS.txt");
         back->textChanged();
@@ -747,7 +792,7 @@ private slots:
         }
         QVERIFY(!d->MTLlineEdit_2->isHidden());
         d->ProjcheckBox->click();
-        QCOMPARE(d->Projtracks, 0);
+        QCOMPARE(d->Projtracks, -1); // angles, not projected
         QVERIFY(d->MTLlineEdit_2->isHidden());
     }
 
@@ -849,6 +894,13 @@ private slots:
         QCOMPARE(d->ProjcheckBox->text(), QString("Lengths Already Projected"));
         QCOMPARE(d->MTLlineEdit_2->text(), QString("14.000"));
         QCOMPARE(d->SDlineEdit_2->text(), QString("1.500"));
+        // An angle typed then makes the lengths ones to project.
+        type(*d, 0, 1, "30");
+        QCOMPARE(d->Projtracks, 1);
+        QCOMPARE(d->ProjcheckBox->text(), QString("Use projected tracks"));
+        const double projected = caxisproj(14.0, 30.0, d->UCLEtch, 1);
+        QCOMPARE(d->formula(0, 3), QString::number(projected, 'f', 2));
+        QCOMPARE(d->MTLlineEdit_2->text(), QString::number(float(projected), 'f', 3));
     }
 
     // ---- Working file -------------------------------------------------------------------
@@ -938,7 +990,7 @@ private slots:
         QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
         QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false << false;
         QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true << false;
-        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
+        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << true << false;
         QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2 1.8\n") << 2 << false << false << false;
         QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2 1.8\n") << 2 << false << false << false;
         // Several composition groups: a second field is still the angle where the tracks carry angles.
@@ -956,17 +1008,16 @@ private slots:
         QCOMPARE(d->ColumnCount, FETCHED(int, columns));
         QCOMPARE(d->Angles, FETCHED(bool, angles));
         QCOMPARE(d->ProjcheckBox->isChecked(), FETCHED(bool, projected));
-        if (d->ProjcheckBox->isChecked())
+        if (d->ProjcheckBox->isChecked() && d->Angles)
             QCOMPARE(d->formula(1, 3), QString::number(caxisproj(12.0, 45.0, d->UCLEtch, 1), 'f', 2));
         else
             QCOMPARE(d->formula(1, 3), QString());
+        // Lengths taken as projected already are their own projected mean.
+        if (d->ProjcheckBox->isChecked() && !d->Angles)
+            QCOMPARE(d->MTLlineEdit_2->text(), d->MTLlineEdit->text());
         QVERIFY(ok(*d)->isEnabled());
         QVERIFY(save(*d));
-        // "already projected" reloads unticked, so its file says 0 afterwards.
-        QByteArray expected = file;
-        if (QByteArray(QTest::currentDataTag()) == "already projected")
-            expected.replace("2 2 0 1", "2 0 0 1");
-        QCOMPARE(work.read("MCMCLENGTHS.txt"), expected);
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), file);
     }
 
     void compositionLinesReload_data()
