@@ -251,8 +251,12 @@ double lengthScaleOf(int s) {
 
 int etchModelOf(int s) { return UCL[s] == 0 ? 0 : 1; }
 
+// Lengths measured with their angles (projected here) and lengths given as
+// projected already are both compared with the model's c-axis projected
+// lengths: its projected initial length and spread.
 int setUpSetKinetics(FTKinetics* kin, int s, double value) {
-    return SetUpKinetics(kin, annealmodel[s], kinpar[s], value, Projected[s], Cftracks[s], UCL[s],
+    const int modelProjected = ProjectionFlagChosen(Projected[s]) ? 1 : 0;
+    return SetUpKinetics(kin, annealmodel[s], kinpar[s], value, modelProjected, Cftracks[s], UCL[s],
                          setinitiallength[s], initiallength[s], lengthScaleOf(s));
 }
 
@@ -735,7 +739,8 @@ void writeOldestTrackLine(FILE* fp, int s, const FTBlockValues& v) {
 }
 
 void writeFissionTrackLines(FILE* fp, int s, const FTBlockValues& v) {
-    const double observedMTL = Projected[s] == 1 ? -v.obsMTL : v.obsMTL;
+    // Negative: the observed mean is of projected lengths.
+    const double observedMTL = ProjectionFlagChosen(Projected[s]) ? -v.obsMTL : v.obsMTL;
     std::fprintf(fp, "%f %f %f %f %f %f %f %f %f %f %f %lf %lf %lf\n", Depth[s], v.predAge, v.obsAge,
                  v.obsAgeError, v.predMTL, observedMTL, v.obsMTLError, v.predSD, v.obsSD, v.oldest,
                  v.oldestLength, Store_kinetic_par[s], v.kinetic, kinetic_par_error[s]);

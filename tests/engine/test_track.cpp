@@ -190,6 +190,23 @@ TEST_F(TrackDriver, ScoreIsTheFissionTrackTermOfThePrediction) {
     EXPECT_NEAR(score(), 2.0 * expected, 1e-9 * std::fabs(expected));
 }
 
+// Lengths given as projected already (no angles) are scored against the
+// model's projected lengths, as lengths measured along the c axis are: a
+// track at 0 degrees is its own projection, so the two scores are equal.
+TEST_F(TrackDriver, LengthsGivenAsProjectedMeetTheProjectedModel) {
+    for (int i = 0; i < MN_obstrack[0]; ++i) MLengthAngle[0][i] = 0.0;
+    Projected[0] = 1;
+    const double alongTheAxis = score();
+    const double alongTheAxisMTL = MeanMTLPred_P[0];
+    for (int i = 0; i < MN_obstrack[0]; ++i) MLengthAngle[0][i] = 45.0;  // no angles: never read
+    Projected[0] = 2;
+    EXPECT_NEAR(score(), alongTheAxis, 1e-12 * std::fabs(alongTheAxis));
+    EXPECT_DOUBLE_EQ(MeanMTLPred_P[0], alongTheAxisMTL);
+    Projected[0] = 0;
+    EXPECT_GT(std::fabs(score() - alongTheAxis), 1.0) << "unprojected lengths meet the unprojected model";
+    EXPECT_LT(MeanMTLPred_P[0], alongTheAxisMTL - 0.1) << "projection lengthens the shortened tracks";
+}
+
 TEST_F(TrackDriver, PredictionArraysWaitForTheRecordingChain) {
     OUTPUT3 = 0;
     MeanFTAPred_P[0] = -7.0;
@@ -1042,12 +1059,14 @@ TEST_F(TrackSummary, CompositionGroupsEachGetTheirPartAndTotalsFollow) {
 }
 
 TEST_F(TrackSummary, ProjectedObservedLengthIsWrittenNegated) {
-    Projected[0] = 1;
-    BlockReader r(summaryLines());
-    r.header();
-    r.path(2);
-    r.words(8);
-    EXPECT_LT(std::atof(r.words(14)[5].c_str()), 0.0);
+    for (const int flag : {1, 2, -1, 0}) {
+        Projected[0] = flag;
+        BlockReader r(summaryLines());
+        r.header();
+        r.path(2);
+        r.words(8);
+        EXPECT_EQ(std::atof(r.words(14)[5].c_str()) < 0.0, flag > 0) << "projection flag " << flag;
+    }
 }
 
 TEST_F(TrackSummary, StepHeatingArgonAndLuminescenceBlocksCloseTheSample) {
