@@ -681,17 +681,14 @@ private:
         }
     }
 
-    // Differences the walk found that are not put right here: a place left
-    // empty is written as 0, having no empty number, and comes back as 0;
-    // a length sheet without tracks keeps no projection choice (nor the
-    // projected mean it showed as 0.000); "Calculate Ln(A) = c + d*Eact"
+    // Differences the walk found that are not put right here: a length
+    // sheet without tracks keeps no projection choice (nor the projected
+    // mean it showed as 0.000); "Calculate Ln(A) = c + d*Eact"
     // ticked with c and d 0 is written as no such relation, and comes back
     // unticked.
     static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
                                   const ShownFields &shown)
     {
-        if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
-            return left.isEmpty() && back == "0";
         if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
             return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
         if (kind == Lengths && !shown.contains("LengthTableWidget[0,0]"))
