@@ -381,9 +381,10 @@ private slots:
     // back. The He sheet has no "No Data" of the next sheet to come back by:
     // the sample settings after "No VR Data" lead nowhere back.
     // A place field left empty comes back empty, not as a 0 nobody typed:
-    // by every way that leaves a sheet holding its data without the place
-    // (the count and length sheets' OK waits for the whole place, the He
-    // sheet's for Z). A review shows the sample file, which holds 0 there.
+    // the He sheet's X and Y by every way (its OK waits for Z alone; the
+    // count and length sheets' OK, which the walk's comparison presses,
+    // waits for the whole place). A review shows the sample file, which
+    // holds 0 there.
     void aSheetComesBackAsItWasLeftByEveryWay_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -398,10 +399,6 @@ private slots:
                     QTest::addRow("%s sheet, %s, seed %u", qPrintable(sheet), qPrintable(ways[i].name), seed)
                         << sheet << i << seed << QStringList();
         }
-        const QList<Way> lengthWays = waysBackTo(Lengths);
-        QTest::addRow("%s sheet, %s, seed %u, its place left empty", qPrintable(Lengths),
-                      qPrintable(lengthWays[0].name), seed)
-            << Lengths << 0 << seed++ << QStringList{"Xlocation", "Ylocation", "Zlocation"};
         const QList<Way> heWays = waysBackTo(He);
         for (int i = 0; i < heWays.size(); ++i)
             if (heWays[i].then != "review")
