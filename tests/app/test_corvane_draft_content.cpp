@@ -1027,7 +1027,8 @@ private:
         // Tab hands the editor's text to its cell at once; posted events are
         // left to the walk's loop, which holds the walk's own next step.
         QPointer<QTableWidget> still = table;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_Tab);
         if (!still)
             return;
         const QTableWidgetItem *item = table->item(row, column);

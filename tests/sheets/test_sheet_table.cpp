@@ -103,6 +103,32 @@ private slots:
         QTest::newRow("all empty") << "" << "" << "" << "  ";
     }
 
+    // The place fields take what a place can be, as it is typed.
+    void placeFieldsTakeOnlyDecimalNumbers()
+    {
+        CountsDialog d(nullptr, 0, false);
+        for (const char *typed : {"nan", "inf", "-inf", "0x10"}) {
+            for (QLineEdit *field : {d.Xlocation, d.Ylocation}) {
+                field->clear();
+                QTest::keyClicks(field, typed);
+                QCOMPARE(field->text(), QLatin1String(typed));
+                QVERIFY2(!field->hasAcceptableInput(), typed);
+            }
+        }
+        d.Xlocation->clear();
+        QTest::keyClicks(d.Xlocation, "-512345.25");
+        QCOMPARE(d.Xlocation->text(), QString("-512345.25"));
+    }
+
+    void headerKeepsTheLocationWhole()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QString, z);
+        QFETCH(QString, line);
+        QCOMPARE(sheet::headerText("Rock", x, y, z), "Rock\n" + line + "\n");
+    }
+
     // Every reader of a working file's place line reads it so: three
     // fields, an empty one empty, an older file's 0 as 0; the sample file
     // takes 0 for each empty field. A line the sheets write (`written`)
