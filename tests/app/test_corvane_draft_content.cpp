@@ -34,6 +34,8 @@
 #include "hedialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "hezoneddialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "heg2015dialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "mopenfilesdialog.h"
@@ -1111,6 +1113,13 @@ private:
                                       if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
                                           if (QWidget *he = zoning->parentWidget())
                                               choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
+                                  // G2015's OK puts the model's D0 and Ea in place of
+                                  // those its sheet shows (typed there while the form
+                                  // waited), as choosing a model with its own does.
+                                  if (auto *g2015 = qobject_cast<HeG2015Dialog *>(in.data()))
+                                      if (button.data() == draft_test::button(g2015, QDialogButtonBox::Ok))
+                                          if (QWidget *he = g2015->parentWidget())
+                                              choosingToGiveUp(he, {"DolineEdit", "ActEnlineEdit"});
                                   if (name == "FreqFactcheckBox" && !button->isChecked())
                                       choosingToGiveUp(in, frequencyFactorCells());
                                   // Another kind of kinetic parameter puts its own default
