@@ -20,6 +20,7 @@
 #include "samplesettingsdialog.h"
 #include "vitrinitedialog.h"
 #include "shell_globals.h"
+#include "sheet_table.h"
 #include "working_files.h"
 
 const MainWindow::EditSlots MainWindow::ZonedSheetEdit = {&MainWindow::Mpaste3, &MainWindow::Mcut3,
@@ -51,6 +52,18 @@ bool namesSample(const Sheet *sheet, QString *name)
         if (!field->text().trimmed().isEmpty())
             return true;
     return false;
+}
+
+// A working file the He and VR sheets take their title from holds the
+// sample's name or place (one that the sheet objects no longer hold: a
+// later sheet's Return wrote it): the sheet shows it, or its empty fields
+// would be written over it.
+bool workingFilesGiveTitle()
+{
+    sheet::SheetTitle title;
+    return sheet::readSheetTitle({sheet::workingFile("MCMCHE.txt"), sheet::workingFile("MCMCLENGTHS.txt"),
+                                  sheet::workingFile("MCMCCOUNTS.txt")},
+                                 &title);
 }
 
 // The field of an analysis that the reader's words name ("He 1e+10 with U
@@ -209,7 +222,7 @@ void MainWindow::newHeAge()
     else if (RELOADHE && analyses == 0)
         analyses = -1;
 
-    MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, reopened);
+    MyHeDialog = new HeDialog(this, 0, analyses, 0, named || workingFilesGiveTitle() ? 1 : 0, reopened);
     QPointer<HeDialog> sheet = MyHeDialog;
     noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);
@@ -268,7 +281,7 @@ void MainWindow::newVR()
     }
     curFile = name;
 
-    MyVitriniteDialog = new VitriniteDialog(this, named ? 1 : 0, RELOADVR);
+    MyVitriniteDialog = new VitriniteDialog(this, named || workingFilesGiveTitle() ? 1 : 0, RELOADVR);
     QPointer<VitriniteDialog> sheet = MyVitriniteDialog;
     noteTypingIn(sheet);
     routeEdit(VitriniteSheetEdit);

@@ -31,6 +31,7 @@
 #include "ok_hint.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
+#include "place_line.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ private:
     bool kineticUntouched() const;
     void takeSheetKinetics(const KineticLine& k);
     void writeNameLines();
+    void takeNameLines(const QString& name, const QString& place);
     QStringList constraintLines();
     void chooseAnnealing();
     void writeKineticLines();
@@ -565,15 +567,22 @@ bool SampleAssembly::writeVitriniteBlock()
     return true;
 }
 
+// The sheets' name line as it is; their place line with each field left
+// empty written 0, as the sample file's reader needs three numbers there.
+void SampleAssembly::takeNameLines(const QString& name, const QString& place)
+{
+    nameLines << name << sheet::samplePlaceLine(place);
+}
+
 void SampleAssembly::writeNameLines()
 {
     const QString c1 = counts.next(), c2 = counts.next();
     const QString l1 = lengths.next(), l2 = lengths.next();
     if (!c1.trimmed().isEmpty()) {
-        nameLines << c1 << c2;
+        takeNameLines(c1, c2);
         ititle = 1;
     } else if (!l1.trimmed().isEmpty()) {
-        nameLines << l1 << l2;
+        takeNameLines(l1, l2);
         ititle = 2;
     }
 }
@@ -590,9 +599,10 @@ bool SampleAssembly::build()
         if (d.NNHe > 0 && first.trimmed().isEmpty()) {
             SheetFile vr;
             if (!openSheet(vr, "MCMCVR.txt")) return false;
-            nameLines << vr.next() << vr.next();
+            const QString name = vr.next();
+            takeNameLines(name, vr.next());
         } else {
-            nameLines << first << second;
+            takeNameLines(first, second);
             ititle = 3;
         }
     }

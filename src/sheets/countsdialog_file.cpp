@@ -3,6 +3,7 @@
 // sheets' working files.
 
 #include "bound_text.h"
+#include "place_line.h"
 #include "cell.h"
 #include "composition_summary.h"
 #include "fission_track_ages.h"
@@ -108,7 +109,7 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
     c->name = lines[at++];
     if (at >= lines.size())
         return missing("the location line");
-    c->location = splitFields(lines[at++]);
+    c->location = sheet::readPlaceLine(lines[at++]);
     if (at >= lines.size() || lines[at].trimmed().isEmpty()) {
         c->headerOnly = true; // another sheet wrote only the shared header
         return true;

@@ -13,6 +13,7 @@
 // anything on the sheet changes.
 
 #include "hedialog.h"
+#include "place_line.h"
 
 #include "he_grain.h"
 #include "input_limits.h"
@@ -189,7 +190,7 @@ bool HeWorkingFile::parseBlock(const QStringList &lines, int *next, int last, QS
 bool HeWorkingFile::parse(const QStringList &lines, QString *error)
 {
     name = lines.value(0);
-    location = lines.value(1).split(QLatin1Char(' '));
+    location = sheet::readPlaceLine(lines.value(1));
     int last = lines.size() - 1;
     while (last >= 2 && lines[last].trimmed().isEmpty())
         --last;

@@ -6,6 +6,7 @@
 // zoning-variation code with the smallest and largest number of zones.
 
 #include "hezoneddialog.h"
+#include "place_line.h"
 #include "ok_hint.h"
 
 #include "shell_globals.h"
@@ -55,7 +56,7 @@ struct ZoneProfileFile
     bool parse(const QStringList &lines, QString *error)
     {
         name = lines.value(0);
-        location = blankFields(lines.value(1));
+        location = sheet::readPlaceLine(lines.value(1));
         if (lines.size() <= 2 || lines.value(2).trimmed().isEmpty())
             return true;
         const bool ok = sheet::readWholeNumber(lines[2], &count);
@@ -156,9 +157,8 @@ bool HeZonedDialog::writeFile()
     if (NZoneMax < N_R)
         NZoneMax = N_R;
     const int n = Interpolate ? -N_R : N_R;
-    QString text = RunName + QLatin1Char('\n') + Xlocation->text() + QLatin1Char(' ') + Ylocation->text()
-                   + QLatin1Char(' ') + Zlocation->text() + QLatin1Char('\n') + QString::number(n)
-                   + QLatin1Char('\n') + zoneRows(true);
+    QString text = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text())
+                   + QString::number(n) + QLatin1Char('\n') + zoneRows(true);
     if (Interpolate)
         N_R = -N_R;
     setZoneFlagButtons();

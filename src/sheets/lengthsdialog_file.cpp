@@ -4,6 +4,7 @@
 // other sheets' working files.
 
 #include "lengthsdialog.h"
+#include "place_line.h"
 #include "composition_summary.h"
 #include "projection_flag.h"
 #include "user_prompts.h"
@@ -186,7 +187,7 @@ int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
 {
     RunName = lines.value(0);
     SampleID->setText(RunName);
-    const QStringList location = splitAtBlanks(lines.value(1));
+    const QStringList location = sheet::readPlaceLine(lines.value(1));
     Xlocation->setText(location.value(0));
     Ylocation->setText(location.value(1));
     Zlocation->setText(location.value(2));

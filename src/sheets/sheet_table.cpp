@@ -1,4 +1,5 @@
 #include "sheet_table.h"
+#include "place_line.h"
 
 #include <QVariant>
 #include "input_limits.h"
@@ -294,11 +295,11 @@ void synchroniseHeader(const QString &fileName, const QString &header)
 
 namespace {
 
-// Some field of the line is a number other than zero: a place (an empty
-// one is written as zeros).
-bool holdsNonZero(const QString &line)
+// Some field of the place is a number other than zero: a place (an empty
+// one is written as empty fields, or as zeros by older files).
+bool holdsNonZero(const QStringList &place)
 {
-    for (const QString &field : line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &field : place) {
         bool number = false;
         const double value = field.toDouble(&number);
         if (number && value != 0.0)
@@ -317,14 +318,11 @@ bool readSheetTitle(const QStringList &fileNames, SheetTitle *title)
         if (readLines(fileName, &lines, &why) != Reading::Read)
             continue;
         const QString first = lines.value(0);
-        QString location = lines.value(1);
-        location.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        const QStringList fields = readPlaceLine(lines.value(1));
         // A place typed without a name is the sample's too: the next sheet
-        // shows it, or its own empty fields would be written over it. An
-        // empty place is written as zeros.
-        if (first.isEmpty() && !holdsNonZero(location))
+        // shows it, or its own empty fields would be written over it.
+        if (first.isEmpty() && !holdsNonZero(fields))
             continue;
-        const QStringList fields = location.simplified().split(QLatin1Char(' '));
         title->name = first;
         title->x = fields.value(0);
         title->y = fields.value(1);
@@ -394,15 +392,7 @@ bool holdsOtherUserNumber(const QLineEdit *field, double value)
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
-    // As typed: every digit of a seven-digit northing stays, and the sheet
-    // that reads the place back shows it as it was typed. nan and inf are no
-    // place: the run refuses a sample file that says them.
-    const auto number = [](const QString &text) {
-        double v = 0.0;
-        return parseDecimalText(text, &v) ? text.trimmed() : QStringLiteral("0");
-    };
-    return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
-           + QLatin1Char('\n');
+    return name + QLatin1Char('\n') + placeLine(x, y, z) + QLatin1Char('\n');
 }
 
 void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, bool onlyExisting)

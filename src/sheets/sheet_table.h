@@ -102,8 +102,7 @@ void carryHeaderToOtherSheets(const QString &ownFile, const QString &header, boo
 
 // The sample name and location (X, Y, Z) that another sheet's working file
 // begins with: the first of `fileNames` that can be read and holds a name or
-// a place. Tabs and runs of blanks in the location line count as one
-// blank; a line with fewer than three values leaves the rest empty.
+// a place, its place line read as readPlaceLine (place_line.h) reads it.
 struct SheetTitle
 {
     QString name;
@@ -138,8 +137,9 @@ void markProgramValue(QLineEdit *field);
 // named in the question as typed, and only they make it asked.
 bool holdsOtherUserNumber(const QLineEdit *field, double value);
 
-// The header lines a sheet writes: its name, then X, Y and Z each as typed
-// (a text that is no number gives 0); each line ends with a line feed.
+// The header lines a sheet writes: its name, then its place line
+// (placeLine of place_line.h: X, Y and Z each as typed, an empty field empty,
+// a text that is no number 0); each line ends with a line feed.
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z);
 
 // A working file of the sheets: MyDir + "/" + name.

@@ -3,6 +3,7 @@
 // and the well files that "Create data files" splits into VR-only samples.
 
 #include "vitrinitedialog.h"
+#include "place_line.h"
 
 #include "input_limits.h"
 #include "shell_globals.h"
@@ -74,7 +75,7 @@ struct VrWorkingFile
 bool VrWorkingFile::parse(const QStringList &lines, QString *error)
 {
     name = lines.value(0);
-    location = lines.value(1).split(QLatin1Char(' '));
+    location = sheet::readPlaceLine(lines.value(1));
     const QString countField = lines.value(2).split(QLatin1Char(' ')).value(0);
     int count = 0;
     if (countField.isEmpty())

@@ -34,6 +34,8 @@
 #include "hedialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "hezoneddialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "heg2015dialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "mopenfilesdialog.h"
@@ -681,15 +683,12 @@ private:
         }
     }
 
-    // Differences the walk found that are not put right here: a place left
-    // empty is written as 0, having no empty number, and comes back as 0;
+    // Differences the walk found that are not put right here:
     // "Calculate Ln(A) = c + d*Eact" ticked with c and d 0 is written as no
     // such relation, and comes back unticked.
     static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
                                   const ShownFields &shown)
     {
-        if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
-            return left.isEmpty() && back == "0";
         if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
             return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
         return false;
@@ -1026,7 +1025,8 @@ private:
         // Tab hands the editor's text to its cell at once; posted events are
         // left to the walk's loop, which holds the walk's own next step.
         QPointer<QTableWidget> still = table;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_Tab);
         if (!still)
             return;
         const QTableWidgetItem *item = table->item(row, column);
@@ -1109,6 +1109,13 @@ private:
                                       if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
                                           if (QWidget *he = zoning->parentWidget())
                                               choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
+                                  // G2015's OK puts the model's D0 and Ea in place of
+                                  // those its sheet shows (typed there while the form
+                                  // waited), as choosing a model with its own does.
+                                  if (auto *g2015 = qobject_cast<HeG2015Dialog *>(in.data()))
+                                      if (button.data() == draft_test::button(g2015, QDialogButtonBox::Ok))
+                                          if (QWidget *he = g2015->parentWidget())
+                                              choosingToGiveUp(he, {"DolineEdit", "ActEnlineEdit"});
                                   if (name == "FreqFactcheckBox" && !button->isChecked())
                                       choosingToGiveUp(in, frequencyFactorCells());
                                   // Another kind of kinetic parameter puts its own default

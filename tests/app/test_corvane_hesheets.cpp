@@ -320,6 +320,50 @@ private slots:
         QVERIFY(w.MyVitriniteDialog->isHidden());
     }
 
+    // The He sheet left with "No He Data" and shown again by the VR
+    // sheet's Return, the earlier sheets left with "no data" holding
+    // nothing: it shows the name
+    // and place its working file holds (its own, and a place field typed on
+    // the VR sheet), not empty fields that its next leaving writes over them.
+    void theHeSheetBackFromVitriniteShowsTheSamplesTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("vrY");
+        QTest::addColumn<QStringList>("shown"); // name, X, Y, Z on the He sheet's return
+        QTest::newRow("name and Z") << "Rock He" << "" << QStringList{"Rock He", "", "", "12.45"};
+        QTest::newRow("Z alone, Y typed on the VR sheet") << "" << "20.48" << QStringList{"", "", "20.48", "12.45"};
+    }
+    void theHeSheetBackFromVitriniteShowsTheSamplesTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, vrY);
+        MainWindow w;
+        WhenShown<CountsDialog> counts([](CountsDialog *c, int) { c->NoDataradioButton->click(); });
+        WhenShown<LengthsDialog> lengths([](LengthsDialog *l, int) { l->NoDataradioButton->click(); });
+        QStringList shown;
+        WhenShown<HeDialog> he([&](HeDialog *d, int n) {
+            if (n == 1) {
+                d->SampleID->setText(name);
+                d->Zlocation->setText("12.45");
+                touch(d->Zlocation);
+                d->NoDataradioButton->click();
+                return;
+            }
+            shown = QStringList{d->SampleID->text(), d->Xlocation->text(), d->Ylocation->text(),
+                                d->Zlocation->text()};
+            d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        WhenShown<VitriniteDialog> vr([&](VitriniteDialog *d, int) {
+            d->Ylocation->setText(vrY);
+            touch(d->Ylocation);
+            d->ReturnpushButton->click();
+        });
+        QuestionAnswerer user(QMessageBox::Discard);
+        w.BuildAction->trigger();
+        QCOMPARE(he.shown, 2);
+        QTEST(shown, "shown");
+    }
+
     void nameTypedInTheVitriniteSheetReachesTheHeliumSheet()
     {
         MainWindow w;

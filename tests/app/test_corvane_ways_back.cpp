@@ -91,15 +91,16 @@ public:
     Button answer = QMessageBox::Cancel;
 };
 
-// The seeded values of one sheet typed key by key, as the user types them.
-void typeCounts(CountsDialog *d, std::mt19937 &random, quint32 seed)
+// The seeded values of one sheet typed key by key, as the user types them;
+// the place fields named in `placeLeftEmpty` are left empty.
+void typeCounts(CountsDialog *d, std::mt19937 &random, quint32 seed, const QStringList &placeLeftEmpty)
 {
     const int grains = 2 + static_cast<int>(seed % 4);
     for (int r = 0; r < grains; ++r)
         typeGrainRow(*d, r, {typedNumber(random, 1, 90, 0), typedNumber(random, 1, 90, 0),
                              typedNumber(random, 1, 3, 1 + (seed + r) % 2)});
     typeOver(d->SampleID, QString("Rock %1").arg(seed));
-    const QStringList place = typedPlace(random);
+    const QStringList place = typedPlace(random, placeLeftEmpty);
     typeOver(d->Xlocation, place[0]);
     typeOver(d->Ylocation, place[1]);
     typeOver(d->Zlocation, place[2]);
@@ -110,10 +111,10 @@ void typeCounts(CountsDialog *d, std::mt19937 &random, quint32 seed)
     QMetaObject::invokeMethod(d, "CenAge");
 }
 
-void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed)
+void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed, const QStringList &placeLeftEmpty)
 {
     typeOver(d->SampleID, QString("Rock %1").arg(seed));
-    const QStringList place = typedPlace(random);
+    const QStringList place = typedPlace(random, placeLeftEmpty);
     typeOver(d->Xlocation, place[0]);
     typeOver(d->Ylocation, place[1]);
     typeOver(d->Zlocation, place[2]);
@@ -131,13 +132,13 @@ void typeLengths(LengthsDialog *d, std::mt19937 &random, quint32 seed)
 // zoning form): the sheet then shows the zoning's mean contents and the
 // ejection distance that goes with them; others take the G2015 damage
 // model with parameters typed into its form.
-void typeHe(HeDialog *d, std::mt19937 &random, quint32 seed)
+void typeHe(HeDialog *d, std::mt19937 &random, quint32 seed, const QStringList &placeLeftEmpty)
 {
     // The user's clicks give the sheet the keyboard, and each field left
     // for the next reworks what follows from it.
     QApplication::setActiveWindow(d);
     for (const auto &entry : seededAnalysis(*d, random, seed, seed % 3 == 0))
-        if (!entry.second.isEmpty()) {
+        if (!entry.second.isEmpty() && !placeLeftEmpty.contains(entry.first->objectName())) {
             entry.first->setFocus(Qt::MouseFocusReason);
             typeOver(entry.first, entry.second);
         }
@@ -221,8 +222,9 @@ QList<Way> waysBackTo(const QString &sheet)
 class WayBackWalk
 {
 public:
-    WayBackWalk(const QString &typed, const Way &way, quint32 seed, const QString &startDir)
-        : typed(typed), way(way), seed(seed), random(seed), startDir(startDir)
+    WayBackWalk(const QString &typed, const Way &way, quint32 seed, const QString &startDir,
+                const QStringList &placeLeftEmpty)
+        : typed(typed), way(way), seed(seed), random(seed), startDir(startDir), placeLeftEmpty(placeLeftEmpty)
     {
     }
 
@@ -277,11 +279,11 @@ private:
     void type(QWidget *window)
     {
         if (auto *counts = qobject_cast<CountsDialog *>(window))
-            typeCounts(counts, random, seed);
+            typeCounts(counts, random, seed, placeLeftEmpty);
         else if (auto *lengths = qobject_cast<LengthsDialog *>(window))
-            typeLengths(lengths, random, seed);
+            typeLengths(lengths, random, seed, placeLeftEmpty);
         else if (auto *he = qobject_cast<HeDialog *>(window))
-            typeHe(he, random, seed);
+            typeHe(he, random, seed, placeLeftEmpty);
     }
 
 
@@ -342,6 +344,7 @@ private:
     const quint32 seed;
     std::mt19937 random;
     const QString startDir;
+    const QStringList placeLeftEmpty;
     QMap<QString, int> visits;
     int settingsVisits = 0;
     int questionsNoted = 0;
@@ -377,19 +380,31 @@ private slots:
     // "no data"), left as the way leaves it, and compared where it comes
     // back. The He sheet has no "No Data" of the next sheet to come back by:
     // the sample settings after "No VR Data" lead nowhere back.
+    // A place field left empty comes back empty, not as a 0 nobody typed:
+    // the He sheet's X and Y by every way (its OK waits for Z alone; the
+    // count and length sheets' OK, which the walk's comparison presses,
+    // waits for the whole place). A review shows the sample file, which
+    // holds 0 there.
     void aSheetComesBackAsItWasLeftByEveryWay_data()
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("way");
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QStringList>("placeLeftEmpty");
         quint32 seed = 1;
         for (const QString sheet : {Counts, Lengths, He}) {
             const QList<Way> ways = waysBackTo(sheet);
             for (int i = 0; i < ways.size(); ++i)
                 for (quint32 k = 0; k < SeedsPerWay; ++k, ++seed)
                     QTest::addRow("%s sheet, %s, seed %u", qPrintable(sheet), qPrintable(ways[i].name), seed)
-                        << sheet << i << seed;
+                        << sheet << i << seed << QStringList();
         }
+        const QList<Way> heWays = waysBackTo(He);
+        for (int i = 0; i < heWays.size(); ++i)
+            if (heWays[i].then != "review")
+                QTest::addRow("%s sheet, %s, seed %u, X and Y left empty", qPrintable(He), qPrintable(heWays[i].name),
+                              seed)
+                    << He << i << seed++ << QStringList{"Xlocation", "Ylocation"};
     }
 
     void aSheetComesBackAsItWasLeftByEveryWay()
@@ -397,8 +412,9 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(int, way);
         QFETCH(quint32, seed);
+        QFETCH(QStringList, placeLeftEmpty);
         const Way chosen = waysBackTo(sheet)[way];
-        WayBackWalk walk(sheet, chosen, seed, session.workPath());
+        WayBackWalk walk(sheet, chosen, seed, session.workPath(), placeLeftEmpty);
         {
             WayBackPrompts prompts;
             MainWindow w;

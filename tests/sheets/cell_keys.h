@@ -21,7 +21,10 @@ inline void typeIntoCurrentCell(QTableWidget *table, const QString &text)
         return;
     }
     QTest::keyClicks(table, text.left(1));
-    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    // The first key may leave no widget with the keyboard (the window it
+    // went to has gone): the rest then goes nowhere, as a user's would.
+    if (QWidget *editor = QApplication::focusWidget())
+        QTest::keyClicks(editor, text.mid(1));
 }
 
 // The cell made current, its editor opened by the first key, the rest

@@ -48,27 +48,47 @@ private slots:
     void initTestCase() { useProgramLocale(); }
     void cleanup() { freeAllSetupMemory(); }
 
+    // A place field left empty is an empty field of the sheets' files and
+    // 0 in the sample file, which the run reads as three numbers.
+    void sheetFileBecomesEngineSample_data()
+    {
+        QTest::addColumn<QStringList>("place");
+        QTest::addColumn<QString>("sheetLine");
+        QTest::addColumn<QString>("sampleLine");
+        QTest::newRow("place typed") << QStringList{"100", "200", "1500"} << "100 200 1500" << "100 200 1500";
+        QTest::newRow("X left empty") << QStringList{"", "200", "1500"} << " 200 1500" << "0 200 1500";
+        QTest::newRow("Z left empty") << QStringList{"100", "200", ""} << "100 200 " << "100 200 0";
+        QTest::newRow("place left empty") << QStringList{"", "", ""} << "  " << "0 0 0";
+    }
     void sheetFileBecomesEngineSample()
     {
+        QFETCH(QStringList, place);
+        QFETCH(QString, sheetLine);
+        QFETCH(QString, sampleLine);
         ScratchWorkDir work;
         // The length sheet's own lines stay below the header the count sheet writes.
         work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
         {
             CountsDialog sheet(nullptr, 0, false);
             typeRockB(sheet, "350", "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0", "95.2 ± 6.1");
+            sheet.Xlocation->setText(place[0]);
+            sheet.Ylocation->setText(place[1]);
+            sheet.Zlocation->setText(place[2]);
             bool written = false;
             QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
             QVERIFY(written);
         }
-        QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n2 1 0 1\n"));
+        QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n" + sheetLine.toUtf8() + "\n2 1 0 1\n"));
 
         const QString target = work.path("rock.txt");
         auto d = settingsSavingTo(target);
         QVERIFY(d->saveAs());
+        // The working files keep the place as it was left.
+        QVERIFY(work.read("MCMCCOUNTS.txt").startsWith("Rock B\n" + sheetLine.toUtf8() + "\n"));
 
         QStringList lines = QString::fromUtf8(work.read("rock.txt")).split('\n');
         QCOMPARE(lines.value(0), QString("Rock B"));
-        QCOMPARE(lines.value(1), QString("100 200 1500"));
+        QCOMPARE(lines.value(1), sampleLine);
         const QStringList counts = lines.value(2).split(' ');
         QCOMPARE(counts.mid(1, 3), (QStringList{"2", "3", "350"}));
         QCOMPARE(counts.value(4).toDouble(), 1234567.0); // every digit typed
@@ -84,6 +104,10 @@ private slots:
         double timeMax = 0;
         int hier = 0;
         QVERIFY2(setup(1, &timeMax, &hier, dir.size(), dir.data()) >= 0, SetupMessage);
+        const QStringList read = sampleLine.split(' ');
+        QCOMPARE(X[0], read[0].toFloat());
+        QCOMPARE(Y[0], read[1].toFloat());
+        QCOMPARE(Depth[0], read[2].toFloat());
     }
 
     // Values no sample has, typed into the count sheet: its OK names the

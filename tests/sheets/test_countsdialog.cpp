@@ -1033,16 +1033,25 @@ private slots:
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
     }
 
-    // A sheet left by "No Count Data" comes back with its calibration as
-    // typed, and with the fields left empty empty (the file holds 0 there).
+    // A sheet left by "No Count Data" comes back with its calibration and
+    // place as typed, and with the fields left empty empty (the file holds
+    // 0 for an empty calibration, an empty field for an empty place); the
+    // other sheets' files take the same place line.
     void noCountDataComesBackAsItWasLeft_data()
     {
         QTest::addColumn<QString>("zeta");
         QTest::addColumn<QString>("rhoD");
         QTest::addColumn<QString>("nd");
-        QTest::newRow("typed with their zeros") << "251.700" << "998750" << "05000";
-        QTest::newRow("left empty") << "" << "" << "";
-        QTest::newRow("rho-d alone") << "" << "1.5e6" << "";
+        QTest::addColumn<QStringList>("place");
+        QTest::addColumn<QString>("placeLine");
+        const QStringList typed{"12.50", "300", "1200.0"};
+        QTest::newRow("typed with their zeros") << "251.700" << "998750" << "05000" << typed << "12.50 300 1200.0";
+        QTest::newRow("left empty") << "" << "" << "" << typed << "12.50 300 1200.0";
+        QTest::newRow("rho-d alone") << "" << "1.5e6" << "" << typed << "12.50 300 1200.0";
+        QTest::newRow("X left empty") << "251.700" << "998750" << "05000" << QStringList{"", "300", "1200.0"}
+                                      << " 300 1200.0";
+        QTest::newRow("Z left empty") << "" << "" << "" << QStringList{"12.50", "300", ""} << "12.50 300 ";
+        QTest::newRow("place left empty") << "" << "1.5e6" << "" << QStringList{"", "", ""} << "  ";
     }
 
     void noCountDataComesBackAsItWasLeft()
@@ -1050,6 +1059,8 @@ private slots:
         QFETCH(QString, zeta);
         QFETCH(QString, rhoD);
         QFETCH(QString, nd);
+        QFETCH(QStringList, place);
+        QFETCH(QString, placeLine);
         ShownFields left;
         {
             CountsDialog d(nullptr, 0, false);
@@ -1057,9 +1068,9 @@ private slots:
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
             retype(d.SampleID, "Rock");
-            retype(d.Xlocation, "12.50");
-            retype(d.Ylocation, "300");
-            retype(d.Zlocation, "1200.0");
+            retype(d.Xlocation, place[0]);
+            retype(d.Ylocation, place[1]);
+            retype(d.Zlocation, place[2]);
             for (const auto &field : {qMakePair(d.zetalineEdit, zeta), qMakePair(d.Rho_dlineEdit, rhoD),
                                       qMakePair(d.NdlineEdit, nd)})
                 retype(field.first, field.second);
@@ -1067,6 +1078,8 @@ private slots:
             QVERIFY(d.NODATA);
             left = shownFields(&d);
         }
+        for (const char *file : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt"})
+            QCOMPARE(workingFileLine(dir.filePath(file), 2), placeLine);
         CountsDialog back(nullptr, 0, true);
         QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
     }

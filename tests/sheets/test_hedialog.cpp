@@ -1280,6 +1280,9 @@ private slots:
         QTest::newRow("Sm, width, thickness, age and error left empty")
             << 11u << QStringList{"SmlineEdit", "HeWidthlineEdit", "HeThicknesslineEdit", "HeAgelineEdit",
                                   "HeAgeErrorlineEdit"};
+        // A place nobody typed is no 0 either.
+        QTest::newRow("X left empty") << 12u << QStringList{"Xlocation"};
+        QTest::newRow("X and Y left empty") << 13u << QStringList{"Xlocation", "Ylocation"};
     }
 
     // One analysis of seeded values typed, OK, and the sheet reopened from
@@ -1387,16 +1390,33 @@ private slots:
     // zonation": unticked and ticked again on the same sheet, or on the
     // sheet reopened from its working file. Every field, box and cell of the
     // form shows what was left.
-    void theZoningFormComesBackAsItWasLeft_data() { theG2015FormComesBackAsItWasLeft_data(); }
+    // The form shows the sheet's place: one left empty there (`placeLeftEmpty`)
+    // shows empty on the form when it comes back.
+    void theZoningFormComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<QStringList>("placeLeftEmpty");
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            for (const bool reopened : {false, true})
+                QTest::addRow("seed %u, %s", seed, reopened ? "sheet reopened" : "same sheet")
+                    << seed << reopened << QStringList();
+        QTest::newRow("seed 5, sheet reopened, X left empty") << 5u << true << QStringList{"Xlocation"};
+        QTest::newRow("seed 6, sheet reopened, X and Y left empty")
+            << 6u << true << QStringList{"Xlocation", "Ylocation"};
+    }
     void theZoningFormComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
         QFETCH(bool, reopened);
+        QFETCH(QStringList, placeLeftEmpty);
         ScratchWorkDir work;
         MessageBoxCatcher said;
         std::mt19937 random(seed);
         ShownFields left, back;
         auto d = sheetWithAnAnalysis();
+        for (const QString &name : placeLeftEmpty)
+            retype(d->findChild<QLineEdit *>(name), QString());
         whenWaiting(*d, [&](HeDialog &s) {
             HeZonedDialog *z = s.MyHeZonedDialog;
             QApplication::setActiveWindow(z);

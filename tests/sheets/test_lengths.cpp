@@ -920,19 +920,35 @@ private slots:
         QVERIFY(!r->Composition);
     }
 
+    // The place as it was left, each field left empty written empty and
+    // shown empty again (not as a 0 nobody typed).
+    void noLengthDataWritesFourLinesAndReloadsEmpty_data()
+    {
+        QTest::addColumn<QStringList>("place");
+        QTest::addColumn<QByteArray>("placeLine");
+        QTest::newRow("place typed") << QStringList{"100", "200", "1500"} << QByteArray("100 200 1500");
+        QTest::newRow("X left empty") << QStringList{"", "200", "1500"} << QByteArray(" 200 1500");
+        QTest::newRow("Y and Z left empty") << QStringList{"100", "", ""} << QByteArray("100  ");
+    }
     void noLengthDataWritesFourLinesAndReloadsEmpty()
     {
+        QFETCH(QStringList, place);
+        QFETCH(QByteArray, placeLine);
         ScratchWorkDir work;
         {
             auto d = fresh();
             fillHeader(*d);
+            d->Xlocation->setText(place[0]);
+            d->Ylocation->setText(place[1]);
+            d->Zlocation->setText(place[2]);
             d->NoDataradioButton->click();
             QVERIFY(d->NODATA);
             QVERIFY(d->OKed);
             QCOMPARE(d->result(), int(QDialog::Accepted));
         }
-        QCOMPARE(work.read("MCMCLENGTHS.txt"), QByteArray("Rock B\n100 200 1500\n0 0 0 0\n-100.0 -100.0\n"));
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), "Rock B\n" + placeLine + "\n0 0 0 0\n-100.0 -100.0\n");
         auto r = reload();
+        QCOMPARE((QStringList{r->Xlocation->text(), r->Ylocation->text(), r->Zlocation->text()}), place);
         QCOMPARE(r->NLengths, 0);
         QCOMPARE(r->NoLengths->text(), QString("No. of lengths 0"));
         QVERIFY(r->NoDataradioButton->isChecked());

@@ -5,6 +5,7 @@
 #include "cell.h"
 #include "countsdialog.h"
 #include "scripted_prompts.h"
+#include "place_line.h"
 #include "sheet_table.h"
 #include "shell_globals.h"
 
@@ -61,6 +62,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("y");
         QTest::newRow("place without a name") << "\n0 40.39 0\n" << "" << "40.39";
+        QTest::newRow("place without a name, X empty") << "\n 40.39 0\n" << "" << "40.39";
+        QTest::newRow("empty place fields") << "\n  \n" << "Rock" << "2";
         QTest::newRow("empty place") << "\n0 0 0\n" << "Rock" << "2";
         QTest::newRow("no place words") << "\nignored\n" << "Rock" << "2";
     }
@@ -92,8 +95,12 @@ private slots:
         QTest::newRow("UTM metres") << "512345" << "4123456" << "1500" << "512345 4123456 1500";
         QTest::newRow("decimals") << "512345.5" << "4123456.25" << "-120.5" << "512345.5 4123456.25 -120.5";
         QTest::newRow("degrees") << "-71.123456" << "45.987654" << "0" << "-71.123456 45.987654 0";
-        QTest::newRow("no number") << "abc" << "" << "12" << "0 0 12";
+        QTest::newRow("no number") << "abc" << "" << "12" << "0  12";
         QTest::newRow("nan and inf") << "nan" << "-inf" << "inf" << "0 0 0";
+        // A field left empty is written empty, not as the 0 nobody typed.
+        QTest::newRow("X empty") << "" << "45.2" << "888" << " 45.2 888";
+        QTest::newRow("Y and Z empty") << "12.5" << " " << "" << "12.5  ";
+        QTest::newRow("all empty") << "" << "" << "" << "  ";
     }
 
     // The place fields take what a place can be, as it is typed.
@@ -120,6 +127,40 @@ private slots:
         QFETCH(QString, z);
         QFETCH(QString, line);
         QCOMPARE(sheet::headerText("Rock", x, y, z), "Rock\n" + line + "\n");
+    }
+
+    // Every reader of a working file's place line reads it so: three
+    // fields, an empty one empty, an older file's 0 as 0; the sample file
+    // takes 0 for each empty field. A line the sheets write (`written`)
+    // is the one they write for those fields.
+    void placeLineReadsBackItsFields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("place");
+        QTest::addColumn<QString>("sampleLine");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("typed") << "512345.5 4123456.25 -120.5" << QStringList{"512345.5", "4123456.25", "-120.5"}
+                               << "512345.5 4123456.25 -120.5" << true;
+        QTest::newRow("X empty") << " 45.2 888" << QStringList{"", "45.2", "888"} << "0 45.2 888" << true;
+        QTest::newRow("Y empty") << "12.5  888" << QStringList{"12.5", "", "888"} << "12.5 0 888" << true;
+        QTest::newRow("Z empty") << "12.5 45.2 " << QStringList{"12.5", "45.2", ""} << "12.5 45.2 0" << true;
+        QTest::newRow("all empty") << "  " << QStringList{"", "", ""} << "0 0 0" << true;
+        QTest::newRow("older zeros") << "0 0 0" << QStringList{"0", "0", "0"} << "0 0 0" << true;
+        QTest::newRow("no line") << "" << QStringList{"", "", ""} << "0 0 0" << false;
+        QTest::newRow("tabs") << "1\t2\t3" << QStringList{"1", "2", "3"} << "1 2 3" << false;
+        QTest::newRow("runs of blanks") << "  1   2  3 " << QStringList{"1", "2", "3"} << "1 2 3" << false;
+        QTest::newRow("values beyond Z") << "1 2 3 4" << QStringList{"1", "2", "3"} << "1 2 3" << false;
+        QTest::newRow("carriage return") << "1 2 3\r" << QStringList{"1", "2", "3"} << "1 2 3" << false;
+    }
+    void placeLineReadsBackItsFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, place);
+        QFETCH(bool, written);
+        QCOMPARE(sheet::readPlaceLine(line), place);
+        QTEST(sheet::samplePlaceLine(line), "sampleLine");
+        if (written)
+            QCOMPARE(sheet::placeLine(place[0], place[1], place[2]), line);
     }
 
     void copyBlockWithMissingItem()

@@ -592,15 +592,34 @@ private slots:
         QCOMPARE(work.read("MCMCHE.txt"), QByteArray("WELL-A 12\n512 4123456 -120\n"));
     }
 
+    // The place as it was left, each field left empty written empty and
+    // shown empty when the sheet comes back (not as a 0 nobody typed).
+    void noDataWritesNameAndLocationOnly_data()
+    {
+        QTest::addColumn<QStringList>("place");
+        QTest::addColumn<QByteArray>("placeLine");
+        QTest::newRow("place typed") << QStringList{"512", "4123456", "-120"} << QByteArray("512 4123456 -120");
+        QTest::newRow("Y left empty") << QStringList{"512", "", "-120"} << QByteArray("512  -120");
+        QTest::newRow("place left empty") << QStringList{"", "", ""} << QByteArray("  ");
+    }
     void noDataWritesNameAndLocationOnly()
     {
+        QFETCH(QStringList, place);
+        QFETCH(QByteArray, placeLine);
         ScratchWorkDir work;
-        VitriniteDialog d(nullptr, 0, false);
-        fillHeader(d);
-        d.NoDataradioButton->click();
-        QVERIFY(d.NODATA && d.OKed);
-        QCOMPARE(d.N_VR, 0);
-        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("WELL-A 12\n512 4123456 -120\n\n"));
+        {
+            VitriniteDialog d(nullptr, 0, false);
+            fillHeader(d);
+            d.Xlocation->setText(place[0]);
+            d.Ylocation->setText(place[1]);
+            d.Zlocation->setText(place[2]);
+            d.NoDataradioButton->click();
+            QVERIFY(d.NODATA && d.OKed);
+            QCOMPARE(d.N_VR, 0);
+        }
+        QCOMPARE(work.read("MCMCVR.txt"), "WELL-A 12\n" + placeLine + "\n\n");
+        VitriniteDialog back(nullptr, 1, true);
+        QCOMPARE((QStringList{back.Xlocation->text(), back.Ylocation->text(), back.Zlocation->text()}), place);
     }
 
     void reloadShowsTheFile_data()

@@ -75,6 +75,19 @@ inline QStringList typedPlace(std::mt19937 &random)
     return {typedNumber(random, -500, 500, 2), typedNumber(random, 0, 9000, 3), typedNumber(random, -3000, 3000, 1)};
 }
 
+// The same place with the fields named in `leftEmpty` ("Xlocation",
+// "Ylocation", "Zlocation") left empty, as a user without map coordinates
+// or an elevation leaves them; the seeded values after it are the same.
+inline QStringList typedPlace(std::mt19937 &random, const QStringList &leftEmpty)
+{
+    QStringList place = typedPlace(random);
+    const QStringList names{"Xlocation", "Ylocation", "Zlocation"};
+    for (int k = 0; k < names.size(); ++k)
+        if (leftEmpty.contains(names[k]))
+            place[k].clear();
+    return place;
+}
+
 // The data rows of a seeded round trip: one seed a row, 1 to `last`.
 inline void addSeedRows(quint32 last)
 {
