@@ -684,16 +684,12 @@ private:
     // Differences the walk found that are not put right here: a place left
     // empty is written as 0, having no empty number, and comes back as 0;
     // a length sheet without tracks keeps no projection choice (nor the
-    // projected mean it showed as 0.000); "Calculate Ln(A) = c + d*Eact"
-    // ticked with c and d 0 is written as no such relation, and comes back
-    // unticked.
+    // projected mean it showed as 0.000).
     static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
                                   const ShownFields &shown)
     {
         if (QStringList{"Xlocation", "Ylocation", "Zlocation"}.contains(field))
             return left.isEmpty() && back == "0";
-        if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
-            return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
         if (kind == Lengths && !shown.contains("LengthTableWidget[0,0]"))
             return field == "ProjcheckBox" || field == "MTLlineEdit_2" || field == "SDlineEdit_2";
         return false;
@@ -829,7 +825,7 @@ private:
 
     // The window was left by OK or its way back, showing `shown`: the draft
     // now holds it, and the sample's name and place for every sheet.
-    void noteHanded(Kind kind, const ShownFields &shown, bool headerOnly)
+    void noteHanded(Kind kind, const QWidget *window, const ShownFields &shown, bool headerOnly)
     {
         for (auto h = handed.begin(); h != handed.end(); ++h)
             if (h.key() != Zoning)
@@ -848,6 +844,12 @@ private:
                 if (!f.value().isEmpty() && f.value() != "ticked" && f.value() != "clear"
                     && asked.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(f.value()) + "($|[ ,;.)\"\n])")))
                     h.notCompared << f.key();
+        // A box ticked that the leaving asked about by its text, given up.
+        for (const QAbstractButton *box : window->findChildren<QAbstractButton *>())
+            for (const QString &asked : givenUpAt)
+                if (box->isCheckable() && box->isChecked() && !box->text().isEmpty()
+                    && asked.contains('"' + QString(box->text()).remove('&') + '"'))
+                    h.notCompared << box->objectName();
         // Typing a or b ticks "VR = exp(a + bF)": given up, they take it along.
         if (h.notCompared.contains("a_lineEdit") || h.notCompared.contains("b_lineEdit"))
             h.notCompared << "VR_F_checkBox";
@@ -1002,6 +1004,10 @@ private:
         if (value.isEmpty())
             return;
         typingOver(field->text());
+        // c or d typed under "Calculate Ln(A) = c + d*Eact" works the
+        // frequency factors out of them: the typed ones go aside.
+        if (field->objectName() == "c_lineEdit" || field->objectName() == "d_lineEdit")
+            choosingToGiveUp(field->window(), frequencyFactorCells());
         typeOver(field, value);
         // A field no validator reads, but the name, shows the sheet's own result.
         if (field->validator() || field->objectName() == "SampleID")
@@ -1106,15 +1112,19 @@ private:
                                       givingUpOn(in, name == "NoDataradioButton");
                                   if (name == "VR_F_checkBox" && button->isChecked())
                                       choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
-                                  // "Calculate Ln(A) = c + d*Eact" works the frequency
-                                  // factors out of c and d, in place of typed ones.
                                   // The zoning's OK makes its volume means the grain's contents.
                                   if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
                                       if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
                                           if (QWidget *he = zoning->parentWidget())
                                               choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
-                                  if (name == "FreqFactcheckBox" && !button->isChecked())
-                                      choosingToGiveUp(in, frequencyFactorCells());
+                                  // "Calculate Ln(A) = c + d*Eact" ticked works the
+                                  // frequency factors out of c and d and sets the typed
+                                  // ones aside; unticked it sets c and d aside (each
+                                  // comes back with the choice undone).
+                                  if (name == "FreqFactcheckBox")
+                                      choosingToGiveUp(in, button->isChecked()
+                                                               ? QStringList{"c_lineEdit", "d_lineEdit"}
+                                                               : frequencyFactorCells());
                                   // Another kind of kinetic parameter puts its own default
                                   // in place of a value outside its calibration.
                                   if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
@@ -1132,7 +1142,7 @@ private:
                                   button->click();
                                   if (leaving && in && handedOver(in)) {
                                       const auto *he = qobject_cast<HeDialog *>(in.data());
-                                      noteHanded(kind, before, he && he->NHe != 1);
+                                      noteHanded(kind, in, before, he && he->NHe != 1);
                                   }
                               }};
         }
