@@ -850,6 +850,12 @@ private:
                 if (box->isCheckable() && box->isChecked() && !box->text().isEmpty()
                     && asked.contains('"' + QString(box->text()).remove('&') + '"'))
                     h.notCompared << box->objectName();
+        // The reactions typed, given up as a whole.
+        for (const QString &asked : givenUpAt)
+            if (asked.contains("the reactions typed in the kinetic table"))
+                for (auto f = shown.cbegin(); f != shown.cend(); ++f)
+                    if (f.key().startsWith("VRTableWidget["))
+                        h.notCompared << f.key();
         // Typing a or b ticks "VR = exp(a + bF)": given up, they take it along.
         if (h.notCompared.contains("a_lineEdit") || h.notCompared.contains("b_lineEdit"))
             h.notCompared << "VR_F_checkBox";
@@ -1102,7 +1108,10 @@ private:
             // save) come up as often as a few other controls together.
             const bool wayOn = qobject_cast<QDialogButtonBox *>(b->parentWidget()) || b->objectName() == "NoDataradioButton"
                                || b->objectName() == "ReturnpushButton" || b->objectName() == "SavepushButton";
-            for (int weight = wayOn ? 4 : 1; weight > 0; --weight)
+            // "Calculate Ln(A)  = c + d*Eact" sets values aside both ways
+            // and opens c and d to typing: it comes up as often as a way on.
+            const bool settingAside = b->objectName() == "FreqFactcheckBox";
+            for (int weight = wayOn || settingAside ? 4 : 1; weight > 0; --weight)
             actions << Action{title + ": " + b->text(), [this, button, in] {
                                   if (!button)
                                       return;
