@@ -211,21 +211,25 @@ void VitriniteDialog::RetToPrev()
         if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
         if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
     }
-    // The kinetics are written with a whole observation only: typed without
-    // one (no VR, or a VR without its error), the way back would drop them
-    // unasked.
-    if (!NoDataradioButton->isChecked()
-        && (VR_lineEdit->text().trimmed().isEmpty() || ERR_lineEdit->text().trimmed().isEmpty())) {
+    // The kinetics and the boxes are written with a whole observation only:
+    // typed or ticked without one (no VR, or a VR without its error), the
+    // way back would drop them unasked.
+    const bool observationWhole = !VR_lineEdit->text().trimmed().isEmpty() && !ERR_lineEdit->text().trimmed().isEmpty();
+    if (!NoDataradioButton->isChecked() && !observationWhole) {
         for (const QLineEdit *field : {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
             if (typedByUser(field))
                 typed << QStringLiteral("%1 %2").arg(field->objectName().left(1), field->text());
         if (ReactionsTyped)
             typed << tr("the reactions typed in the kinetic table");
+        for (const QCheckBox *box :
+             {CalibratecheckBox, VRResamplecheckBox, VRResamplecheckBox_1, VR_F_checkBox, FreqFactcheckBox})
+            if (box->isChecked())
+                typed << tr("\"%1\" ticked").arg(box->text());
         if (!typed.isEmpty())
             typed.last() += tr(" (no VR value to go with them)");
-    }
-    if (!NoDataradioButton->isChecked() && relationWithoutCoefficients())
+    } else if (!NoDataradioButton->isChecked() && relationWithoutCoefficients()) {
         typed << tr("\"%1\" ticked with c and d 0").arg(FreqFactcheckBox->text());
+    }
     if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), typed))
         return;
     ReturnToPrevious = true;

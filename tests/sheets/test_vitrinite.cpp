@@ -331,6 +331,11 @@ private slots:
         QTest::newRow("b") << "b" << "b 10.55";
         QTest::newRow("d") << "d" << "d 1.18";
         QTest::newRow("a reaction's A") << "cell" << "the reactions typed in the kinetic table";
+        // A box ticked is written with the observation too.
+        QTest::newRow("VR = exp(a + bF) ticked") << "VR_F_checkBox" << "\"VR = exp(a + bF)\" ticked";
+        QTest::newRow("Calculate Ln(A) ticked") << "FreqFactcheckBox" << "\"Calculate Ln(A)  = c + d*Eact\" ticked";
+        QTest::newRow("calibration ticked") << "CalibratecheckBox"
+                                            << "\"Use for thermal history calibration\" ticked";
     }
     void kineticsWithoutAnObservationAreAskedAbout()
     {
@@ -349,6 +354,8 @@ private slots:
             d.FreqFactcheckBox->click();
             retype(d.d_lineEdit, "1.18");
         }
+        else if (typed.endsWith("checkBox"))
+            d.findChild<QCheckBox *>(typed)->click();
         else
             typeKeys(d, 0, 2, "1000000.34");
         user.answerQuestion(QMessageBox::Cancel);
