@@ -935,6 +935,49 @@ private slots:
         QCOMPARE(back.formula(1, 2), QString("2.5e+26"));
     }
 
+    // c and d that make a frequency factor past what the file keeps hold
+    // OK back, naming them; the way back refuses to save them too.
+    void derivedFactorsPastTheBoundAreRefused()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        d.FreqFactcheckBox->click();
+        retype(d.c_lineEdit, "100");
+        QVERIFY(!ok(d)->isEnabled());
+        const QString refusal = "c 100 and d 0.00 give reaction 1 a frequency factor past 3.4e+38 /m.y.";
+        const QString hint = d.findChild<QLabel *>("okHint")->text();
+        QVERIFY2(hint.contains(refusal), qPrintable(hint));
+        user.answerWarning();
+        d.ReturnpushButton->click();
+        QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+        QVERIFY(!QFile::exists(work.path("MCMCVR.txt")));
+    }
+
+    // A file written with c or d not 0 and frequency factors of its own
+    // (c typed with the box unticked, as earlier versions let it be) opens
+    // ticked, showing the factors c and d work out; its own come back when
+    // the box is unticked.
+    void anEarlierFileWithFactorsOfItsOwnOpensTicked()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", "S2\n1 2 300\n-1\n0.85 0.05\n0\n-1.2 3.7 10 0\n2\n150 0.1 1e26\n160 0.2 2e26\n");
+        VitriniteDialog d(nullptr, 0, true);
+        QVERIFY(d.FreqFactcheckBox->isChecked());
+        QCOMPARE(d.c_lineEdit->text(), QString("10"));
+        QCOMPARE(d.formula(0, 2), QString::number(std::exp(10.0), 'e', 3));
+        QVERIFY(!(d.VRTableWidget->item(1, 2)->flags() & Qt::ItemIsEditable));
+        d.FreqFactcheckBox->click();
+        QCOMPARE(row(d, 0), (QStringList{"150", "0.1", "1e26"}));
+        QCOMPARE(row(d, 1), (QStringList{"160", "0.2", "2e26"}));
+        QVERIFY(d.VRTableWidget->item(1, 2)->flags() & Qt::ItemIsEditable);
+    }
+
     void titleComesFromAnotherSheet()
     {
         ScratchWorkDir work;
