@@ -272,6 +272,7 @@ void DataSheet::sortByHeader(int column)
     const bool ascending = column != lastSortColumn || !lastSortAscending;
     lastSortColumn = column;
     lastSortAscending = ascending;
+    rowsToBeSorted();
     sortRowsBy(column, headerSortRows, headerSortColumns, ascending);
     sheetTable->horizontalHeader()->setSortIndicatorShown(true);
     sheetTable->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -118,8 +118,10 @@ protected:
     // A click on the header of one of columns 0 .. columnCount - 1 sorts
     // rows 0 .. rowCount - 1 by it (sortRowsBy), ascending, and the next
     // click on the same header descending; a column without any text sorts
-    // nothing. The sheet then hears of it through rowsSorted.
+    // nothing. The sheet hears of it through rowsToBeSorted before and
+    // rowsSorted after.
     void sortOnHeaderClicks(int columnCount, int rowCount);
+    virtual void rowsToBeSorted() {}
     virtual void rowsSorted() {}
     // A cell still in its editor takes what was typed there, so that a
     // header click or a paste acts on the table the user sees.

@@ -97,6 +97,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     b_lineEdit->setText(QString::number(b, 'f', 2));
     c_lineEdit->setText(QString::number(c, 'f', 2));
     d_lineEdit->setText(QString::number(d, 'f', 2));
+    showCoefficientsInUse();
 
     if (RELOAD) {
         LoadFile();
@@ -138,6 +139,9 @@ void VitriniteDialog::makeConnections()
     for (QLineEdit *field : {a_lineEdit, b_lineEdit})
         connect(field, &QLineEdit::textEdited, this, [this] { VR_F_checkBox->setChecked(true); });
     connect(FreqFactcheckBox, &QCheckBox::clicked, this, &VitriniteDialog::FreqFact);
+    // The frequency factors worked out from c and d follow them as typed.
+    for (QLineEdit *field : {c_lineEdit, d_lineEdit})
+        connect(field, &QLineEdit::textChanged, this, &VitriniteDialog::UpdateFF);
     connect(ERR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);
     connect(VR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);
     connect(VR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::MytextChanged);
@@ -207,18 +211,24 @@ void VitriniteDialog::RetToPrev()
         if (!VR_lineEdit->text().trimmed().isEmpty()) typed << tr("VR %1").arg(VR_lineEdit->text());
         if (!ERR_lineEdit->text().trimmed().isEmpty()) typed << tr("error %1").arg(ERR_lineEdit->text());
     }
-    // The kinetics are written with a whole observation only: typed without
-    // one (no VR, or a VR without its error), the way back would drop them
-    // unasked.
-    if (!NoDataradioButton->isChecked()
-        && (VR_lineEdit->text().trimmed().isEmpty() || ERR_lineEdit->text().trimmed().isEmpty())) {
+    // The kinetics and the boxes are written with a whole observation only:
+    // typed or ticked without one (no VR, or a VR without its error), the
+    // way back would drop them unasked.
+    const bool observationWhole = !VR_lineEdit->text().trimmed().isEmpty() && !ERR_lineEdit->text().trimmed().isEmpty();
+    if (!NoDataradioButton->isChecked() && !observationWhole) {
         for (const QLineEdit *field : {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
             if (typedByUser(field))
                 typed << QStringLiteral("%1 %2").arg(field->objectName().left(1), field->text());
         if (ReactionsTyped)
             typed << tr("the reactions typed in the kinetic table");
+        for (const QCheckBox *box :
+             {CalibratecheckBox, VRResamplecheckBox, VRResamplecheckBox_1, VR_F_checkBox, FreqFactcheckBox})
+            if (box->isChecked())
+                typed << tr("\"%1\" ticked").arg(box->text());
         if (!typed.isEmpty())
             typed.last() += tr(" (no VR value to go with them)");
+    } else if (!NoDataradioButton->isChecked() && relationWithoutCoefficients()) {
+        typed << tr("\"%1\" ticked with c and d 0").arg(FreqFactcheckBox->text());
     }
     if (!sheet::mayLeaveIncomplete(this, ReturnpushButton->text(), typed))
         return;
@@ -281,6 +291,7 @@ void VitriniteDialog::InACell(int row, int column)
         E[row] = value;
         if (row >= N_Ea1)
             ++N_Ea1;
+        UpdateFF();
         break;
     case 1: F[row] = value; break;
     case 2: A[row] = value; break;
@@ -304,6 +315,8 @@ QString VitriniteDialog::refusedField() const
                                      {d_lineEdit, label_9->text()}},
                                     true);
     if (refused.isEmpty() && !NoDataradioButton->isChecked())
+        refused = derivedFactorRefusal();
+    if (refused.isEmpty() && !NoDataradioButton->isChecked())
         refused = reactionRecords().refusal;
     return refusalFor(tr("To save the sheet"), refused);
 }
@@ -325,7 +338,7 @@ QString VitriniteDialog::stillToFill() const
     for (const auto &field : fields)
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
-    return QString();
+    return relationHeldBack();
 }
 
 bool VitriniteDialog::fieldsAcceptable() const
@@ -338,7 +351,7 @@ bool VitriniteDialog::fieldsAcceptable() const
     for (const QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
         if (field->text().isEmpty())
             return false;
-    return true;
+    return relationHeldBack().isEmpty();
 }
 
 // Entering an observation or a reaction takes back "No Vitrinite Data",
@@ -367,8 +380,6 @@ void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
     if (fromObservation)
         takeBackNoData();
     checkOk();
-    if (FreqFactMod && d_lineEdit->hasAcceptableInput())
-        UpdateFF();
     // Only a new a names a model: a change of any other field leaves the
     // coefficients typed for the model as they are.
     if (a_lineEdit->text() == ModelA)
@@ -398,24 +409,38 @@ void VitriniteDialog::textChanged()
 void VitriniteDialog::HaskelSwitch()
 {
     const double *factors = Haskel2Easy ? EasyRo_F : HaskelRo_F;
+    // A relation ticked keeps the c and d typed for it: the model's own (0)
+    // would give it up unasked.
+    const bool relationKept = FreqFactcheckBox->isChecked();
     if (Haskel2Easy) {
         Astd_ref = Astd;
         a_lineEdit->setText(QString::number(a, 'f', 2));
         b_lineEdit->setText(QString::number(b, 'f', 2));
-        c_lineEdit->setText(QString::number(c, 'f', 2));
-        d_lineEdit->setText(QString::number(d, 'f', 2));
+        if (!relationKept) {
+            c_lineEdit->setText(QString::number(c, 'f', 2));
+            d_lineEdit->setText(QString::number(d, 'f', 2));
+        }
     } else {
         Astd_ref = Astdhaskel;
         a_lineEdit->setText(QString::number(aHaskel, 'f', 4));
         b_lineEdit->setText(QString::number(bHaskel, 'f', 2));
-        c_lineEdit->setText(QString::number(cHaskel, 'f', 2));
-        d_lineEdit->setText(QString::number(dHaskel, 'f', 2));
+        if (!relationKept) {
+            c_lineEdit->setText(QString::number(cHaskel, 'f', 2));
+            d_lineEdit->setText(QString::number(dHaskel, 'f', 2));
+        }
     }
     for (int r = 0; r < N_Ea && r < MaxReactions; ++r) {
         A[r] = Astd_ref;
         F[r] = factors[r];
     }
-    setKineticColumn(2, A, 'e', 3);
+    // Frequency factors worked out from c and d stay on show: the model's
+    // go aside with the ones kept, and come back with them.
+    if (derivedFactorsShown) {
+        for (int r = 0; r < N_Ea && r < keptFactors.size(); ++r)
+            keptFactors[r] = QString::number(A[r], 'e', 3);
+    } else {
+        setKineticColumn(2, A, 'e', 3);
+    }
     setKineticColumn(1, F, 'f', 3);
     Haskel2Easy = !Haskel2Easy;
     No_A = TableColumns;
@@ -424,20 +449,140 @@ void VitriniteDialog::HaskelSwitch()
 void VitriniteDialog::FreqFact()
 {
     FreqFactMod = FreqFactcheckBox->isChecked();
-    if (!FreqFactMod) {
-        c_lineEdit->setText(QStringLiteral("0.0"));
-        d_lineEdit->setText(QStringLiteral("0.0"));
-    }
+    showCoefficientsInUse();
+    UpdateFF();
+    checkOk();
 }
 
 void VitriniteDialog::UpdateFF()
 {
-    c = c_lineEdit->text().toDouble();
-    d = d_lineEdit->text().toDouble();
-    for (int r = 0; r < N_Ea && r < MaxReactions; ++r)
-        A[r] = (c != 0.0 || d != 0.0) ? std::exp(c + d * E[r]) : Astd_ref;
-    setKineticColumn(2, A, 'e', 3);
+    showFrequencyFactorsInUse();
+}
+
+// ---- Frequency factors from c and d ---------------------------------------------------------
+
+bool VitriniteDialog::frequencyFactorsDerived() const
+{
+    return FreqFactcheckBox->isChecked() && (linkedValue(c_lineEdit) != 0.0 || linkedValue(d_lineEdit) != 0.0);
+}
+
+bool VitriniteDialog::relationWithoutCoefficients() const
+{
+    return FreqFactcheckBox->isChecked() && !frequencyFactorsDerived();
+}
+
+QString VitriniteDialog::relationHeldBack() const
+{
+    if (!relationWithoutCoefficients())
+        return QString();
+    return tr("To save the sheet: enter c or d, or untick \"%1\".").arg(FreqFactcheckBox->text());
+}
+
+namespace {
+
+// exp(c + d E) for an activation energy the cell shows; false for a cell
+// without a number.
+bool derivedFactor(const QString &energy, double c, double d, double *factor)
+{
+    double e = 0;
+    if (!sheet::readNumber(energy, &e))
+        return false;
+    *factor = std::exp(c + d * e);
+    return true;
+}
+
+} // namespace
+
+QString VitriniteDialog::derivedFactorRefusal() const
+{
+    if (!frequencyFactorsDerived())
+        return QString();
+    for (int r = 0; r < MaxReactions; ++r) {
+        double factor = 0;
+        if (derivedFactor(text(r, 0), linkedValue(c_lineEdit), linkedValue(d_lineEdit), &factor)
+            && !(factor <= LARGEST_STORED_VALUE))
+            return tr("c %1 and d %2 give reaction %3 a frequency factor past %4 /m.y.")
+                .arg(c_lineEdit->text(), d_lineEdit->text())
+                .arg(r + 1)
+                .arg(LARGEST_STORED_VALUE, 0, 'g', 3);
+    }
+    return QString();
+}
+
+void VitriniteDialog::greyFrequencyFactor(int row, bool derived)
+{
+    QTableWidgetItem *item = VRTableWidget->item(row, 2);
+    if (!item)
+        return;
+    const Qt::ItemFlags editable = item->flags() | Qt::ItemIsEditable;
+    item->setFlags(derived ? editable & ~Qt::ItemIsEditable : editable);
+    item->setForeground(derived ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush());
+}
+
+void VitriniteDialog::showFrequencyFactorsInUse()
+{
+    if (derivationHeld)
+        return;
+    if (!frequencyFactorsDerived()) {
+        giveBackKeptFrequencyFactors();
+        return;
+    }
+    if (!derivedFactorsShown) {
+        keptFactors.clear();
+        for (int r = 0; r < MaxReactions; ++r)
+            keptFactors << formula(r, 2);
+        derivedFactorsShown = true;
+    }
+    const double cValue = linkedValue(c_lineEdit), dValue = linkedValue(d_lineEdit);
+    for (int r = 0; r < MaxReactions; ++r) {
+        double factor = 0;
+        const QString shown = derivedFactor(text(r, 0), cValue, dValue, &factor)
+                                  ? QString::number(factor, 'e', 3) : QString();
+        // Only a changed text is written: the table hears of no change
+        // that is none.
+        if (formula(r, 2) != shown || !cell(r, 2))
+            setFormula(r, 2, shown);
+        greyFrequencyFactor(r, true);
+    }
     No_A = TableColumns;
+}
+
+void VitriniteDialog::giveBackKeptFrequencyFactors()
+{
+    if (!derivedFactorsShown)
+        return;
+    derivedFactorsShown = false;
+    for (int r = 0; r < MaxReactions; ++r) {
+        if (formula(r, 2) != keptFactors.value(r))
+            setFormula(r, 2, keptFactors.value(r));
+        greyFrequencyFactor(r, false);
+    }
+    keptFactors.clear();
+}
+
+void VitriniteDialog::showCoefficientsInUse()
+{
+    const bool used = FreqFactcheckBox->isChecked();
+    QLineEdit *fields[] = {c_lineEdit, d_lineEdit};
+    KeptCoefficient *kept[] = {&keptC, &keptD};
+    if (!used && !coefficientsKept) {
+        coefficientsKept = true;
+        for (int i = 0; i < 2; ++i) {
+            *kept[i] = {fields[i]->text(), typedByUser(fields[i])};
+            // A field already at 0 keeps its text (a file read back is
+            // written as it was).
+            if (linkedValue(fields[i]) != 0.0 || !fields[i]->hasAcceptableInput())
+                fields[i]->setText(QStringLiteral("0.0"));
+        }
+    } else if (used && coefficientsKept) {
+        coefficientsKept = false;
+        for (int i = 0; i < 2; ++i) {
+            fields[i]->setText(kept[i]->text);
+            fields[i]->setModified(kept[i]->typed);
+        }
+    }
+    for (QLineEdit *field : fields)
+        field->setEnabled(used);
 }
 
 void VitriniteDialog::VRIN()
@@ -482,6 +627,10 @@ void VitriniteDialog::Mypaste()
         return;
     RowCount = top + rows;
     ColumnCount = std::max(width, range.rightColumn() + 1);
+    // Frequency factors pasted where the sheet works them out from c and d
+    // go aside with the ones kept there.
+    giveBackKeptFrequencyFactors();
+    derivationHeld = true;
     // The kinetic table holds MaxReactions rows; lines below it are not pasted.
     const int fitting = std::min(rows, MaxReactions - top);
     if (fitting < rows)
@@ -496,16 +645,35 @@ void VitriniteDialog::Mypaste()
     VRin = true;
     N_Ea = reactionRows().size();
     No_A = std::max<int>(ColumnCount, No_A);
+    derivationHeld = false;
+    UpdateFF();
     somethingChanged();
     checkOk();
+}
+
+// The frequency factors kept aside move with their rows too: they are put
+// back before the sort and set aside again after it.
+void VitriniteDialog::rowsToBeSorted()
+{
+    giveBackKeptFrequencyFactors();
+    derivationHeld = true;
 }
 
 // The reactions' values follow their rows.
 void VitriniteDialog::rowsSorted()
 {
+    derivationHeld = false;
+    UpdateFF();
     takePastedValues(0, MaxReactions);
     N_Ea = reactionRows().size();
     checkOk();
+}
+
+// A frequency factor worked out from c and d, deleted, is worked out again.
+void VitriniteDialog::del()
+{
+    DataSheet::del();
+    UpdateFF();
 }
 
 void VitriniteDialog::clear()

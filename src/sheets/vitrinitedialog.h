@@ -84,8 +84,11 @@ public slots:
     void RetToPrev();
     void VRfiles();
 
+    void del() override;
+
 protected:
     void clear() override;
+    void rowsToBeSorted() override;
     void rowsSorted() override;
 
 private:
@@ -115,6 +118,35 @@ private:
     sheet::Records reactionRecords() const;
     QVector<int> reactionRows() const;
     QString kineticBlock();
+
+    // "Calculate Ln(A)  = c + d*Eact" ticked with c or d not 0: column A
+    // shows exp(c + d Eact) for each reaction, greyed, and that is what is
+    // saved and what the run uses; the A the column held are kept aside
+    // and come back when the relation is given up.
+    bool frequencyFactorsDerived() const;
+    // The box ticked with c and d 0 asks for nothing the file can hold.
+    bool relationWithoutCoefficients() const;
+    QString relationHeldBack() const;
+    // The first derived frequency factor past what the file keeps, as a
+    // refusal naming c and d; empty when there is none.
+    QString derivedFactorRefusal() const;
+    void showFrequencyFactorsInUse();
+    void giveBackKeptFrequencyFactors();
+    void greyFrequencyFactor(int row, bool derived);
+    // Unticked, c and d take no part: they show, greyed, the 0 the file
+    // holds, and what they held comes back when the box is ticked again.
+    void showCoefficientsInUse();
+    bool derivedFactorsShown = false;
+    QStringList keptFactors;
+    // Held while a paste, a sort or a file read moves whole rows.
+    bool derivationHeld = false;
+    struct KeptCoefficient
+    {
+        QString text;
+        bool typed = false;
+    };
+    bool coefficientsKept = false;
+    KeptCoefficient keptC, keptD;
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void applyLoadedFile(const VrWorkingFile &file);
     void takePastedValues(int top, int rows);

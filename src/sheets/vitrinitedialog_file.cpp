@@ -289,7 +289,9 @@ QString VitriniteDialog::kineticBlock()
 
 bool VitriniteDialog::writeFile()
 {
-    const QString refused = NoDataradioButton->isChecked() ? QString() : reactionRecords().refusal;
+    QString refused = NoDataradioButton->isChecked() ? QString() : derivedFactorRefusal();
+    if (refused.isEmpty() && !NoDataradioButton->isChecked())
+        refused = reactionRecords().refusal;
     if (!refused.isEmpty()) {
         prompts().warning(this, tr("Vitrinite reactions"), refused + QLatin1Char('\n') + tr("The sheet is not saved."));
         return false;
@@ -369,9 +371,17 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
     }
     ModelA = a_lineEdit->text();
     VR_F_checkBox->setChecked(!modelsOwn);
+    // The box is ticked exactly when c or d is not 0: the line has no other
+    // place for it.
     FreqFactMod = file.freqFact;
     FreqFactcheckBox->setChecked(FreqFactMod);
+    coefficientsKept = false;
+    showCoefficientsInUse();
 
+    // The file's frequency factors are the table's own; with c or d not 0
+    // the ones on show are worked out from them once the rows are in.
+    giveBackKeptFrequencyFactors();
+    derivationHeld = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int r = 0; r < MaxReactions; ++r)
         for (int column = 0; column < TableColumns; ++column)
@@ -390,6 +400,8 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
     }
     ColumnCount = file.rows.isEmpty() ? 0 : file.rows.last().size();
     RowCount = file.rows.size();
+    derivationHeld = false;
+    UpdateFF();
     QApplication::restoreOverrideCursor();
 }
 

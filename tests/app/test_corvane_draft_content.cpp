@@ -683,17 +683,6 @@ private:
         }
     }
 
-    // Differences the walk found that are not put right here:
-    // "Calculate Ln(A) = c + d*Eact" ticked with c and d 0 is written as no
-    // such relation, and comes back unticked.
-    static bool foundNotFixedHere(Kind kind, const QString &field, const QString &left, const QString &back,
-                                  const ShownFields &shown)
-    {
-        if (kind == Vr && field == "FreqFactcheckBox" && left == "ticked")
-            return shown.value("c_lineEdit").toDouble() == 0 && shown.value("d_lineEdit").toDouble() == 0;
-        return false;
-    }
-
     // The same meaning shown alike: a sheet left holding nothing (its "no
     // data" not chosen) opens again on "no data".
     // A box that cannot be ticked is unticked too.
@@ -737,8 +726,7 @@ private:
             if (notInTheFile(kind).contains(field) || (headerOnly && !isHeaderField(field)) || notCompared.contains(key))
                 continue;
             const QString l = left.value(key), b = back.value(key);
-            if (l != b && !sameMeaning(field, l, b)
-                && !foundNotFixedHere(kind, field, l, b, left))
+            if (l != b && !sameMeaning(field, l, b))
                 differ << QString("%1: \"%2\" against \"%3\"").arg(key, left.value(key), back.value(key));
         }
         return differ.join('\n');
@@ -824,7 +812,7 @@ private:
 
     // The window was left by OK or its way back, showing `shown`: the draft
     // now holds it, and the sample's name and place for every sheet.
-    void noteHanded(Kind kind, const ShownFields &shown, bool headerOnly)
+    void noteHanded(Kind kind, const QWidget *window, const ShownFields &shown, bool headerOnly)
     {
         for (auto h = handed.begin(); h != handed.end(); ++h)
             if (h.key() != Zoning)
@@ -843,6 +831,18 @@ private:
                 if (!f.value().isEmpty() && f.value() != "ticked" && f.value() != "clear"
                     && asked.contains(QRegularExpression("(^|[ :(\"])" + QRegularExpression::escape(f.value()) + "($|[ ,;.)\"\n])")))
                     h.notCompared << f.key();
+        // A box ticked that the leaving asked about by its text, given up.
+        for (const QAbstractButton *box : window->findChildren<QAbstractButton *>())
+            for (const QString &asked : givenUpAt)
+                if (box->isCheckable() && box->isChecked() && !box->text().isEmpty()
+                    && asked.contains('"' + QString(box->text()).remove('&') + '"'))
+                    h.notCompared << box->objectName();
+        // The reactions typed, given up as a whole.
+        for (const QString &asked : givenUpAt)
+            if (asked.contains("the reactions typed in the kinetic table"))
+                for (auto f = shown.cbegin(); f != shown.cend(); ++f)
+                    if (f.key().startsWith("VRTableWidget["))
+                        h.notCompared << f.key();
         // Typing a or b ticks "VR = exp(a + bF)": given up, they take it along.
         if (h.notCompared.contains("a_lineEdit") || h.notCompared.contains("b_lineEdit"))
             h.notCompared << "VR_F_checkBox";
@@ -997,6 +997,10 @@ private:
         if (value.isEmpty())
             return;
         typingOver(field->text());
+        // c or d typed under "Calculate Ln(A) = c + d*Eact" works the
+        // frequency factors out of them: the typed ones go aside.
+        if (field->objectName() == "c_lineEdit" || field->objectName() == "d_lineEdit")
+            choosingToGiveUp(field->window(), frequencyFactorCells());
         typeOver(field, value);
         // A field no validator reads, but the name, shows the sheet's own result.
         if (field->validator() || field->objectName() == "SampleID")
@@ -1092,7 +1096,10 @@ private:
             // save) come up as often as a few other controls together.
             const bool wayOn = qobject_cast<QDialogButtonBox *>(b->parentWidget()) || b->objectName() == "NoDataradioButton"
                                || b->objectName() == "ReturnpushButton" || b->objectName() == "SavepushButton";
-            for (int weight = wayOn ? 4 : 1; weight > 0; --weight)
+            // "Calculate Ln(A)  = c + d*Eact" sets values aside both ways
+            // and opens c and d to typing: it comes up as often as a way on.
+            const bool settingAside = b->objectName() == "FreqFactcheckBox";
+            for (int weight = wayOn || settingAside ? 4 : 1; weight > 0; --weight)
             actions << Action{title + ": " + b->text(), [this, button, in] {
                                   if (!button)
                                       return;
@@ -1102,8 +1109,6 @@ private:
                                       givingUpOn(in, name == "NoDataradioButton");
                                   if (name == "VR_F_checkBox" && button->isChecked())
                                       choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
-                                  // "Calculate Ln(A) = c + d*Eact" works the frequency
-                                  // factors out of c and d, in place of typed ones.
                                   // The zoning's OK makes its volume means the grain's contents.
                                   if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
                                       if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
@@ -1116,8 +1121,14 @@ private:
                                       if (button.data() == draft_test::button(g2015, QDialogButtonBox::Ok))
                                           if (QWidget *he = g2015->parentWidget())
                                               choosingToGiveUp(he, {"DolineEdit", "ActEnlineEdit"});
-                                  if (name == "FreqFactcheckBox" && !button->isChecked())
-                                      choosingToGiveUp(in, frequencyFactorCells());
+                                  // "Calculate Ln(A) = c + d*Eact" ticked works the
+                                  // frequency factors out of c and d and sets the typed
+                                  // ones aside; unticked it sets c and d aside (each
+                                  // comes back with the choice undone).
+                                  if (name == "FreqFactcheckBox")
+                                      choosingToGiveUp(in, button->isChecked()
+                                                               ? QStringList{"c_lineEdit", "d_lineEdit"}
+                                                               : frequencyFactorCells());
                                   // Another kind of kinetic parameter puts its own default
                                   // in place of a value outside its calibration.
                                   if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
@@ -1135,7 +1146,7 @@ private:
                                   button->click();
                                   if (leaving && in && handedOver(in)) {
                                       const auto *he = qobject_cast<HeDialog *>(in.data());
-                                      noteHanded(kind, before, he && he->NHe != 1);
+                                      noteHanded(kind, in, before, he && he->NHe != 1);
                                   }
                               }};
         }

@@ -145,7 +145,9 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("frequency");
         QTest::newRow("own model") << "-2" << "3.319e+10";
-        QTest::newRow("EasyRo in the same run") << "-1.6" << "3.156e+26";
+        // The model a names gives its weights; the frequency factors stay
+        // those c and d work out, the model's kept for when the box is unticked.
+        QTest::newRow("EasyRo in the same run") << "-1.6" << "3.319e+10";
     }
     void frequencyFactorsFollowCAndD()
     {
@@ -163,6 +165,7 @@ private slots:
         QVERIFY(!d.FreqFactMod);
         QCOMPARE(d.c_lineEdit->text(), QString("0.0"));
         QCOMPARE(d.d_lineEdit->text(), QString("0.0"));
+        QCOMPARE(d.formula(0, 2), QString("3.156e+26"));
     }
 
     void typedActivationEnergyFeedsFrequencyFactors()
@@ -328,6 +331,11 @@ private slots:
         QTest::newRow("b") << "b" << "b 10.55";
         QTest::newRow("d") << "d" << "d 1.18";
         QTest::newRow("a reaction's A") << "cell" << "the reactions typed in the kinetic table";
+        // A box ticked is written with the observation too.
+        QTest::newRow("VR = exp(a + bF) ticked") << "VR_F_checkBox" << "\"VR = exp(a + bF)\" ticked";
+        QTest::newRow("Calculate Ln(A) ticked") << "FreqFactcheckBox" << "\"Calculate Ln(A)  = c + d*Eact\" ticked";
+        QTest::newRow("calibration ticked") << "CalibratecheckBox"
+                                            << "\"Use for thermal history calibration\" ticked";
     }
     void kineticsWithoutAnObservationAreAskedAbout()
     {
@@ -342,8 +350,12 @@ private slots:
         fillHeader(d);
         if (typed == "b")
             retype(d.b_lineEdit, "10.55");
-        else if (typed == "d")
+        else if (typed == "d") {
+            d.FreqFactcheckBox->click();
             retype(d.d_lineEdit, "1.18");
+        }
+        else if (typed.endsWith("checkBox"))
+            d.findChild<QCheckBox *>(typed)->click();
         else
             typeKeys(d, 0, 2, "1000000.34");
         user.answerQuestion(QMessageBox::Cancel);
@@ -365,6 +377,7 @@ private slots:
         QApplication::setActiveWindow(&d);
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QVERIFY(!d.VR_F_checkBox->isChecked());
+        d.FreqFactcheckBox->click();
         retype(d.d_lineEdit, "1.18");
         retype(d.ERR_lineEdit, "0.05");
         QCOMPARE(d.d_lineEdit->text(), QString("1.18"));
@@ -796,6 +809,192 @@ private slots:
         const QByteArray written = work.read("MCMCVR.txt");
         ok(back)->click();
         QCOMPARE(work.read("MCMCVR.txt"), written);
+    }
+
+    // "Calculate Ln(A)  = c + d*Eact": what c, d and column A show is what
+    // the file holds and the run uses (the run reads the frequency factors
+    // of the reaction lines, never c and d). Unticked, c and d show the 0
+    // the file holds and take no typing; ticked with c or d not 0, column A
+    // shows exp(c + d Eact), greyed, and the A the column held come back
+    // when the relation is given up. Each case is left by OK and read back.
+    void theRelationForAIsWhatIsShownAndSaved_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("c");            // as shown at the end
+        QTest::addColumn<bool>("cEditable");
+        QTest::addColumn<int>("row");              // the reaction whose A is looked at
+        QTest::addColumn<QString>("a");            // its A as shown
+        QTest::addColumn<bool>("aEditable");
+        QTest::addColumn<QString>("coefficients"); // line 6 of the file
+        const double e2 = 36 * 4.184;               // the second reaction's energy, kJ/mol
+        const auto derived = [](double lnA) { return QString::number(std::exp(lnA), 'e', 3); };
+        QTest::newRow("c typed unticked") << QStringList{"c=10"} << "0.00" << false << 1 << "3.156e+26" << true
+                                          << "-1.6 3.7 0.00 0.00";
+        QTest::newRow("ticked, c and d") << QStringList{"tick", "c=10", "d=0.1"} << "10" << true << 1
+                                         << derived(10 + 0.1 * e2) << false << "-1.6 3.7 10 0.1";
+        QTest::newRow("ticked, d alone, energy typed after")
+            << QStringList{"tick", "d=0.2", "E2=100"} << "0.00" << true << 1 << derived(0.2 * 100) << false
+            << "-1.6 3.7 0.00 0.2";
+        QTest::newRow("typed A come back unticked") << QStringList{"A2=2.5e+26", "tick", "c=10", "tick"} << "0.0"
+                                                    << false << 1 << "2.5e+26" << true << "-1.6 3.7 0.0 0.00";
+        QTest::newRow("c and d come back ticked again")
+            << QStringList{"tick", "c=10", "tick", "tick"} << "10" << true << 1 << derived(10) << false
+            << "-1.6 3.7 10 0.00";
+        // The model a names gives the reactions its weights; its A go aside
+        // with the typed ones while c and d work them out.
+        QTest::newRow("model chosen while ticked") << QStringList{"tick", "c=10", "a=-1.3863"} << "10" << true << 1
+                                                   << derived(10) << false << "-1.3863 3.70 10 0.00";
+        QTest::newRow("model's A come back unticked")
+            << QStringList{"tick", "c=10", "a=-1.3863", "tick"} << "0.0" << false << 1 << "3.265e+26" << true
+            << "-1.3863 3.70 0.0 0.00";
+        QTest::newRow("A pasted while worked out") << QStringList{"tick", "c=10", "paste A2=7e+25", "tick"} << "0.0"
+                                                   << false << 1 << "7e+25" << true << "-1.6 3.7 0.0 0.00";
+        // Sorted by energy, highest first, the second reaction is the 19th;
+        // the A typed for it goes along.
+        QTest::newRow("A kept aside sorted with its row")
+            << QStringList{"A2=2.5e+26", "tick", "c=10", "sort E", "sort E", "tick"} << "0.0" << false << 18
+            << "2.5e+26" << true << "-1.6 3.7 0.0 0.00";
+        QTest::newRow("A worked out sorted with its row")
+            << QStringList{"tick", "d=0.1", "sort E", "sort E"} << "0.00" << true << 18 << derived(0.1 * e2) << false
+            << "-1.6 3.7 0.00 0.1";
+    }
+    void theRelationForAIsWhatIsShownAndSaved()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, row);
+        ScratchWorkDir work;
+        ShownFields left;
+        {
+            VitriniteDialog d(nullptr, 0, false);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            fillHeader(d);
+            observe(d, "0.85", "0.05");
+            for (const QString &step : steps) {
+                const QString value = step.section('=', 1);
+                if (step == "tick") {
+                    d.FreqFactcheckBox->click();
+                } else if (step == "sort E") {
+                    d.VRTableWidget->horizontalHeader()->sectionClicked(0);
+                } else if (step.startsWith("paste A2=")) {
+                    QApplication::clipboard()->setText(value);
+                    d.VRTableWidget->setFocus();
+                    d.VRTableWidget->setCurrentCell(1, 2);
+                    QTest::keyClick(d.VRTableWidget, Qt::Key_V, Qt::ControlModifier);
+                } else if (step.startsWith('E') || step.startsWith('A')) {
+                    typeKeys(d, 1, step.startsWith('E') ? 0 : 2, value);
+                } else {
+                    QLineEdit *field = d.findChild<QLineEdit *>(step.left(1) + "_lineEdit");
+                    retype(field, value);
+                    touch(field);
+                    emit field->editingFinished();
+                }
+            }
+            QTEST(d.c_lineEdit->text(), "c");
+            QTEST(d.c_lineEdit->isEnabled(), "cEditable");
+            QCOMPARE(d.d_lineEdit->isEnabled(), d.c_lineEdit->isEnabled());
+            QTEST(d.formula(row, 2), "a");
+            QTEST(bool(d.VRTableWidget->item(row, 2)->flags() & Qt::ItemIsEditable), "aEditable");
+            QVERIFY2(ok(d)->isEnabled(), qPrintable(d.findChild<QLabel *>("okHint")->text()));
+            left = shownFields(&d);
+            ok(d)->click();
+            QVERIFY(d.OKed);
+        }
+        const QStringList lines = fileLines(work);
+        QTEST(lines.value(5), "coefficients");
+        QCOMPARE(lines.value(7 + row).section(' ', 2), left.value(QString("VRTableWidget[%1,2]").arg(row)));
+        VitriniteDialog back(nullptr, 1, true);
+        QCOMPARE(shownDifferences(left, shownFields(&back)), QString());
+        QTEST(back.c_lineEdit->isEnabled(), "cEditable");
+        QTEST(bool(back.VRTableWidget->item(row, 2)->flags() & Qt::ItemIsEditable), "aEditable");
+    }
+
+    // The box ticked with c and d 0 asks for a relation the file cannot
+    // hold: OK waits, its hint naming what to do, and "Return to He" asks
+    // before leaving it; going on saves the sheet unticked.
+    void aRelationWithoutCoefficientsIsHeldAndAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("kept") << int(QMessageBox::Cancel);
+        QTest::newRow("left out") << int(QMessageBox::Discard);
+    }
+    void aRelationWithoutCoefficientsIsHeldAndAskedAbout()
+    {
+        QFETCH(int, answer);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        typeKeys(d, 1, 2, "2.5e+26");
+        d.FreqFactcheckBox->click();
+        retype(d.c_lineEdit, "0");
+        QVERIFY(!ok(d)->isEnabled());
+        const QString hint = d.findChild<QLabel *>("okHint")->text();
+        QVERIFY2(hint.contains("enter c or d, or untick \"Calculate Ln(A)  = c + d*Eact\""), qPrintable(hint));
+        QCOMPARE(d.formula(1, 2), QString("2.5e+26"));
+        user.answerQuestion(QMessageBox::StandardButton(answer));
+        d.ReturnpushButton->click();
+        const QString asked = user.lastMessage("question");
+        QVERIFY2(asked.contains("\"Return to He\"") && asked.contains("\"Calculate Ln(A)  = c + d*Eact\" ticked"),
+                 qPrintable(asked));
+        QCOMPARE(d.ReturnToPrevious, answer == QMessageBox::Discard);
+        QCOMPARE(QFile::exists(work.path("MCMCVR.txt")), answer == QMessageBox::Discard);
+        if (answer == QMessageBox::Cancel) {
+            QVERIFY(d.FreqFactcheckBox->isChecked());
+            return;
+        }
+        QCOMPARE(fileLines(work).value(5), QString("-1.6 3.7 0 0.00"));
+        VitriniteDialog back(nullptr, 1, true);
+        QVERIFY(!back.FreqFactcheckBox->isChecked());
+        QCOMPARE(back.formula(1, 2), QString("2.5e+26"));
+    }
+
+    // c and d that make a frequency factor past what the file keeps hold
+    // OK back, naming them; the way back refuses to save them too.
+    void derivedFactorsPastTheBoundAreRefused()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        d.FreqFactcheckBox->click();
+        retype(d.c_lineEdit, "100");
+        QVERIFY(!ok(d)->isEnabled());
+        const QString refusal = "c 100 and d 0.00 give reaction 1 a frequency factor past 3.4e+38 /m.y.";
+        const QString hint = d.findChild<QLabel *>("okHint")->text();
+        QVERIFY2(hint.contains(refusal), qPrintable(hint));
+        user.answerWarning();
+        d.ReturnpushButton->click();
+        QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+        QVERIFY(!QFile::exists(work.path("MCMCVR.txt")));
+    }
+
+    // A file written with c or d not 0 and frequency factors of its own
+    // (c typed with the box unticked, as earlier versions let it be) opens
+    // ticked, showing the factors c and d work out; its own come back when
+    // the box is unticked.
+    void anEarlierFileWithFactorsOfItsOwnOpensTicked()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", "S2\n1 2 300\n-1\n0.85 0.05\n0\n-1.2 3.7 10 0\n2\n150 0.1 1e26\n160 0.2 2e26\n");
+        VitriniteDialog d(nullptr, 0, true);
+        QVERIFY(d.FreqFactcheckBox->isChecked());
+        QCOMPARE(d.c_lineEdit->text(), QString("10"));
+        QCOMPARE(d.formula(0, 2), QString::number(std::exp(10.0), 'e', 3));
+        QVERIFY(!(d.VRTableWidget->item(1, 2)->flags() & Qt::ItemIsEditable));
+        d.FreqFactcheckBox->click();
+        QCOMPARE(row(d, 0), (QStringList{"150", "0.1", "1e26"}));
+        QCOMPARE(row(d, 1), (QStringList{"160", "0.2", "2e26"}));
+        QVERIFY(d.VRTableWidget->item(1, 2)->flags() & Qt::ItemIsEditable);
     }
 
     void titleComesFromAnotherSheet()
