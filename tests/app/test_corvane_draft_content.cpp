@@ -1374,7 +1374,10 @@ private slots:
     void walksOverTheOpenWindowsLoseNothing_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= Seeds; ++seed)
+        // WALK_FROM and WALK_TO walk other seeds, to look further.
+        const quint32 from = qEnvironmentVariableIsSet("WALK_FROM") ? qEnvironmentVariableIntValue("WALK_FROM") : 1;
+        const quint32 to = qEnvironmentVariableIsSet("WALK_TO") ? qEnvironmentVariableIntValue("WALK_TO") : Seeds;
+        for (quint32 seed = from; seed <= to; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
