@@ -99,11 +99,14 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     d_lineEdit->setText(QString::number(d, 'f', 2));
     showCoefficientsInUse();
 
-    if (RELOAD) {
+    if (RELOAD)
         LoadFile();
-        okButton()->setEnabled(true);
-        if (N_VR == 0)
-            NoDataradioButton->setChecked(true);
+    // A sheet read back without a value is "No Vitrinite Data", which OK
+    // saves as such; one read with a value is held as typed values are, and
+    // the hint says why only while OK is held.
+    if (RELOAD && N_VR == 0) {
+        NoDataradioButton->setChecked(true);
+        holdBack(okButton(), QString());
     } else {
         checkOk();
     }

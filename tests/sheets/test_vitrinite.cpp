@@ -665,6 +665,8 @@ private slots:
         QTEST(d.VR_lineEdit->text(), "vr");
         QCOMPARE(d.NoDataradioButton->isChecked(), nvr == 0);
         QVERIFY(ok(d)->isEnabled());
+        // OK free, no hint of what it would wait for.
+        QCOMPARE(d.findChild<QLabel *>("okHint")->text(), QString());
         if (nvr == 0)
             return;
         QFETCH(int, resample);
