@@ -1306,11 +1306,9 @@ private:
                             !he->property("walkTouchedBefore").toBool() && he->RadDamcomboBox->currentIndex() == 4);
     }
 
-    // The ways on that bring the walk to what the He sheet's forms and the
-    // settings hand over come up as often as the user sets out to do
-    // something: "no data" on the sheets before and after the He sheet, the
-    // He sheet's and its forms' OK, the settings' OK and save.
-    static inline bool onwardWeight = qEnvironmentVariableIsSet("WALK_ONWARD");
+    // The ways on that hand over what the He sheet's forms and the settings
+    // show come up as often as the user sets out to do something: the He
+    // sheet's and its forms' OK, the settings' OK and save.
     static bool reachingOn(QWidget *window, QAbstractButton *b)
     {
         const auto ok = [window, b] {
@@ -1318,8 +1316,6 @@ private:
             return box && box->objectName() == "buttonBox" && b == box->button(QDialogButtonBox::Ok)
                    && box->window() == window;
         };
-        if (onwardWeight && (qobject_cast<CountsDialog *>(window) || qobject_cast<LengthsDialog *>(window)))
-            return b->objectName() == "NoDataradioButton";
         if (qobject_cast<ThermalHistorySDialog *>(window))
             return ok() || b->objectName() == "SavepushButton";
         return ok() && (qobject_cast<HeDialog *>(window) || qobject_cast<HeZonedDialog *>(window)
