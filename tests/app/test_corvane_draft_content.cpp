@@ -1484,6 +1484,18 @@ private:
                                           sheet->RadDamcomboBox->setCurrentIndex(g2015);
                                           emit sheet->RadDamcomboBox->activated(g2015);
                                       }};
+            // The user who has given the analysis's forms what they ask
+            // fills in the rest and hands the analysis over.
+            QPointer<QAbstractButton> ok = draft_test::button(he, QDialogButtonBox::Ok);
+            if (he->MyHeG2015Dialog && he->MyHeG2015Dialog->OKed)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": fill in the analysis and OK", [this, sheet, ok] {
+                                          for (QLineEdit *field : sheet ? sheet->findChildren<QLineEdit *>() : QList<QLineEdit *>())
+                                              if (usable(field, sheet) && !field->isReadOnly() && field->text().isEmpty())
+                                                  typeInto(field);
+                                          if (sheet && ok && ok->isEnabled())
+                                              press(ok, sheet.data());
+                                      }};
             if (usable(he->ZonedcheckBox, he) && !he->ZonedcheckBox->isChecked())
                 for (int weight = 0; weight < PurposeWeight; ++weight)
                     actions << Action{title + ": tick Crystal zonation and take its form", [sheet, takingTheForm] {
@@ -1626,9 +1638,9 @@ private:
     };
     static KnownFault knownFault(bool everyField, quint32 seed)
     {
-        // The He sheet takes the mineral buttons' choice while its zoning
-        // form waits: Apatite clicked then, the sheet leaves none ticked,
-        // saves an apatite and opens on Apatite.
+        // Apatite clicked on the He sheet while its zoning form waited: the
+        // sheet was left with no mineral ticked, saved an apatite and opens
+        // on Apatite.
         if (seed == 8)
             return {"apatiteRadioButton: \"clear\" against \"ticked\"",
                     "the He sheet shows no mineral after Apatite clicked while its zoning form waited"};
@@ -1643,6 +1655,12 @@ private:
         if (everyField && seed == 94)
             return {"0.38 typed into Ylocation of \"Helium Data\"",
                     "the count sheet of a kept draft writes its older place over the He sheet's"};
+        // With "Calculate Ln(A) = c + d*Eact" ticked, a frequency factor
+        // typed into the VR table is worked over from c and d unasked (the
+        // box and its c and d are being put right apart from this walk).
+        if (everyField && seed == 93)
+            return {"20.96 typed into VRTableWidget row 4 column 3 of \"VR Data\"",
+                    "a frequency factor typed under Calculate Ln(A) is replaced unasked"};
         return {};
     }
 
