@@ -1457,13 +1457,16 @@ private:
                                           if (sheet && sheet->ZonedcheckBox->isEnabled())
                                               sheet->ZonedcheckBox->click();
                                       }};
-            // The user who opens a form to take what it shows: its OK once
-            // the form is up (after the step the walk has queued already).
+            // The user who opens a form to take it: its OK once the form is up.
             const auto takingTheForm = [this](const std::function<QDialog *()> &form) {
                 QTimer::singleShot(1, this, [this, form] {
                     QPointer<QWidget> shown = form();
                     if (!shown || !shown->isVisible() || !w)
                         return;
+                    // Some of its fields typed over first, or none.
+                    for (QLineEdit *field : shown->findChildren<QLineEdit *>())
+                        if (usable(field, shown) && !field->isReadOnly() && pick(3) == 0)
+                            typeInto(field);
                     QPointer<QAbstractButton> ok = draft_test::button(shown, QDialogButtonBox::Ok);
                     if (!ok->isEnabled())
                         return;
@@ -1655,12 +1658,12 @@ private:
         if (everyField && seed == 94)
             return {"0.38 typed into Ylocation of \"Helium Data\"",
                     "the count sheet of a kept draft writes its older place over the He sheet's"};
-        // With "Calculate Ln(A) = c + d*Eact" ticked, a frequency factor
-        // typed into the VR table is worked over from c and d unasked (the
-        // box and its c and d are being put right apart from this walk).
-        if (everyField && seed == 93)
-            return {"20.96 typed into VRTableWidget row 4 column 3 of \"VR Data\"",
-                    "a frequency factor typed under Calculate Ln(A) is replaced unasked"};
+        // "Calculate Ln(A) = c + d*Eact" left clear over a frequency factor
+        // it had worked out comes back ticked, the factor infinite (the box
+        // and its c and d are being put right apart from this walk).
+        if (seed == 71)
+            return {"FreqFactcheckBox: \"clear\" against \"ticked\"",
+                    "the VR sheet comes back with Calculate Ln(A) ticked where it was left clear"};
         return {};
     }
 
