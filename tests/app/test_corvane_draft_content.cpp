@@ -135,7 +135,11 @@ QString joined(const QStringList &texts)
 // data" while it was on that sheet only, a kill while it was on screen
 // only, or Discard (or Yes) at a question naming its window or sheet.
 // Besides, no action on a file input window changes a draft holding a typed
-// value unless the user gave it up at a question.
+// value unless the user gave it up at a question. And what a window handed
+// over (a data sheet or the zoning form its working file, the G2015 form
+// with its He sheet's analysis, the sample settings the sample file a save
+// wrote) is, field by field, what a fresh copy opened by the program's own
+// reader on that file shows, for as long as nothing else rewrites the file.
 class ControlWalk : public QObject, public UserPrompts
 {
 public:
