@@ -42,6 +42,9 @@ public:
 
     bool LoadFile();
     void GetTitle();
+    // The G2015 form as choosing G2015 opens it for the analysis on show
+    // (not yet shown): the parameters given before, or the form's defaults.
+    HeG2015Dialog *makeG2015Form();
 
     int NHe = 0;
     int NHe_RELOAD = 0;
@@ -186,6 +189,7 @@ private:
     QStringList kineticsWithoutAnalysis() const;
     double radiusForFt() const;
     QString massOfNoVolume(bool brief) const;
+    HeG2015Dialog *makeG2015Form(const QString &radius);
     bool waitForG2015();
     bool waitForZoning();
     bool waitForAnswer(QDialog *form, const std::function<bool()> &answered);

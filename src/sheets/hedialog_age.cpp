@@ -729,15 +729,21 @@ void HeDialog::setMineralButton(int mineral)
 //
 // Forms wait inside one another (the G2015 form opened while the zoning form
 // waits): once the inner one is answered, the outer one is awaited again.
+//
+// The sheet itself may go while it waits (the sample given up for another,
+// its form with it): then nothing of it is touched any more.
 bool HeDialog::waitForAnswer(QDialog *form, const std::function<bool()> &answered)
 {
+    const QPointer<HeDialog> self = this;
     const QPointer<QDialog> outer = awaitedForm;
     awaitedForm = form;
     form->show();
     form->raise();
     form->activateWindow();
-    while (!answered() && !QUITALL)
+    while (self && !answered() && !QUITALL)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self)
+        return false;
     awaitedForm = outer;
     return !QUITALL && !sheetLeft();
 }
@@ -805,6 +811,25 @@ void HeDialog::cancelAwaitedForm()
     awaitedForm->reject();
 }
 
+// Parameters given before (handed over by the form's OK, or stored with the
+// analysis) show again in the form, as given.
+HeG2015Dialog *HeDialog::makeG2015Form(const QString &radius)
+{
+    bool given = false;
+    const int code = damageCode(&given);
+    const QString line = given ? g2015Line(code) : storedG2015Code != 0 ? lineAlpha : QString();
+    delete MyHeG2015Dialog;
+    MyHeG2015Dialog = new HeG2015Dialog(this, radius);
+    if (!line.isEmpty())
+        MyHeG2015Dialog->showGiven(line, code, DolineEdit->text(), ActEnlineEdit->text());
+    return MyHeG2015Dialog;
+}
+
+HeG2015Dialog *HeDialog::makeG2015Form()
+{
+    return makeG2015Form(general(EqRadius));
+}
+
 void HeDialog::MyRadDam(int index)
 {
     const QString radius = general(EqRadius);
@@ -823,15 +848,7 @@ void HeDialog::MyRadDam(int index)
         setMineralButton(MyMineral);
         if (Alpha == 4) {
             offerGeometry(0);
-            // Parameters given before (handed over by the form's OK, or
-            // stored with the analysis) show again in the form, as given.
-            bool given = false;
-            const int code = damageCode(&given);
-            const QString line = given ? g2015Line(code) : storedG2015Code != 0 ? lineAlpha : QString();
-            delete MyHeG2015Dialog;
-            MyHeG2015Dialog = new HeG2015Dialog(this, radius);
-            if (!line.isEmpty())
-                MyHeG2015Dialog->showGiven(line, code, DolineEdit->text(), ActEnlineEdit->text());
+            makeG2015Form(radius);
             if (!waitForG2015())
                 return;
             const bool cancelled = MyHeG2015Dialog->CANCELLED;

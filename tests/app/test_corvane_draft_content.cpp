@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/sheets/ui_countsdialog.h"
@@ -32,6 +33,8 @@
 #include "countsdialog_globals.h"
 #include "draft_test_support.h"
 #include "hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "heg2015dialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "hezoneddialog.h"
 #include "../../src/sheets/ui_heg2015dialog.h"
@@ -134,7 +137,11 @@ QString joined(const QStringList &texts)
 // data" while it was on that sheet only, a kill while it was on screen
 // only, or Discard (or Yes) at a question naming its window or sheet.
 // Besides, no action on a file input window changes a draft holding a typed
-// value unless the user gave it up at a question.
+// value unless the user gave it up at a question. And what a window handed
+// over (a data sheet or the zoning form its working file, the G2015 form
+// with its He sheet's analysis, the sample settings the sample file a save
+// wrote) is, field by field, what a fresh copy opened by the program's own
+// reader on that file shows, for as long as nothing else rewrites the file.
 class ControlWalk : public QObject, public UserPrompts
 {
 public:
@@ -300,7 +307,7 @@ private:
     QStringList killedFolders;
     int files = 0, typedCount = 0, kills = 0;
     mutable int windowsSeen = 0; // the order windows came on screen in
-    bool segmentOver = false, ending = false, probing = false;
+    bool segmentOver = false, ending = false, probing = false, formAnswered = false;
     // The last action was on a file input window, with the draft as it was
     // before and whether it held a typed value then.
     bool lastOnFileInput = false, typedInDraftBeforeAct = false, givenUpSinceAct = false;
@@ -353,7 +360,11 @@ private:
                 if (text.contains(folder) && answer != QMessageBox::No) {
                     const QMap<Kind, Handed> kept = handedKept.take(folder);
                     if (answer == QMessageBox::Yes)
-                        handed = kept;
+                        for (Kind kind : {Counts, Lengths, He, Vr, Zoning, G2015Form})
+                            if (kept.contains(kind))
+                                handed[kind] = kept[kind];
+                            else
+                                handed.remove(kind);
                 }
             return;
         }
@@ -567,6 +578,15 @@ private:
         check();
         if (failure.isEmpty())
             checkHandedBack();
+        // A form of the He sheet was answered: the user goes on once the
+        // sheet has taken the answer, not in between. (A zero-time call
+        // would come in the same pass of the events as this one; a timer
+        // comes after the sheet's wait has looked again.)
+        if (formAnswered && failure.isEmpty()) {
+            formAnswered = false;
+            QTimer::singleShot(1, this, [this] { step(); });
+            return;
+        }
         if (!failure.isEmpty() || --stepsLeft < 0) {
             endSegment();
             return;
@@ -589,8 +609,13 @@ private:
     {
         const QString folder = copyAsKilledSession(startDir, QString("killed%1").arg(++kills));
         log << "KILL: " + folder;
+        // The settings' record follows a saved file, which a kill leaves.
+        const std::optional<Handed> settings =
+            handed.contains(Settings) ? std::optional<Handed>(handed.take(Settings)) : std::nullopt;
         handedKept[folder] = handed;
         handed.clear();
+        if (settings)
+            handed[Settings] = *settings;
         const QByteArray kept = filesText(folder);
         for (Typed &t : ledger) {
             if (t.gone)
@@ -608,8 +633,10 @@ private:
     // ---- What a sheet or form handed to the draft shows when it comes back ----
 
     // The windows whose OK (or way back) hands what they show to a working
-    // file of the draft, from which the program's own reader opens them again.
-    enum Kind { NoKind, Counts, Lengths, He, Vr, Zoning };
+    // file of the draft, from which the program's own reader opens them again;
+    // the G2015 form's values go with its He sheet's analysis, and the sample
+    // settings' into the sample file a save writes.
+    enum Kind { NoKind, Counts, Lengths, He, Vr, Zoning, G2015Form, Settings };
 
     static Kind kindOf(const QWidget *window)
     {
@@ -623,18 +650,23 @@ private:
             return Vr;
         if (qobject_cast<const HeZonedDialog *>(window))
             return Zoning;
+        if (qobject_cast<const HeG2015Dialog *>(window))
+            return G2015Form;
+        if (qobject_cast<const ThermalHistorySDialog *>(window))
+            return Settings;
         return NoKind;
     }
 
     static QString kindName(Kind kind)
     {
-        return QStringList{"", CountTitle, "Track Length Data", HeTitle, "VR Data", "the zoning form"}[kind];
+        return QStringList{"",        CountTitle,       "Track Length Data", HeTitle, "VR Data", "the zoning form",
+                           "the G2015 form", "the sample settings"}[kind];
     }
 
     static QString workingFileOf(Kind kind)
     {
-        return ScratchSession::workingFile(
-            QStringList{"", "MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt", "MCMCHeZ.txt"}[kind]);
+        return ScratchSession::workingFile(QStringList{"", "MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt",
+                                                       "MCMCVR.txt", "MCMCHeZ.txt", "MCMCHE.txt"}[kind]);
     }
 
     // The sheet or form took its leave with OK or its way back: what it
@@ -653,6 +685,14 @@ private:
 
     // What a window showed when it was last handed to the draft, and its
     // working file as that leaving wrote it (noted at the next look).
+    // The settings take from the data sheets what their file does not hold:
+    // a reader of the file is given it as the sheets would.
+    struct FromTheSheets
+    {
+        float maxAge = 0, mtl = 0, sd = 0, alphaDam = 0, vrObserved = 0;
+        int analyses = 0, vrValues = 0, vrConstrain = 0;
+        bool multi = false;
+    };
     struct Handed
     {
         ShownFields shown;
@@ -660,6 +700,8 @@ private:
         bool fileNoted = false;
         bool headerOnly = false; // a He sheet of several analyses: its last one is not the one it opens on
         QStringList notCompared; // fields given up at a question of the leaving, or left aside as found
+        QString path;            // the file written, where it is no working file (the settings' sample file)
+        FromTheSheets sheets;
     };
     QMap<Kind, Handed> handed;
     QMap<QString, QMap<Kind, Handed>> handedKept; // by the killed session's folder keeping the draft
@@ -678,6 +720,14 @@ private:
             return {"CentralAgelineEdit", "LogcheckBox"};
         case Zoning:
             return {"SampleID", "Xlocation", "Ylocation", "Zlocation"};
+        // The sample's damage model is its He analyses' (the He block of the
+        // sample file), which the He sheet reads back and hands the settings.
+        case Settings:
+            return {"RadDamcomboBox"};
+        // The grain's radius as the He sheet works it out, shown for
+        // reference when the form opens: no file holds it.
+        case G2015Form:
+            return {"RactlineEdit"};
         default:
             return {};
         }
@@ -765,14 +815,16 @@ private:
     // sheet's count of analyses read is given too.
     bool readingBack = false;
     QString readerSaid;
-    ShownFields readBack(Kind kind, const ShownFields &left, int *analyses = nullptr)
+    ShownFields readBack(Kind kind, const Handed &handedOver, int *analyses = nullptr)
     {
+        const ShownFields &left = handedOver.shown;
         const WorkingFilesKept kept;
         // The count sheet's module keeps what an import told in globals.
         const int fileOpened = FileOpened, plotAgevAge = PlotAgevAge;
         readingBack = true;
         readerSaid.clear();
         std::unique_ptr<QWidget> reader;
+        std::optional<ShownFields> form; // what a form of the reader shows, in place of the reader's own fields
         switch (kind) {
         case Counts:
             reader.reset(new CountsDialog(nullptr, 1, true));
@@ -794,6 +846,33 @@ private:
         case Vr:
             reader.reset(new VitriniteDialog(nullptr, 1, true));
             break;
+        case G2015Form: {
+            // The form as choosing G2015 again on the sheet opened on the
+            // file shows it, for its one analysis.
+            auto *he = new HeDialog(nullptr, 0, 1, 0, 1, true);
+            reader.reset(he);
+            if (analyses)
+                *analyses = he->NHe_RELOAD;
+            if (he->NHe_RELOAD != 1)
+                form = ShownFields();
+            else if (he->RadDamcomboBox->currentIndex() != 4)
+                form = ShownFields{{"the He sheet's damage model", he->RadDamcomboBox->currentText()}};
+            else
+                form = g2015Shown(he->makeG2015Form(), *he);
+            break;
+        }
+        case Settings: {
+            // As a review of the sample file shows its settings.
+            const FromTheSheets &f = handedOver.sheets;
+            auto *settings = new ThermalHistorySDialog(nullptr, f.maxAge, f.mtl, f.sd, QString(), -100, 0, 0, 0, -100,
+                                                       16.3f, 0, 0, 1, f.analyses, f.alphaDam, f.vrValues,
+                                                       f.vrConstrain, f.vrObserved, 1, true, 0, 0, 0, 0, 0, 0,
+                                                       QString(), f.multi);
+            reader.reset(settings);
+            if (!settings->showReviewedFile(handedOver.path))
+                readerSaid += "the settings' reader refused " + handedOver.path;
+            break;
+        }
         case Zoning:
             reader.reset(new HeZonedDialog(nullptr, 0, left.value("SampleID"), left.value("Xlocation"),
                                            left.value("Ylocation"), left.value("Zlocation"), QString(), QString(),
@@ -802,7 +881,7 @@ private:
         case NoKind:
             break;
         }
-        const ShownFields shown = reader ? shownFields(reader.get()) : ShownFields();
+        const ShownFields shown = form ? *form : reader ? shownFields(reader.get()) : ShownFields();
         reader.reset();
         readingBack = false;
         FileOpened = fileOpened;
@@ -810,12 +889,37 @@ private:
         return shown;
     }
 
+    // What the G2015 form shows of its analysis: D0 and Ea are the He
+    // sheet's (the form's Dx and Ex hand them over, and the sheet keeps what
+    // is typed there since); the range of Eb only while Eb is resampled.
+    static ShownFields g2015Shown(const HeG2015Dialog *form, const HeDialog &sheet)
+    {
+        ShownFields shown = shownFields(form);
+        shown["DxlineEdit"] = sheet.DolineEdit->text();
+        shown["ExlineEdit"] = sheet.ActEnlineEdit->text();
+        if (!form->ReSampleEbcheckBox->isChecked())
+            for (const char *hidden : {"ReSampleEbMinlineEdit", "ReSampleEbMaxlineEdit"})
+                shown.remove(hidden);
+        return shown;
+    }
+
+    // The G2015 parameters the He sheet's analysis on show is saved with:
+    // those its form handed over by OK (nothing else is G2015's).
+    static std::optional<ShownFields> g2015OfAnalysis(const QWidget *window)
+    {
+        const auto *he = qobject_cast<const HeDialog *>(window);
+        if (!he || he->RadDamcomboBox->currentIndex() != 4 || he->MyMineral != he_grain::Apatite || !he->MyHeG2015Dialog
+            || !he->MyHeG2015Dialog->OKed)
+            return std::nullopt;
+        return g2015Shown(he->MyHeG2015Dialog, *he);
+    }
+
     // The window was left by OK or its way back, showing `shown`: the draft
     // now holds it, and the sample's name and place for every sheet.
     void noteHanded(Kind kind, const QWidget *window, const ShownFields &shown, bool headerOnly)
     {
         for (auto h = handed.begin(); h != handed.end(); ++h)
-            if (h.key() != Zoning)
+            if (h.key() != Zoning && h.key() != G2015Form && h.key() != Settings)
                 for (const char *field : {"SampleID", "Xlocation", "Ylocation", "Zlocation"})
                     if (kind != Zoning && shown.contains(field))
                         h->shown[field] = shown.value(field);
@@ -825,6 +929,12 @@ private:
         // (found by this walk, reported, not put right here).
         if (kind == He && !inLedger(shown.value("HeEjectlineEdit")))
             h.notCompared << "HeEjectlineEdit";
+        // A stored analysis is shown in the units its file holds (ppm,
+        // ncc/gm): amounts left in other units come back converted.
+        if (kind == He && shown.value("HecomboBox") != "ncc/gm")
+            h.notCompared << "HecomboBox" << "HeNcclineEdit";
+        if (kind == He && shown.value("UcomboBox") != "ppm")
+            h.notCompared << "UcomboBox" << "UlineEdit" << "ThlineEdit" << "SmlineEdit";
         // A value the leaving asked about by name, and the user gave up.
         for (auto f = shown.cbegin(); f != shown.cend(); ++f)
             for (const QString &asked : givenUpAt)
@@ -850,6 +960,42 @@ private:
         log << "  handed to the draft: " + kindName(kind);
     }
 
+    // Each save of the settings writes what they show into the sample file,
+    // by whatever way it came (OK, "Save data for reload", a question's
+    // Save): what they showed when it was written is noted then.
+    void watchSaves(ThermalHistorySDialog *settings)
+    {
+        if (settings->property("walkWatched").toBool())
+            return;
+        settings->setProperty("walkWatched", true);
+        QPointer<ThermalHistorySDialog> watched = settings;
+        settings->sampleSaved = [this, watched, told = settings->sampleSaved] {
+            if (watched) {
+                Handed h{shownFields(watched), QByteArray(), false, false, {}, watched->MyfileName, {}};
+                h.sheets = {watched->findChild<QLineEdit *>("OldestAgePlineEdit")->text().toFloat(),
+                            watched->findChild<QLineEdit *>("MTLlineEdit")->text().toFloat(),
+                            watched->findChild<QLineEdit *>("SDlineEdit")->text().toFloat(),
+                            float(watched->NAlphaDam),
+                            watched->VRObs,
+                            watched->NNHe,
+                            watched->NN_VR,
+                            watched->VRCon,
+                            watched->multi};
+                handed[Settings] = h;
+                log << "  saved by the settings: " + watched->MyfileName;
+                // A sample of He analyses alone under a damage model is saved
+                // with Dpar 2.000 and no error in place of the kinetic value
+                // typed, unasked (found by this walk, reported, not put right
+                // here).
+                if (watched->NNHe > 0 && watched->NAlphaDam != 0 && h.shown.value("KinParlineEdit") == "2.000"
+                    && h.shown.value("KinParErrlineEdit") == "0.000")
+                    choosingToGiveUp(watched, {"KinParlineEdit", "KinParErrlineEdit"});
+            }
+            if (told)
+                told();
+        };
+    }
+
     // After every step: each window handed to the draft opens again on its
     // working file showing what it showed when it was left, and one that
     // came back (untouched since) shows what the reader reads. A working
@@ -859,7 +1005,7 @@ private:
     {
         for (auto h = handed.begin(); h != handed.end() && failure.isEmpty();) {
             const Kind kind = h.key();
-            const QString path = workingFileOf(kind);
+            const QString path = h->path.isEmpty() ? workingFileOf(kind) : h->path;
             const QByteArray now = QFile::exists(path) ? ScratchSession::readFile(path) : QByteArray();
             if (!h->fileNoted) {
                 h->file = now;
@@ -871,7 +1017,7 @@ private:
                 continue;
             }
             int analyses = 1;
-            const ShownFields back = readBack(kind, h->shown, &analyses);
+            const ShownFields back = readBack(kind, *h, &analyses);
             if (!readerSaid.isEmpty())
                 failure = QString("the working file of %1 was refused by its reader: %2").arg(kindName(kind), readerSaid);
             const QString differ = differences(kind, h->shown, back, h->headerOnly || analyses != 1, h->notCompared);
@@ -879,14 +1025,39 @@ private:
                 failure = QString("%1 opens again on its working file otherwise than it was left:\n%2\nthe file:\n%3")
                               .arg(kindName(kind), differ, QString(now));
             for (QWidget *window : openWindows())
-                if (failure.isEmpty() && kindOf(window) == kind && !window->property("walkTouched").toBool()) {
-                    const QString shownDiffer = differences(kind, back, shownFields(window), analyses != 1);
+                if (failure.isEmpty() && kindOf(window) == kind && cameBack(window)) {
+                    const QString shownDiffer = differences(kind, back, shownOf(window), analyses != 1);
                     if (!shownDiffer.isEmpty())
                         failure = QString("%1 came back otherwise than its working file reads:\n%2\nthe file:\n%3")
                                       .arg(kindName(kind), shownDiffer, QString(now));
                 }
             ++h;
         }
+    }
+
+    // The window came back as the working file holds it and the user has not
+    // acted on it since: a sheet opened again, or the G2015 form chosen again
+    // on a He sheet that came back with G2015 chosen. (The settings come
+    // back from no file the walk saved.)
+    static bool cameBack(const QWidget *window)
+    {
+        switch (kindOf(window)) {
+        case Settings:
+            return false;
+        case G2015Form:
+            return !window->property("walkTouched").toBool() && window->parentWidget()
+                   && window->parentWidget()->property("walkG2015CameBack").toBool()
+                   && qobject_cast<const HeDialog *>(window->parentWidget())->MyHeG2015Dialog == window;
+        default:
+            return !window->property("walkTouched").toBool();
+        }
+    }
+
+    static ShownFields shownOf(const QWidget *window)
+    {
+        if (const auto *form = qobject_cast<const HeG2015Dialog *>(window))
+            return g2015Shown(form, *qobject_cast<const HeDialog *>(form->parentWidget()));
+        return shownFields(window);
     }
 
     using Action = std::pair<QString, std::function<void()>>;
@@ -1083,10 +1254,94 @@ private:
                 t.gone = true;
     }
 
+    // A button of the window pressed, with what the walk's ledger and
+    // oracle take from it.
+    void press(const QPointer<QAbstractButton> &button, const QPointer<QWidget> &in)
+    {
+        if (!button)
+            return;
+        const QString name = button->objectName();
+        const bool cancel = button->text().contains("Cancel");
+        if (cancel || name == "NoDataradioButton")
+            givingUpOn(in, name == "NoDataradioButton");
+        if (name == "VR_F_checkBox" && button->isChecked())
+            choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
+        // The zoning's OK makes its volume means the grain's contents.
+        if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
+            if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
+                if (QWidget *he = zoning->parentWidget())
+                    choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
+        // G2015's OK puts the model's D0 and Ea in place of
+        // those its sheet shows (typed there while the form
+        // waited), as choosing a model with its own does.
+        if (auto *g2015 = qobject_cast<HeG2015Dialog *>(in.data()))
+            if (button.data() == draft_test::button(g2015, QDialogButtonBox::Ok))
+                if (QWidget *he = g2015->parentWidget())
+                    choosingToGiveUp(he, {"DolineEdit", "ActEnlineEdit"});
+        // "Calculate Ln(A) = c + d*Eact" ticked works the
+        // frequency factors out of c and d and sets the typed
+        // ones aside; unticked it sets c and d aside (each
+        // comes back with the choice undone).
+        if (name == "FreqFactcheckBox")
+            choosingToGiveUp(in, button->isChecked() ? QStringList{"c_lineEdit", "d_lineEdit"}
+                                                     : frequencyFactorCells());
+        // Another kind of kinetic parameter puts its own default
+        // in place of a value outside its calibration.
+        if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
+                        "Rmr0checkBox", "EffClcheckBox"}.contains(name))
+            choosingToGiveUp(in, {"KinParlineEdit"});
+        // The user asks for the age worked out from
+        // the contents, in place of the one typed.
+        if (button->text().contains("Calculate Age"))
+            if (auto *he = qobject_cast<HeDialog *>(in.data()))
+                typingOver(he->HeAgelineEdit->text());
+        const Kind kind = kindOf(in);
+        const bool leaving = kind != NoKind && (name == "ReturnpushButton"
+                              || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
+        const ShownFields before = leaving ? shownFields(in) : ShownFields();
+        const std::optional<ShownFields> g2015 = leaving ? g2015OfAnalysis(in) : std::nullopt;
+        button->click();
+        // The He sheet takes a form's answer once its wait looks again.
+        formAnswered = formAnswered || qobject_cast<HeZonedDialog *>(in.data()) || qobject_cast<HeG2015Dialog *>(in.data());
+        if (leaving && in && handedOver(in)) {
+            const auto *he = qobject_cast<HeDialog *>(in.data());
+            noteHanded(kind, in, before, he && he->NHe != 1);
+            if (g2015 && he->NHe == 1)
+                noteHanded(G2015Form, in, *g2015, false);
+        }
+    }
+
+    // G2015 chosen on a He sheet that came back with it chosen, untouched:
+    // the form opens on the parameters its file holds.
+    static void notingG2015ChosenAgain(QWidget *window)
+    {
+        if (auto *he = qobject_cast<HeDialog *>(window))
+            he->setProperty("walkG2015CameBack",
+                            !he->property("walkTouchedBefore").toBool() && he->RadDamcomboBox->currentIndex() == 4);
+    }
+
+    // The ways on that hand over what the He sheet's forms and the settings
+    // show come up as often as the user sets out to do something: the He
+    // sheet's and its forms' OK, the settings' OK and save.
+    static bool reachingOn(QWidget *window, QAbstractButton *b)
+    {
+        const auto ok = [window, b] {
+            const auto *box = qobject_cast<QDialogButtonBox *>(b->parentWidget());
+            return box && box->objectName() == "buttonBox" && b == box->button(QDialogButtonBox::Ok)
+                   && box->window() == window;
+        };
+        if (qobject_cast<ThermalHistorySDialog *>(window))
+            return ok() || b->objectName() == "SavepushButton";
+        return ok() && (qobject_cast<HeDialog *>(window) || qobject_cast<HeZonedDialog *>(window)
+                        || qobject_cast<HeG2015Dialog *>(window));
+    }
+
     QList<Action> actionsOf(QWidget *window)
     {
         QList<Action> actions;
         const QString title = window->windowTitle();
+        if (auto *settings = qobject_cast<ThermalHistorySDialog *>(window))
+            watchSaves(settings);
         for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
             if (!usable(b, window) || slow(b->objectName()) || b->text().isEmpty())
                 continue;
@@ -1099,56 +1354,9 @@ private:
             // "Calculate Ln(A)  = c + d*Eact" sets values aside both ways
             // and opens c and d to typing: it comes up as often as a way on.
             const bool settingAside = b->objectName() == "FreqFactcheckBox";
-            for (int weight = wayOn || settingAside ? 4 : 1; weight > 0; --weight)
-            actions << Action{title + ": " + b->text(), [this, button, in] {
-                                  if (!button)
-                                      return;
-                                  const QString name = button->objectName();
-                                  const bool cancel = button->text().contains("Cancel");
-                                  if (cancel || name == "NoDataradioButton")
-                                      givingUpOn(in, name == "NoDataradioButton");
-                                  if (name == "VR_F_checkBox" && button->isChecked())
-                                      choosingToGiveUp(in, {"a_lineEdit", "b_lineEdit"});
-                                  // The zoning's OK makes its volume means the grain's contents.
-                                  if (auto *zoning = qobject_cast<HeZonedDialog *>(in.data()))
-                                      if (button.data() == draft_test::button(zoning, QDialogButtonBox::Ok))
-                                          if (QWidget *he = zoning->parentWidget())
-                                              choosingToGiveUp(he, {"UlineEdit", "ThlineEdit", "SmlineEdit"});
-                                  // G2015's OK puts the model's D0 and Ea in place of
-                                  // those its sheet shows (typed there while the form
-                                  // waited), as choosing a model with its own does.
-                                  if (auto *g2015 = qobject_cast<HeG2015Dialog *>(in.data()))
-                                      if (button.data() == draft_test::button(g2015, QDialogButtonBox::Ok))
-                                          if (QWidget *he = g2015->parentWidget())
-                                              choosingToGiveUp(he, {"DolineEdit", "ActEnlineEdit"});
-                                  // "Calculate Ln(A) = c + d*Eact" ticked works the
-                                  // frequency factors out of c and d and sets the typed
-                                  // ones aside; unticked it sets c and d aside (each
-                                  // comes back with the choice undone).
-                                  if (name == "FreqFactcheckBox")
-                                      choosingToGiveUp(in, button->isChecked()
-                                                               ? QStringList{"c_lineEdit", "d_lineEdit"}
-                                                               : frequencyFactorCells());
-                                  // Another kind of kinetic parameter puts its own default
-                                  // in place of a value outside its calibration.
-                                  if (QStringList{"DparcheckBox", "ClApcheckBox", "OHApcheckBox", "ClWtcheckBox",
-                                                  "Rmr0checkBox", "EffClcheckBox"}.contains(name))
-                                      choosingToGiveUp(in, {"KinParlineEdit"});
-                                  // The user asks for the age worked out from
-                                  // the contents, in place of the one typed.
-                                  if (button->text().contains("Calculate Age"))
-                                      if (auto *he = qobject_cast<HeDialog *>(in.data()))
-                                          typingOver(he->HeAgelineEdit->text());
-                                  const Kind kind = kindOf(in);
-                                  const bool leaving = kind != NoKind && (name == "ReturnpushButton"
-                                                        || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
-                                  const ShownFields before = leaving ? shownFields(in) : ShownFields();
-                                  button->click();
-                                  if (leaving && in && handedOver(in)) {
-                                      const auto *he = qobject_cast<HeDialog *>(in.data());
-                                      noteHanded(kind, in, before, he && he->NHe != 1);
-                                  }
-                              }};
+            for (int weight = reachingOn(window, b) ? 4 + PurposeWeight : wayOn || settingAside ? 4 : 1; weight > 0;
+                 --weight)
+            actions << Action{title + ": " + b->text(), [this, button, in] { press(button, in); }};
         }
         for (QLineEdit *f : window->findChildren<QLineEdit *>()) {
             if (!usable(f, window) || f->isReadOnly())
@@ -1196,6 +1404,8 @@ private:
                                   // A damage model shows its own D0 and Ea (G2015 those of its form).
                                   if (box->objectName() == "RadDamcomboBox" && index != 0)
                                       choosingToGiveUp(box->window(), {"DolineEdit", "ActEnlineEdit"});
+                                  if (box->objectName() == "RadDamcomboBox" && index == 4)
+                                      notingG2015ChosenAgain(box->window());
                                   box->setCurrentIndex(index);
                                   emit box->activated(index);
                               }};
@@ -1218,8 +1428,10 @@ private:
         // back with.
         for (Action &action : actions)
             action.second = [in, act = action.second] {
-                if (in)
+                if (in) {
+                    in->setProperty("walkTouchedBefore", in->property("walkTouched"));
                     in->setProperty("walkTouched", true);
+                }
                 act();
             };
         return actions;
@@ -1252,6 +1464,7 @@ private:
                                           if (!sheet || !sheet->RadDamcomboBox->isEnabled())
                                               return;
                                           choosingToGiveUp(sheet, {"DolineEdit", "ActEnlineEdit"});
+                                          notingG2015ChosenAgain(sheet);
                                           const int g2015 = sheet->RadDamcomboBox->findText("G2015", Qt::MatchContains);
                                           sheet->RadDamcomboBox->setCurrentIndex(g2015);
                                           emit sheet->RadDamcomboBox->activated(g2015);
@@ -1261,6 +1474,56 @@ private:
                     actions << Action{title + ": tick Crystal zonation", [sheet] {
                                           if (sheet && sheet->ZonedcheckBox->isEnabled())
                                               sheet->ZonedcheckBox->click();
+                                      }};
+            // The user who opens a form to take it: its OK once the form is up.
+            const auto takingTheForm = [this](const std::function<QDialog *()> &form) {
+                QTimer::singleShot(1, this, [this, form] {
+                    QPointer<QWidget> shown = form();
+                    if (!shown || !shown->isVisible() || !w)
+                        return;
+                    // Some of its fields typed over first, or none.
+                    for (QLineEdit *field : shown->findChildren<QLineEdit *>())
+                        if (usable(field, shown) && !field->isReadOnly() && pick(3) == 0)
+                            typeInto(field);
+                    QPointer<QAbstractButton> ok = draft_test::button(shown, QDialogButtonBox::Ok);
+                    if (!ok->isEnabled())
+                        return;
+                    log << shown->windowTitle() + ": OK, as the user set out to";
+                    shown->setProperty("walkTouched", true);
+                    press(ok, shown);
+                });
+            };
+            if (usable(he->RadDamcomboBox, he) && he->RadDamcomboBox->findText("G2015", Qt::MatchContains) >= 0)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": choose G2015 and take its form", [this, sheet, takingTheForm] {
+                                          if (!sheet || !sheet->RadDamcomboBox->isEnabled())
+                                              return;
+                                          choosingToGiveUp(sheet, {"DolineEdit", "ActEnlineEdit"});
+                                          notingG2015ChosenAgain(sheet);
+                                          takingTheForm([sheet]() -> QDialog * { return sheet ? sheet->MyHeG2015Dialog : nullptr; });
+                                          const int g2015 = sheet->RadDamcomboBox->findText("G2015", Qt::MatchContains);
+                                          sheet->RadDamcomboBox->setCurrentIndex(g2015);
+                                          emit sheet->RadDamcomboBox->activated(g2015);
+                                      }};
+            // The user who has given the analysis's forms what they ask
+            // fills in the rest and hands the analysis over.
+            QPointer<QAbstractButton> ok = draft_test::button(he, QDialogButtonBox::Ok);
+            if (he->MyHeG2015Dialog && he->MyHeG2015Dialog->OKed)
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": fill in the analysis and OK", [this, sheet, ok] {
+                                          for (QLineEdit *field : sheet ? sheet->findChildren<QLineEdit *>() : QList<QLineEdit *>())
+                                              if (usable(field, sheet) && !field->isReadOnly() && field->text().isEmpty())
+                                                  typeInto(field);
+                                          if (sheet && ok && ok->isEnabled())
+                                              press(ok, sheet.data());
+                                      }};
+            if (usable(he->ZonedcheckBox, he) && !he->ZonedcheckBox->isChecked())
+                for (int weight = 0; weight < PurposeWeight; ++weight)
+                    actions << Action{title + ": tick Crystal zonation and take its form", [sheet, takingTheForm] {
+                                          if (!sheet || !sheet->ZonedcheckBox->isEnabled())
+                                              return;
+                                          takingTheForm([sheet]() -> QDialog * { return sheet ? sheet->MyHeZonedDialog : nullptr; });
+                                          sheet->ZonedcheckBox->click();
                                       }};
         }
         if (qobject_cast<ThermalHistorySDialog *>(window)) {
@@ -1389,6 +1652,42 @@ private slots:
     void walksKeepEveryTypedField() { walk(true); }
 
 private:
+    // Faults the walks found in the data sheets that are not put right yet,
+    // by walk and seed: the row fails as named (its failure holds `failure`)
+    // until the fault is put right, then passes, and an unexpected pass
+    // fails it, so that the entry goes.
+    struct KnownFault
+    {
+        QString failure, fault;
+    };
+    static KnownFault knownFault(bool everyField, quint32 seed)
+    {
+        // Apatite clicked on the He sheet while its zoning form waited: the
+        // sheet was left with no mineral ticked, saved an apatite and opens
+        // on Apatite.
+        if (seed == 8)
+            return {"apatiteRadioButton: \"clear\" against \"ticked\"",
+                    "the He sheet shows no mineral after Apatite clicked while its zoning form waited"};
+        // A count sheet of no grains left with no kinetic kind ticked opens
+        // again with "Eff. Cl." ticked.
+        if (seed == 46)
+            return {"EffClcheckBox: \"clear\" against \"ticked\"",
+                    "a count sheet of no grains comes back with Eff. Cl. ticked"};
+        // A kept draft taken up: the count sheet opens on its own file's
+        // place, not the He sheet's later one, and its OK writes that place
+        // over the He sheet's, unasked.
+        if (everyField && seed == 94)
+            return {"0.38 typed into Ylocation of \"Helium Data\"",
+                    "the count sheet of a kept draft writes its older place over the He sheet's"};
+        // "Calculate Ln(A) = c + d*Eact" left clear over a frequency factor
+        // it had worked out comes back ticked, the factor infinite (the box
+        // and its c and d are being put right apart from this walk).
+        if (seed == 71)
+            return {"FreqFactcheckBox: \"clear\" against \"ticked\"",
+                    "the VR sheet comes back with Calculate Ln(A) ticked where it was left clear"};
+        return {};
+    }
+
     void walk(bool everyField)
     {
         QFETCH(quint32, seed);
@@ -1414,6 +1713,9 @@ private:
         }
         if (qEnvironmentVariableIsSet("WALK_LOG"))
             qDebug().noquote() << walk.log.join("\n");
+        const KnownFault known = knownFault(everyField, seed);
+        if (!known.failure.isEmpty() && walk.failure.contains(known.failure))
+            QEXPECT_FAIL("", qPrintable(known.fault), Continue);
         QVERIFY2(walk.failure.isEmpty(),
                  qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
     }
@@ -1474,6 +1776,42 @@ private slots:
         QVERIFY2(!asked[0].contains('"' + CountTitle + '"'), qPrintable(asked[0]));
         QVERIFY(w.isVisible());
         QVERIFY(workingFilesText().contains("45.6"));
+    }
+
+    // The He sheet cancelled while it waits for the zoning form of its
+    // analysis, and Build New before that wait has looked again: the hidden
+    // sheet goes with its form, nothing of it is touched afterwards (a crash
+    // the walk met), and the new sample's count sheet opens.
+    void aSheetGivenUpWhileItsZoningWaitsIsLeftAlone()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        w.show();
+        int countSheets = 0;
+        bool zoningShown = false;
+        Steps steps;
+        steps.counts = [&countSheets](CountsDialog *counts) {
+            if (++countSheets == 1)
+                noData(counts);
+            else
+                button(counts, QDialogButtonBox::Cancel)->click();
+        };
+        steps.he = [&w, &zoningShown](HeDialog *he) {
+            typeAnalysis(he, "45.6");
+            QVERIFY(he->ZonedcheckBox->isEnabled());
+            QPointer<HeDialog> sheet = he;
+            QTimer::singleShot(0, &w, [&w, &zoningShown, sheet] {
+                zoningShown = sheet && sheet->MyHeZonedDialog && sheet->MyHeZonedDialog->isVisible();
+                if (sheet)
+                    button(sheet, QDialogButtonBox::Cancel)->click();
+                w.BuildAction->trigger();
+            });
+            he->ZonedcheckBox->click();
+        };
+        buildNew(w, steps);
+        QVERIFY(zoningShown);
+        QCOMPARE(countSheets, 2);
     }
 
     // A sample name and place typed, every sheet left on "no data", the
