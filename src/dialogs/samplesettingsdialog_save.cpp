@@ -166,8 +166,8 @@ private:
     bool readLengthHeader();
     bool kineticUntouched() const;
     void takeSheetKinetics(const KineticLine& k);
-    void writeNameLines();
-    void takeNameLines(const QString& name, const QString& place);
+    bool writeNameLines();
+    bool takeNameLines(const SheetFile& from, const QString& name, const QString& place);
     QStringList constraintLines();
     void chooseAnnealing();
     void writeKineticLines();
@@ -567,30 +567,38 @@ bool SampleAssembly::writeVitriniteBlock()
     return true;
 }
 
-// The sheets' name line as it is; their place line with each field left
-// empty written 0, as the sample file's reader needs three numbers there.
-void SampleAssembly::takeNameLines(const QString& name, const QString& place)
+// The sheets' name line as it is and their place line whole: the sample
+// file's reader needs X, Y and Z, and a 0 put in for one left empty would
+// place the sample where nobody said it is.
+bool SampleAssembly::takeNameLines(const SheetFile& from, const QString& name, const QString& place)
 {
+    const QStringList missing = sheet::missingPlaceFields(place);
+    if (!missing.isEmpty())
+        return fail(from, QObject::tr("the sample's place has no %1: enter it on the data sheets")
+                              .arg(missing.join(QObject::tr(", "))));
     nameLines << name << sheet::samplePlaceLine(place);
+    return true;
 }
 
-void SampleAssembly::writeNameLines()
+bool SampleAssembly::writeNameLines()
 {
     const QString c1 = counts.next(), c2 = counts.next();
     const QString l1 = lengths.next(), l2 = lengths.next();
     if (!c1.trimmed().isEmpty()) {
-        takeNameLines(c1, c2);
         ititle = 1;
-    } else if (!l1.trimmed().isEmpty()) {
-        takeNameLines(l1, l2);
-        ititle = 2;
+        return takeNameLines(counts, c1, c2);
     }
+    if (!l1.trimmed().isEmpty()) {
+        ititle = 2;
+        return takeNameLines(lengths, l1, l2);
+    }
+    return true;
 }
 
 bool SampleAssembly::build()
 {
     if (!openSheet(counts, "MCMCCOUNTS.txt") || !openSheet(lengths, "MCMCLENGTHS.txt")) return false;
-    writeNameLines();
+    if (!writeNameLines()) return false;
     if (ititle == 0) {
         SheetFile other;
         const QString name = d.NNHe > 0 ? "MCMCHE.txt" : "MCMCVR.txt";
@@ -600,9 +608,9 @@ bool SampleAssembly::build()
             SheetFile vr;
             if (!openSheet(vr, "MCMCVR.txt")) return false;
             const QString name = vr.next();
-            takeNameLines(name, vr.next());
+            if (!takeNameLines(vr, name, vr.next())) return false;
         } else {
-            takeNameLines(first, second);
+            if (!takeNameLines(other, first, second)) return false;
             ititle = 3;
         }
     }

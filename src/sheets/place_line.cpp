@@ -34,11 +34,18 @@ QStringList readPlaceLine(const QString &line)
 
 QString samplePlaceLine(const QString &line)
 {
-    QStringList fields = readPlaceLine(line);
-    for (QString &field : fields)
-        if (field.isEmpty())
-            field = QStringLiteral("0");
-    return fields.join(QLatin1Char(' '));
+    return readPlaceLine(line).join(QLatin1Char(' '));
+}
+
+QStringList missingPlaceFields(const QString &line)
+{
+    static const char *const names[PlaceFields] = {"X", "Y", "Z"};
+    const QStringList fields = readPlaceLine(line);
+    QStringList missing;
+    for (int i = 0; i < PlaceFields; ++i)
+        if (fields.at(i).trimmed().isEmpty())
+            missing << QLatin1String(names[i]);
+    return missing;
 }
 
 } // namespace sheet

@@ -2,8 +2,9 @@
 // The sample's place as the data sheets' working files hold it: their second
 // line, X, Y and Z (elevation) separated by single blanks, each as the user
 // typed it. A place field left empty is an empty field (" 45.2 888" for no
-// X), so that every sheet shows it empty again; a sample data file, whose
-// reader needs three numbers, holds 0 there instead.
+// X), so that every sheet shows it empty again. A sample data file holds
+// the three numbers (the run places and profiles samples by them): a place
+// with a field left empty is refused at the save, naming the field.
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,11 @@ QString placeLine(const QString &x, const QString &y, const QString &z);
 QStringList readPlaceLine(const QString &line);
 
 // The place line as a sample data file holds it: the three fields of the
-// working file's line, each empty one 0 (the sample file's "no place").
+// working file's line, at single blanks.
 QString samplePlaceLine(const QString &line);
+
+// The fields of a place line left empty, by the names the sheets give them
+// ("X", "Y", "Z"); empty when the place is whole.
+QStringList missingPlaceFields(const QString &line);
 
 } // namespace sheet

@@ -982,7 +982,8 @@ void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
 
 // Sheets that leave the sample's name empty: "Save data for reload" says so
 // and writes the file only when the user agrees. A sample without its place
-// is no sample the run reads: it is refused at once, naming the line.
+// is no sample the run reads: it is refused at once, naming the sheet's
+// line and the fields.
 void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -990,7 +991,7 @@ void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed_data()
     QTest::addColumn<QString>("missing");  // what the question names; empty: no question
     QTest::addColumn<bool>("agreed");
     QTest::addColumn<QString>("refusal");  // the warning instead of a question
-    const QString noPlace = "chosen.txt, line 2: location (X Y elevation) line holds 0 field(s), 3 expected";
+    const QString noPlace = "line 2: the sample's place has no X, Y, Z: enter it on the data sheets";
     QTest::newRow("no name, not saved") << QByteArray("") << QByteArray("100 200 1500") << "no sample name" << false
                                         << QString();
     QTest::newRow("no name, saved") << QByteArray(" ") << QByteArray("100 200 1500") << "no sample name" << true

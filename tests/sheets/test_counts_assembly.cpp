@@ -48,23 +48,25 @@ private slots:
     void initTestCase() { useProgramLocale(); }
     void cleanup() { freeAllSetupMemory(); }
 
-    // A place field left empty is an empty field of the sheets' files and
-    // 0 in the sample file, which the run reads as three numbers.
+    // A place field left empty is an empty field of the sheets' files; the
+    // sample file, which the run reads as three numbers, takes the place
+    // only whole: the save names the fields missing and writes nothing.
     void sheetFileBecomesEngineSample_data()
     {
         QTest::addColumn<QStringList>("place");
         QTest::addColumn<QString>("sheetLine");
-        QTest::addColumn<QString>("sampleLine");
-        QTest::newRow("place typed") << QStringList{"100", "200", "1500"} << "100 200 1500" << "100 200 1500";
-        QTest::newRow("X left empty") << QStringList{"", "200", "1500"} << " 200 1500" << "0 200 1500";
-        QTest::newRow("Z left empty") << QStringList{"100", "200", ""} << "100 200 " << "100 200 0";
-        QTest::newRow("place left empty") << QStringList{"", "", ""} << "  " << "0 0 0";
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("place typed") << QStringList{"100", "200", "1500"} << "100 200 1500" << "";
+        QTest::newRow("X left empty") << QStringList{"", "200", "1500"} << " 200 1500" << "X";
+        QTest::newRow("Z left empty") << QStringList{"100", "200", ""} << "100 200 " << "Z";
+        QTest::newRow("place left empty") << QStringList{"", "", ""} << "  " << "X, Y, Z";
     }
     void sheetFileBecomesEngineSample()
     {
         QFETCH(QStringList, place);
         QFETCH(QString, sheetLine);
-        QFETCH(QString, sampleLine);
+        QFETCH(QString, missing);
+        const QString sampleLine = place.join(' ');
         ScratchWorkDir work;
         // The length sheet's own lines stay below the header the count sheet writes.
         work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
@@ -82,9 +84,20 @@ private slots:
 
         const QString target = work.path("rock.txt");
         auto d = settingsSavingTo(target);
-        QVERIFY(d->saveAs());
+        ScriptedPrompts user;
+        if (!missing.isEmpty())
+            user.answerWarning();
+        QCOMPARE(d->saveAs(), missing.isEmpty());
         // The working files keep the place as it was left.
         QVERIFY(work.read("MCMCCOUNTS.txt").startsWith("Rock B\n" + sheetLine.toUtf8() + "\n"));
+        if (!missing.isEmpty()) {
+            const QString said = user.lastMessage("warning");
+            QVERIFY2(said.contains("MCMCCOUNTS.txt, line 2: the sample's place has no " + missing
+                                   + ": enter it on the data sheets"),
+                     qPrintable(said));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
 
         QStringList lines = QString::fromUtf8(work.read("rock.txt")).split('\n');
         QCOMPARE(lines.value(0), QString("Rock B"));

@@ -130,35 +130,38 @@ private slots:
     }
 
     // Every reader of a working file's place line reads it so: three
-    // fields, an empty one empty, an older file's 0 as 0; the sample file
-    // takes 0 for each empty field. A line the sheets write (`written`)
-    // is the one they write for those fields.
+    // fields, an empty one empty, an older file's 0 as 0; a sample file
+    // takes the place only whole, the fields left empty named. A line the
+    // sheets write (`written`) is the one they write for those fields.
     void placeLineReadsBackItsFields_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("place");
-        QTest::addColumn<QString>("sampleLine");
+        QTest::addColumn<QStringList>("missing");
         QTest::addColumn<bool>("written");
         QTest::newRow("typed") << "512345.5 4123456.25 -120.5" << QStringList{"512345.5", "4123456.25", "-120.5"}
-                               << "512345.5 4123456.25 -120.5" << true;
-        QTest::newRow("X empty") << " 45.2 888" << QStringList{"", "45.2", "888"} << "0 45.2 888" << true;
-        QTest::newRow("Y empty") << "12.5  888" << QStringList{"12.5", "", "888"} << "12.5 0 888" << true;
-        QTest::newRow("Z empty") << "12.5 45.2 " << QStringList{"12.5", "45.2", ""} << "12.5 45.2 0" << true;
-        QTest::newRow("all empty") << "  " << QStringList{"", "", ""} << "0 0 0" << true;
-        QTest::newRow("older zeros") << "0 0 0" << QStringList{"0", "0", "0"} << "0 0 0" << true;
-        QTest::newRow("no line") << "" << QStringList{"", "", ""} << "0 0 0" << false;
-        QTest::newRow("tabs") << "1\t2\t3" << QStringList{"1", "2", "3"} << "1 2 3" << false;
-        QTest::newRow("runs of blanks") << "  1   2  3 " << QStringList{"1", "2", "3"} << "1 2 3" << false;
-        QTest::newRow("values beyond Z") << "1 2 3 4" << QStringList{"1", "2", "3"} << "1 2 3" << false;
-        QTest::newRow("carriage return") << "1 2 3\r" << QStringList{"1", "2", "3"} << "1 2 3" << false;
+                               << QStringList() << true;
+        QTest::newRow("X empty") << " 45.2 888" << QStringList{"", "45.2", "888"} << QStringList{"X"} << true;
+        QTest::newRow("Y empty") << "12.5  888" << QStringList{"12.5", "", "888"} << QStringList{"Y"} << true;
+        QTest::newRow("Z empty") << "12.5 45.2 " << QStringList{"12.5", "45.2", ""} << QStringList{"Z"} << true;
+        QTest::newRow("all empty") << "  " << QStringList{"", "", ""} << QStringList{"X", "Y", "Z"} << true;
+        QTest::newRow("older zeros") << "0 0 0" << QStringList{"0", "0", "0"} << QStringList() << true;
+        QTest::newRow("no line") << "" << QStringList{"", "", ""} << QStringList{"X", "Y", "Z"} << false;
+        QTest::newRow("tabs") << "1\t2\t3" << QStringList{"1", "2", "3"} << QStringList() << false;
+        QTest::newRow("runs of blanks") << "  1   2  3 " << QStringList{"1", "2", "3"} << QStringList() << false;
+        QTest::newRow("values beyond Z") << "1 2 3 4" << QStringList{"1", "2", "3"} << QStringList() << false;
+        QTest::newRow("carriage return") << "1 2 3\r" << QStringList{"1", "2", "3"} << QStringList() << false;
     }
     void placeLineReadsBackItsFields()
     {
         QFETCH(QString, line);
         QFETCH(QStringList, place);
+        QFETCH(QStringList, missing);
         QFETCH(bool, written);
         QCOMPARE(sheet::readPlaceLine(line), place);
-        QTEST(sheet::samplePlaceLine(line), "sampleLine");
+        QCOMPARE(sheet::missingPlaceFields(line), missing);
+        if (missing.isEmpty())
+            QCOMPARE(sheet::samplePlaceLine(line), place.join(' '));
         if (written)
             QCOMPARE(sheet::placeLine(place[0], place[1], place[2]), line);
     }
