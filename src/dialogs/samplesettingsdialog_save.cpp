@@ -616,9 +616,14 @@ bool SampleAssembly::build()
     }
     if (!readCountHeader() || !readLengthHeader()) return false;
 
-    if (Nc == 0 && Nl == 0 && d.NNHe > 0 && d.NAlphaDam != 0 && lengthKin.value < 0) {
+    // He analyses alone under a damage model: Dpar 2 stands in for the
+    // kinetic value nobody gave; one typed or read from the file stays. (A
+    // fixed-length model greys the field: it shows the program's value.)
+    const bool kineticGiven = !kineticUntouched() && d.ui->KinParlineEdit->isEnabled();
+    if (Nc == 0 && Nl == 0 && d.NNHe > 0 && d.NAlphaDam != 0 && lengthKin.value < 0 && !kineticGiven) {
         d.ui->KinParlineEdit->setText("2.000");
         d.ui->KinParErrlineEdit->setText("0.000");
+        d.kineticTextShown = d.ui->KinParlineEdit->text();  // still the program's, not typed
         d.kinpar = "0";
         for (QCheckBox* b : {d.ui->ClWtcheckBox, d.ui->ClApcheckBox, d.ui->OHApcheckBox, d.ui->Rmr0checkBox, d.ui->EffClcheckBox})
             b->setChecked(false);

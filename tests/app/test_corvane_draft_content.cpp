@@ -983,13 +983,6 @@ private:
                             watched->multi};
                 handed[Settings] = h;
                 log << "  saved by the settings: " + watched->MyfileName;
-                // A sample of He analyses alone under a damage model is saved
-                // with Dpar 2.000 and no error in place of the kinetic value
-                // typed, unasked (found by this walk, reported, not put right
-                // here).
-                if (watched->NNHe > 0 && watched->NAlphaDam != 0 && h.shown.value("KinParlineEdit") == "2.000"
-                    && h.shown.value("KinParErrlineEdit") == "0.000")
-                    choosingToGiveUp(watched, {"KinParlineEdit", "KinParErrlineEdit"});
             }
             if (told)
                 told();

@@ -151,6 +151,8 @@ private slots:
     void willettWritesMinusTwo();
     void mixedDamageModelsAreWrittenAsMixed_data();
     void mixedDamageModelsAreWrittenAsMixed();
+    void heAloneKeepsATypedKineticValue_data();
+    void heAloneKeepsATypedKineticValue();
     void saveForReloadNamesTheFileAsItsFilter_data();
     void saveForReloadNamesTheFileAsItsFilter();
     void incompleteBoxIsNamedNotDropped();
@@ -820,6 +822,42 @@ void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed()
     QVERIFY2(readWithEngine(work, {work.path("he.txt")}) >= 0, SetupMessage);
     QCOMPARE(HeRaddamSample[0], written.toInt());
     QCOMPARE(MRaddam[0][0], 2);
+}
+
+// He analyses alone under a damage model: with no kinetic value given the
+// sample is saved with Dpar 2 and no error; a value and kind typed in the
+// dialog are saved as typed, not replaced unasked.
+void TestSampleSettingsFile::heAloneKeepsATypedKineticValue_data()
+{
+    QTest::addColumn<QString>("typed");    // empty: nothing typed
+    QTest::addColumn<QString>("kinetic");  // the file's kinetic line
+    QTest::newRow("nothing typed") << "" << "0 2.000 0.000";
+    QTest::newRow("Cl typed") << "0.35" << "3 0.35 0.05";
+}
+void TestSampleSettingsFile::heAloneKeepsATypedKineticValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kinetic);
+    ScratchWorkDir work;
+    work.write("MCMCHE.txt", "Rock A\n100 200 1500\n1\n0 20 30 50 -60 3 60 0 0\nA 20 0.005 138000 2 2 10\n");
+    work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
+    SampleArgs a = withoutFissionTrack();
+    a.NHe = 1;
+    a.AlphaDam = 2;
+    auto d = a.make();
+    d->show();
+    if (!typed.isEmpty()) {
+        QCheckBox* cl = box(*d, "ClWtcheckBox");
+        QTest::mouseClick(cl, Qt::LeftButton, {}, QPoint(6, cl->height() / 2));
+        QVERIFY(cl->isChecked());
+        retype(edit(*d, "KinParlineEdit"), typed);
+        retype(edit(*d, "KinParErrlineEdit"), "0.05");
+    }
+    QVERIFY(saveTo(*d, work.path("he.txt")));
+    const QStringList lines = linesOf(work.read("he.txt"));
+    QCOMPARE(lines.value(4), kinetic);
+    if (!typed.isEmpty()) QCOMPARE(edit(*d, "KinParlineEdit")->text(), typed);
+    QVERIFY2(readWithEngine(work, {work.path("he.txt")}) >= 0, SetupMessage);
 }
 
 // "Save data for reload" offers text files only: a name chosen without
