@@ -828,7 +828,12 @@ void HeDialog::MyRadDam(int index)
     }
     Alpha = index;
     if (Alpha != 0 && (MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon)) {
-        eUcheckBox->setCheckable(true);
+        // G2015 varies Eb, not eU: while its form waits the box takes no
+        // variation that the form's answer would drop.
+        if (Alpha == 4)
+            dropEUVariation();
+        else
+            eUcheckBox->setCheckable(true);
         ActEnlineEdit->setEnabled(false);
         DolineEdit->setEnabled(false);
         MyMineral = Alpha == 3 ? he_grain::Zircon : he_grain::Apatite;
