@@ -1143,10 +1143,14 @@ private:
                                   const bool leaving = kind != NoKind && (name == "ReturnpushButton"
                                                         || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
                                   const ShownFields before = leaving ? shownFields(in) : ShownFields();
+                                  // An analysis written before ("Add another age"): the one on
+                                  // show is not the first, which the sheet opens on.
+                                  const auto *heBefore = qobject_cast<HeDialog *>(in.data());
+                                  const bool laterAnalysis = heBefore && heBefore->NHe >= 1;
                                   button->click();
                                   if (leaving && in && handedOver(in)) {
                                       const auto *he = qobject_cast<HeDialog *>(in.data());
-                                      noteHanded(kind, in, before, he && he->NHe != 1);
+                                      noteHanded(kind, in, before, he && (he->NHe != 1 || laterAnalysis));
                                   }
                               }};
         }
