@@ -731,12 +731,17 @@ void HeDialog::setMineralButton(int mineral)
 // waits): once the inner one is answered, the outer one is awaited again.
 bool HeDialog::waitForAnswer(QDialog *form, const std::function<bool()> &answered)
 {
+    // The sheet may be gone once the wait is over (the program closing
+    // deletes it): nothing of it is touched then.
+    const QPointer<HeDialog> self = this;
     awaitedForms.append(form);
     form->show();
     form->raise();
     form->activateWindow();
-    while (!answered() && !QUITALL)
+    while (!answered() && !QUITALL && self)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self)
+        return false;
     awaitedForms.removeLast();
     return !QUITALL && !sheetLeft();
 }

@@ -632,6 +632,25 @@ private slots:
         }
     }
 
+    // The sheet deleted (the program closing) while the G2015 form waits
+    // over the zoning form: both waits end without touching the sheet gone.
+    void sheetDeletedWhileItsFormsWait()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        typeGrain(*d);
+        const QPointer<HeDialog> sheet = d.get();
+        QTimer::singleShot(0, [&d] {
+            QTimer::singleShot(0, [&d] { d.reset(); });
+            chooseDamageModel(*d, 4);
+        });
+        d->ZonedcheckBox->click();
+        QVERIFY(!sheet);
+    }
+
     // He beyond what the grain's parents make within the age equation's
     // range gives no age: OK and "Add another age" stay grey, OK's hint
     // naming the He and its unit, and nothing is written; corrected, the
