@@ -825,6 +825,12 @@ private:
         // (found by this walk, reported, not put right here).
         if (kind == He && !inLedger(shown.value("HeEjectlineEdit")))
             h.notCompared << "HeEjectlineEdit";
+        // The He file holds contents in ppm and He in ncc/gm alone: amounts
+        // left in another unit come back converted, in the file's unit.
+        if (kind == He && shown.contains("UcomboBox") && shown.value("UcomboBox") != "ppm")
+            h.notCompared << "UcomboBox" << "UlineEdit" << "ThlineEdit" << "SmlineEdit";
+        if (kind == He && shown.contains("HecomboBox") && shown.value("HecomboBox") != "ncc/gm")
+            h.notCompared << "HecomboBox" << "HeNcclineEdit";
         // A value the leaving asked about by name, and the user gave up.
         for (auto f = shown.cbegin(); f != shown.cend(); ++f)
             for (const QString &asked : givenUpAt)
