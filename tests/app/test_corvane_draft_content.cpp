@@ -939,8 +939,15 @@ private:
         const bool ofTheSample = qobject_cast<CountsDialog *>(window) || qobject_cast<LengthsDialog *>(window)
                                  || qobject_cast<HeDialog *>(window) || qobject_cast<VitriniteDialog *>(window)
                                  || qobject_cast<ThermalHistorySDialog *>(window);
+        // The He file keeps contents in ppm: typed in another unit, they are
+        // saved converted, as the He is.
+        if (const auto *he = qobject_cast<HeDialog *>(window))
+            if (he->UcomboBox->currentIndex() != 0 && heContentFields().contains(field))
+                return false;
         return ofTheSample && field != "HeNcclineEdit" && field != "CentralAgelineEdit";
     }
+
+    static QStringList heContentFields() { return {"UlineEdit", "ThlineEdit", "SmlineEdit"}; }
 
     static bool isHeader(QWidget *window, const QString &field)
     {
@@ -1145,6 +1152,10 @@ private:
                                   if (button->text().contains("Calculate Age"))
                                       if (auto *he = qobject_cast<HeDialog *>(in.data()))
                                           typingOver(he->HeAgelineEdit->text());
+                                  // ... and the length worked out from the Ft typed in its place.
+                                  if (name == "FttoReqcheckBox")
+                                      if (auto *he = qobject_cast<HeDialog *>(in.data()))
+                                          typingOver(he->HeLengthlineEdit->text());
                                   const Kind kind = kindOf(in);
                                   const bool leaving = kind != NoKind && (name == "ReturnpushButton"
                                                         || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
@@ -1206,6 +1217,9 @@ private:
                                   // A damage model shows its own D0 and Ea (G2015 those of its form).
                                   if (box->objectName() == "RadDamcomboBox" && index != 0)
                                       choosingToGiveUp(box->window(), {"DolineEdit", "ActEnlineEdit"});
+                                  // Contents read in another unit than ppm are saved converted.
+                                  if (box->objectName() == "UcomboBox" && index != 0)
+                                      choosingToGiveUp(box->window(), heContentFields());
                                   box->setCurrentIndex(index);
                                   emit box->activated(index);
                               }};
