@@ -632,6 +632,20 @@ private slots:
         }
     }
 
+    // A sheet opened on "No He Data" (the sample had none) and given an
+    // analysis shows the mineral it saves ticked, as a new sheet does.
+    void aSheetOpenedOnNoDataShowsTheMineralItSaves()
+    {
+        ScratchWorkDir work;
+        HeDialog d(nullptr, 0, -1, 0, 0, false);
+        QVERIFY(d.NoDataradioButton->isChecked());
+        QVERIFY(activate(&d));
+        typeGrain(d);
+        QVERIFY(!d.NoDataradioButton->isChecked());
+        QCOMPARE(d.MyMineral, 1);
+        QVERIFY(d.apatiteRadioButton->isChecked());
+    }
+
     // The sheet deleted (the program closing) while the G2015 form waits
     // over the zoning form: both waits end without touching the sheet gone.
     void sheetDeletedWhileItsFormsWait()
