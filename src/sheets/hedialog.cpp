@@ -650,6 +650,10 @@ void HeDialog::textChanged()
         return;
     uncheckRadio(NoDataradioButton);
     NoDataradioButton->setCheckable(false);
+    // "No He Data" and the minerals share one row of choices: a sheet that
+    // opened on "No He Data" ticked none, yet its analysis is saved as a
+    // mineral, which shows.
+    setMineralButton(MyMineral);
 
     // An analysis has its age and error, typed or worked out of the
     // contents when it is saved; a damage model also needs U or Th.

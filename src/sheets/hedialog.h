@@ -245,10 +245,11 @@ private:
     // The age calculation is running: the fields it rewrites do not start
     // it again.
     bool computingAge = false;
-    // The form opened for part of the analysis on show (its G2015
-    // parameters, its zoning) while the sheet waits for its answer: the
-    // analysis is not complete before it is answered.
-    QPointer<QDialog> awaitedForm;
+    // The forms opened for part of the analysis on show (its G2015
+    // parameters, its zoning) while the sheet waits for their answers, the
+    // innermost last: the analysis is not complete before they are answered.
+    QList<QPointer<QDialog>> awaitedForms;
+    QDialog *awaitedForm() const;
     // Blocks the fields' signals while the sheet itself fills or clears
     // them, so that only the user's own moves start the calculations.
     class QuietFields;

@@ -735,17 +735,25 @@ void HeDialog::setMineralButton(int mineral)
 bool HeDialog::waitForAnswer(QDialog *form, const std::function<bool()> &answered)
 {
     const QPointer<HeDialog> self = this;
-    const QPointer<QDialog> outer = awaitedForm;
-    awaitedForm = form;
+    awaitedForms.append(form);
     form->show();
     form->raise();
     form->activateWindow();
-    while (self && !answered() && !QUITALL)
+    while (!answered() && !QUITALL && self)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self)
         return false;
-    awaitedForm = outer;
+    awaitedForms.removeLast();
     return !QUITALL && !sheetLeft();
+}
+
+// The innermost form still awaited, if any.
+QDialog *HeDialog::awaitedForm() const
+{
+    for (int k = awaitedForms.size() - 1; k >= 0; --k)
+        if (awaitedForms[k])
+            return awaitedForms[k];
+    return nullptr;
 }
 
 // The sheet was cancelled, closed or accepted.
@@ -769,12 +777,13 @@ bool HeDialog::waitForG2015()
 // when none does.
 QString HeDialog::formStillOpen() const
 {
-    if (!awaitedForm || !awaitedForm->isVisible())
+    const QDialog *form = awaitedForm();
+    if (!form || !form->isVisible())
         return QString();
     QString why = tr("To save the analysis: its \"%1\" form is still open; press its OK to take its values, or "
                      "its Cancel.")
-                      .arg(awaitedForm->windowTitle());
-    if (awaitedForm == MyHeG2015Dialog) {
+                      .arg(form->windowTitle());
+    if (form == MyHeG2015Dialog) {
         const QString refused = MyHeG2015Dialog->refusal();
         if (!refused.isEmpty())
             why += QLatin1Char(' ') + tr("In the form: %1.").arg(refused);
@@ -787,7 +796,7 @@ QString HeDialog::formStillOpen() const
 // back to the sheet.
 void HeDialog::bringAwaitedFormForward()
 {
-    QPointer<QDialog> form = awaitedForm;
+    QPointer<QDialog> form = awaitedForm();
     QMetaObject::invokeMethod(
         this,
         [form] {
@@ -799,16 +808,19 @@ void HeDialog::bringAwaitedFormForward()
         Qt::QueuedConnection);
 }
 
-// Leaving the sheet gives up the analysis on show, with the form opened
-// for part of it.
+// Leaving the sheet gives up the analysis on show, with every form opened
+// for part of it: one waiting inside another takes the outer one along, so
+// that no form is left on screen for a sheet that is gone.
 void HeDialog::cancelAwaitedForm()
 {
-    // The sheet's own way out takes the form with it: that was the user's
+    // The sheet's own way out takes the forms with it: that was the user's
     // choice, and is asked about by the sheet where it asks.
-    if (!awaitedForm)
-        return;
-    unsaved_input::markSaved(awaitedForm);
-    awaitedForm->reject();
+    const QList<QPointer<QDialog>> forms = awaitedForms;
+    for (int k = forms.size() - 1; k >= 0; --k)
+        if (forms[k]) {
+            unsaved_input::markSaved(forms[k]);
+            forms[k]->reject();
+        }
 }
 
 // Parameters given before (handed over by the form's OK, or stored with the
@@ -841,7 +853,12 @@ void HeDialog::MyRadDam(int index)
     }
     Alpha = index;
     if (Alpha != 0 && (MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon)) {
-        eUcheckBox->setCheckable(true);
+        // G2015 varies Eb, not eU: while its form waits the box takes no
+        // variation that the form's answer would drop.
+        if (Alpha == 4)
+            dropEUVariation();
+        else
+            eUcheckBox->setCheckable(true);
         ActEnlineEdit->setEnabled(false);
         DolineEdit->setEnabled(false);
         MyMineral = Alpha == 3 ? he_grain::Zircon : he_grain::Apatite;

@@ -472,7 +472,13 @@ Loading parseWorkingFile(QWidget *parent, const QString &fileName,
     QStringList lines;
     if (!readWorkingFile(parent, fileName, &lines))
         return Loading::Absent;
-    if (lines.value(0).isEmpty())
+    // A file without a name holding nothing past its place line is a sheet
+    // never filled in; one that holds more is read, its name left empty:
+    // what was saved without a name comes back.
+    bool heldPastPlace = false;
+    for (int k = 2; k < lines.size() && !heldPastPlace; ++k)
+        heldPastPlace = !lines[k].trimmed().isEmpty();
+    if (lines.value(0).isEmpty() && !heldPastPlace)
         return Loading::Unnamed;
     QString fault;
     if (!read(lines, &fault)) {

@@ -176,8 +176,9 @@ bool readWorkingFile(QWidget *parent, const QString &fileName, QStringList *line
 // Loads a sheet's working file in two steps, so that a malformed file
 // changes nothing: read parses the lines (false, with "line N: what" in
 // *fault, refuses the whole file), then the caller shows what was parsed.
-// Unnamed: the file begins with an empty line (the sheet takes its title
-// from the other sheets instead); Refused: a warning named the file and line.
+// Unnamed: the file begins with an empty line and holds nothing past its
+// place line (the sheet takes its title from the other sheets instead);
+// Refused: a warning named the file and line.
 enum class Loading { Absent, Unnamed, Refused, Parsed };
 Loading parseWorkingFile(QWidget *parent, const QString &fileName,
                          const std::function<bool(const QStringList &lines, QString *fault)> &read);

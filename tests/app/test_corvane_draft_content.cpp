@@ -929,12 +929,12 @@ private:
         // (found by this walk, reported, not put right here).
         if (kind == He && !inLedger(shown.value("HeEjectlineEdit")))
             h.notCompared << "HeEjectlineEdit";
-        // A stored analysis is shown in the units its file holds (ppm,
-        // ncc/gm): amounts left in other units come back converted.
-        if (kind == He && shown.value("HecomboBox") != "ncc/gm")
-            h.notCompared << "HecomboBox" << "HeNcclineEdit";
-        if (kind == He && shown.value("UcomboBox") != "ppm")
+        // The He file holds contents in ppm and He in ncc/gm alone: amounts
+        // left in another unit come back converted, in the file's unit.
+        if (kind == He && shown.contains("UcomboBox") && shown.value("UcomboBox") != "ppm")
             h.notCompared << "UcomboBox" << "UlineEdit" << "ThlineEdit" << "SmlineEdit";
+        if (kind == He && shown.contains("HecomboBox") && shown.value("HecomboBox") != "ncc/gm")
+            h.notCompared << "HecomboBox" << "HeNcclineEdit";
         // A value the leaving asked about by name, and the user gave up.
         for (auto f = shown.cbegin(); f != shown.cend(); ++f)
             for (const QString &asked : givenUpAt)
@@ -1097,8 +1097,15 @@ private:
         const bool ofTheSample = qobject_cast<CountsDialog *>(window) || qobject_cast<LengthsDialog *>(window)
                                  || qobject_cast<HeDialog *>(window) || qobject_cast<VitriniteDialog *>(window)
                                  || qobject_cast<ThermalHistorySDialog *>(window);
+        // The He file keeps contents in ppm: typed in another unit, they are
+        // saved converted, as the He is.
+        if (const auto *he = qobject_cast<HeDialog *>(window))
+            if (he->UcomboBox->currentIndex() != 0 && heContentFields().contains(field))
+                return false;
         return ofTheSample && field != "HeNcclineEdit" && field != "CentralAgelineEdit";
     }
+
+    static QStringList heContentFields() { return {"UlineEdit", "ThlineEdit", "SmlineEdit"}; }
 
     static bool isHeader(QWidget *window, const QString &field)
     {
@@ -1288,18 +1295,26 @@ private:
         if (button->text().contains("Calculate Age"))
             if (auto *he = qobject_cast<HeDialog *>(in.data()))
                 typingOver(he->HeAgelineEdit->text());
+        // ... and the length worked out from the Ft typed in its place.
+        if (name == "FttoReqcheckBox")
+            if (auto *he = qobject_cast<HeDialog *>(in.data()))
+                typingOver(he->HeLengthlineEdit->text());
         const Kind kind = kindOf(in);
         const bool leaving = kind != NoKind && (name == "ReturnpushButton"
                               || button.data() == draft_test::button(in, QDialogButtonBox::Ok));
         const ShownFields before = leaving ? shownFields(in) : ShownFields();
         const std::optional<ShownFields> g2015 = leaving ? g2015OfAnalysis(in) : std::nullopt;
+        // An analysis written before ("Add another age"): the one on
+        // show is not the first, which the sheet opens on.
+        const auto *heBefore = qobject_cast<HeDialog *>(in.data());
+        const bool laterAnalysis = heBefore && heBefore->NHe >= 1;
         button->click();
         // The He sheet takes a form's answer once its wait looks again.
         formAnswered = formAnswered || qobject_cast<HeZonedDialog *>(in.data()) || qobject_cast<HeG2015Dialog *>(in.data());
         if (leaving && in && handedOver(in)) {
             const auto *he = qobject_cast<HeDialog *>(in.data());
-            noteHanded(kind, in, before, he && he->NHe != 1);
-            if (g2015 && he->NHe == 1)
+            noteHanded(kind, in, before, he && (he->NHe != 1 || laterAnalysis));
+            if (g2015 && he->NHe == 1 && !laterAnalysis)
                 noteHanded(G2015Form, in, *g2015, false);
         }
     }
@@ -1399,6 +1414,9 @@ private:
                                       choosingToGiveUp(box->window(), {"DolineEdit", "ActEnlineEdit"});
                                   if (box->objectName() == "RadDamcomboBox" && index == 4)
                                       notingG2015ChosenAgain(box->window());
+                                  // Contents read in another unit than ppm are saved converted.
+                                  if (box->objectName() == "UcomboBox" && index != 0)
+                                      choosingToGiveUp(box->window(), heContentFields());
                                   box->setCurrentIndex(index);
                                   emit box->activated(index);
                               }};

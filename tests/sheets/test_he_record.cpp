@@ -570,41 +570,58 @@ private slots:
 
     // A sheet cancelled while the form of its analysis is open gives the
     // form up with it: the form closes, and the sheet does not come back.
+    // The G2015 form opened while the zoning form waits: both close.
     void sheetCancelledWithItsFormOpen_data()
     {
         QTest::addColumn<bool>("g2015");
         QTest::addColumn<bool>("noData"); // "No He Data" in place of Cancel
-        QTest::newRow("G2015 form") << true << false;
-        QTest::newRow("zoning form") << false << false;
-        QTest::newRow("G2015 form, No He Data") << true << true;
-        QTest::newRow("zoning form, No He Data") << false << true;
+        QTest::addColumn<bool>("inside"); // the G2015 form over the zoning form
+        QTest::newRow("G2015 form") << true << false << false;
+        QTest::newRow("zoning form") << false << false << false;
+        QTest::newRow("G2015 form, No He Data") << true << true << false;
+        QTest::newRow("zoning form, No He Data") << false << true << false;
+        QTest::newRow("G2015 form over the zoning form") << true << false << true;
+        QTest::newRow("G2015 form over the zoning form, No He Data") << true << true << true;
     }
     void sheetCancelledWithItsFormOpen()
     {
         QFETCH(bool, g2015);
         QFETCH(bool, noData);
+        QFETCH(bool, inside);
         ScratchWorkDir work;
         ScriptedPrompts user;
         auto d = freshSheet();
         QVERIFY(activate(d.get()));
         typeGrain(*d);
-        QPointer<QDialog> open;
+        QList<QPointer<QDialog>> open;
         bool openAfterCancel = true;
-        whenWaiting(*d, [&](HeDialog &s) {
-            open = g2015 ? static_cast<QDialog *>(s.MyHeG2015Dialog) : s.MyHeZonedDialog;
+        const auto leave = [&](HeDialog &s) {
+            open << (g2015 ? static_cast<QDialog *>(s.MyHeG2015Dialog) : s.MyHeZonedDialog);
             clickMouse(noData ? static_cast<QAbstractButton *>(s.NoDataradioButton)
                               : s.buttonBox->button(QDialogButtonBox::Cancel));
-            openAfterCancel = open->isVisible();
-            if (openAfterCancel) // the user answers the form left open
-                open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        });
-        if (g2015)
+            openAfterCancel = false;
+            for (const QPointer<QDialog> &form : open)
+                if (form && form->isVisible()) { // the user answers the form left open
+                    openAfterCancel = true;
+                    form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                }
+        };
+        if (inside) // the zoning form waits, the G2015 form opened over it
+            whenWaiting(*d, [&](HeDialog &s) {
+                open << s.MyHeZonedDialog;
+                whenWaiting(s, leave);
+                chooseDamageModel(s, 4);
+            });
+        else
+            whenWaiting(*d, leave);
+        if (g2015 && !inside)
             chooseDamageModel(*d, 4);
         else
             clickMouse(d->ZonedcheckBox);
         QCoreApplication::processEvents();
         QVERIFY(!openAfterCancel);
-        QVERIFY(open && open->isHidden());
+        for (const QPointer<QDialog> &form : open)
+            QVERIFY(form && form->isHidden());
         QVERIFY(d->isHidden());
         if (noData) { // the sample is saved without He data
             QVERIFY(d->NODATA && d->OKed);
@@ -613,6 +630,39 @@ private slots:
             QVERIFY(d->CANCELLED && !d->OKed);
             QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
         }
+    }
+
+    // A sheet opened on "No He Data" (the sample had none) and given an
+    // analysis shows the mineral it saves ticked, as a new sheet does.
+    void aSheetOpenedOnNoDataShowsTheMineralItSaves()
+    {
+        ScratchWorkDir work;
+        HeDialog d(nullptr, 0, -1, 0, 0, false);
+        QVERIFY(d.NoDataradioButton->isChecked());
+        QVERIFY(activate(&d));
+        typeGrain(d);
+        QVERIFY(!d.NoDataradioButton->isChecked());
+        QCOMPARE(d.MyMineral, 1);
+        QVERIFY(d.apatiteRadioButton->isChecked());
+    }
+
+    // The sheet deleted (the program closing) while the G2015 form waits
+    // over the zoning form: both waits end without touching the sheet gone.
+    void sheetDeletedWhileItsFormsWait()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.checkAllUsed = false;
+        auto d = freshSheet();
+        QVERIFY(activate(d.get()));
+        typeGrain(*d);
+        const QPointer<HeDialog> sheet = d.get();
+        QTimer::singleShot(0, [&d] {
+            QTimer::singleShot(0, [&d] { d.reset(); });
+            chooseDamageModel(*d, 4);
+        });
+        d->ZonedcheckBox->click();
+        QVERIFY(!sheet);
     }
 
     // He beyond what the grain's parents make within the age equation's

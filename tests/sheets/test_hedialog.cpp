@@ -1031,11 +1031,17 @@ private slots:
         ScriptedPrompts user;
         user.checkAllUsed = false;
         user.answerQuestion(QMessageBox::Discard);
-        whenWaiting(*d, [accept](HeDialog &s) {
+        // The G2015 model varies no eU: while its form waits, the sheet
+        // takes no eU variation the form's answer would drop.
+        bool eUTicked = true;
+        whenWaiting(*d, [accept, &eUTicked](HeDialog &s) {
             QCOMPARE(s.MyHeG2015Dialog->RactlineEdit->text(), QString("0"));
+            s.eUcheckBox->click();
+            eUTicked = s.eUcheckBox->isChecked();
             accept ? acceptG2015(s) : cancelG2015(s);
         });
         chooseDamageModel(*d, 4);
+        QVERIFY(!eUTicked);
         QTEST(d->RadDamcomboBox->currentIndex(), "model");
         QTEST(d->DolineEdit->text(), "frequency");
         QTEST(d->ActEnlineEdit->text(), "energy");

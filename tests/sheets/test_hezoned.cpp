@@ -576,8 +576,9 @@ private slots:
     // content with the figures it was typed with), a name and place, the
     // contents constant or interpolated, OK, and the form opened again on
     // its working file: every field, box and cell shows what was left, and
-    // its OK writes the same file again.
-    void aFormComesBackAsItWasLeft_data() { addSeedRows(6); }
+    // its OK writes the same file again. Seed 7 leaves the name empty (the
+    // He sheet had none yet): the zones are read back all the same.
+    void aFormComesBackAsItWasLeft_data() { addSeedRows(7); }
     void aFormComesBackAsItWasLeft()
     {
         QFETCH(quint32, seed);
@@ -590,7 +591,7 @@ private slots:
             auto d = zonedSheet(edge.toDouble());
             d->show();
             QApplication::setActiveWindow(d.get());
-            retype(d->SampleID, QString("Grain %1").arg(seed));
+            retype(d->SampleID, seed == 7 ? QString() : QString("Grain %1").arg(seed));
             const QStringList place = typedPlace(random);
             retype(d->Xlocation, place[0]);
             retype(d->Ylocation, place[1]);
