@@ -100,8 +100,10 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
 
     makeConnections();
 
+    // The count sheet is the first of the sample: it has no way back, so
+    // opening it again on its working file leaves ReturnToPrevious false
+    // (else a refused OK would read as the sheet left by its way back).
     if (RELOAD) {
-        ReturnToPrevious = true;
         LoadFile();
         if (N_crystals > 0) {
             NoDataradioButton->setChecked(false);

@@ -164,7 +164,6 @@ private slots:
             QVERIFY(write(d));
         }
         CountsDialog d(nullptr, 0, true);
-        QVERIFY(d.ReturnToPrevious);
         QCOMPARE(d.SampleID->text(), QString("S1"));
         QCOMPARE(d.Xlocation->text(), QString("10.5"));
         QCOMPARE(d.Zlocation->text(), QString("1200"));
@@ -382,6 +381,33 @@ private slots:
         QVERIFY(user.lastMessage().contains("MCMCCOUNTS.txt"));
         QCOMPARE(d.N_crystals, 3);
         QCOMPARE(d.RunName, QString());
+    }
+
+    // The sheet opened again on its working file, its OK refused (a value
+    // no sample can have), is not left: neither by OK nor by a way back,
+    // which the first sheet of a sample does not have.
+    void reopenedSheetWithRefusedOkIsNotLeft()
+    {
+        {
+            CountsDialog d(nullptr, 0, false);
+            fillHeader(d);
+            paste(d, "12\t30\n8\t20");
+            QVERIFY(write(d));
+        }
+        const QString written = readText("MCMCCOUNTS.txt");
+        CountsDialog d(nullptr, 0, true);
+        QVERIFY(!d.ReturnToPrevious);
+        d.zetalineEdit->setText("0.33");
+        d.Rho_dlineEdit->setText("2.35");
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QPushButton *ok = d.buttonBox->button(QDialogButtonBox::Ok);
+        ok->setEnabled(true);
+        ok->click();
+        QVERIFY2(user.lastMessage().contains("the count sheet is not saved"), qPrintable(user.lastMessage()));
+        QVERIFY(!d.OKed);
+        QVERIFY(!d.ReturnToPrevious);
+        QCOMPARE(readText("MCMCCOUNTS.txt"), written);
     }
 
     void malformedFiles_data()
