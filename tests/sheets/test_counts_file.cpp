@@ -410,6 +410,48 @@ private slots:
         QCOMPARE(readText("MCMCCOUNTS.txt"), written);
     }
 
+    // "Allow negative compositions" is the session's choice: the sheet's OK
+    // takes the box as the user left it; a sheet thrown away unsaved (a
+    // quit or Build New given up) leaves the choice as it was, and the next
+    // sheet shows that.
+    void negativeCompositionChoiceTakenByOkOnly_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("after");
+        QTest::newRow("first start, cleared, thrown away") << -1 << true << false << -1;
+        QTest::newRow("first start, cleared, OK") << -1 << true << true << 0;
+        QTest::newRow("first start, left ticked, OK") << -1 << false << true << -1;
+        QTest::newRow("refused, ticked, thrown away") << 0 << true << false << 0;
+        QTest::newRow("refused, ticked, OK") << 0 << true << true << 1;
+    }
+
+    void negativeCompositionChoiceTakenByOkOnly()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, press);
+        QFETCH(bool, ok);
+        QFETCH(int, after);
+        Marrick = before;
+        {
+            CountsDialog d(nullptr, 0, false);
+            QCOMPARE(d.EffClcheckBox->isChecked(), before != 0);
+            fillHeader(d);
+            paste(d, "12\t30\n8\t20");
+            if (press)
+                d.EffClcheckBox->click();
+            QCOMPARE(d.EffClcheckBox->isChecked(), (before != 0) != press);
+            if (ok) {
+                d.buttonBox->button(QDialogButtonBox::Ok)->click();
+                QVERIFY(d.OKed);
+            }
+        }
+        QCOMPARE(Marrick, after);
+        CountsDialog next(nullptr, 0, true);
+        QCOMPARE(next.EffClcheckBox->isChecked(), after != 0);
+    }
+
     void malformedFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
