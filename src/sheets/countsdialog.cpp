@@ -100,8 +100,10 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
 
     makeConnections();
 
+    // The count sheet is the first of the sample: it has no way back, so
+    // opening it again on its working file leaves ReturnToPrevious false
+    // (else a refused OK would read as the sheet left by its way back).
     if (RELOAD) {
-        ReturnToPrevious = true;
         LoadFile();
         if (N_crystals > 0) {
             NoDataradioButton->setChecked(false);
@@ -150,7 +152,9 @@ void CountsDialog::makeConnections()
         connect(field, &QLineEdit::selectionChanged, this, &CountsDialog::textChanged);
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
         connect(field, &QLineEdit::editingFinished, this, &CountsDialog::textChanged);
-    connect(EffClcheckBox, &QCheckBox::pressed, this, &CountsDialog::SetMarrick);
+    // "Allow negative compositions" shows the session's choice; the sheet's
+    // OK takes the box's state as the new choice, so that a sheet cancelled
+    // or thrown away leaves the choice as it was.
     if (Marrick != 0)
         EffClcheckBox->setChecked(true);
     connect(CountTableWidget, &QTableWidget::itemClicked, this, &CountsDialog::my_itemClicked);
@@ -182,7 +186,10 @@ void CountsDialog::makeConnections()
     connect(this, &QDialog::rejected, this, &CountsDialog::SetCancel);
     connect(ok, &QPushButton::clicked, this, &CountsDialog::UnsetCancel);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (writeFile()) return;
+        if (writeFile()) {
+            takeNegativeCompositionChoice();
+            return;
+        }
         OKed = NODATA = false;
         comeBackUnsaved();
         // A "No Count Data" that could not be saved leaves the grains typed

@@ -233,7 +233,6 @@ public slots:
     void MycursorPositionChanged(int myold, int mynew);
     void HeFTy();
     void ResampleAgeCountsData();
-    void SetMarrick();
     void GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,
                           double sigzetaU);
 
@@ -353,6 +352,10 @@ private:
     void showCrystalCount(const QString &prefix);
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;
+    // "Allow negative compositions" as the box shows it now; the session's
+    // choice (Marrick) takes it when OK saves the sheet.
+    bool negativeCompositionsAllowed() const;
+    void takeNegativeCompositionChoice();
     void applyCellEntry(int row, int column);
     void keepValueOfFormula(int row, int column);
     void refreshShownStatistics();

@@ -209,9 +209,19 @@ void CountsDialog::NoData()
     okButton()->click();
 }
 
-void CountsDialog::SetMarrick()
+bool CountsDialog::negativeCompositionsAllowed() const
 {
-    Marrick = (Marrick == 0) ? 1 : 0;
+    return EffClcheckBox->isChecked();
+}
+
+void CountsDialog::takeNegativeCompositionChoice()
+{
+    // The first start's -1 (allowed, not yet chosen) stays while the box
+    // stays ticked.
+    if (!negativeCompositionsAllowed())
+        Marrick = 0;
+    else if (Marrick == 0)
+        Marrick = 1;
 }
 
 void CountsDialog::checkBoxStateChanged(int state)
@@ -526,7 +536,7 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     SortAscend = !SortAscend;
     SortedByComp = logicalIndex == compositionColumn;
     // With negative compositions allowed every click sorts them ascending.
-    const bool ascending = SortAscend || (SortedByComp && Marrick != 0);
+    const bool ascending = SortAscend || (SortedByComp && negativeCompositionsAllowed());
     const char *countMessages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
                                                "Sorted by error..why ?"};
     const char *laserMessages[TableColumns] = {"Sorted by Ns", "Sorted by age", "Sorted by error", "Sorted by comp.",

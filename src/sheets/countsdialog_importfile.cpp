@@ -99,7 +99,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     HeFTy_TrackKey_EarthChem = kind;
     FileOpened = 1;
     OpenedFileName = fileName;
-    Marrick = r.marrick ? 1 : 0;
+    EffClcheckBox->setChecked(r.marrick);
 
     if (!r.runName.isEmpty())
         RunName = r.runName;

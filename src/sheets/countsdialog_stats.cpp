@@ -259,7 +259,7 @@ QVector<double> CountsDialog::laserNiEquivalents(const count_grains::Grains &lis
     g.ni = ni.data();
     g.ageCalc = ageCalc.data();
     g.errorCalc = errorCalc.data();
-    g.keepZeroCountNi = Marrick != 0 && MarrickFileOpen != 0;
+    g.keepZeroCountNi = negativeCompositionsAllowed() && MarrickFileOpen != 0;
     nicalibration::convertToNi(g, {calibrationValue(zetalineEdit), calibrationValue(Rho_dlineEdit), 0.0});
     for (int k = 0; k < n; ++k)
         if (std::isfinite(ni[k]))
@@ -507,7 +507,7 @@ nicalibration::Grains CountsDialog::calibrationGrains()
     g.errorCalc = NierrCalc;
     // Read from an outside file with negative compositions allowed, grains
     // without spontaneous tracks keep the Ni they came with.
-    g.keepZeroCountNi = Marrick != 0 && MarrickFileOpen != 0;
+    g.keepZeroCountNi = negativeCompositionsAllowed() && MarrickFileOpen != 0;
     return g;
 }
 

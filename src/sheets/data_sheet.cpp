@@ -342,6 +342,12 @@ void DataSheet::findPrevious(const QString &str, Qt::CaseSensitivity cs)
         QApplication::beep();
 }
 
+void DataSheet::leaveByWayBack()
+{
+    unsaved_input::markSaved(this);
+    hide();
+}
+
 void DataSheet::comeBackUnsaved()
 {
     unsaved_input::markUnsaved(this);

@@ -78,6 +78,10 @@ protected:
     // it): the sheet comes back, with what the user typed, once the click
     // that hid it is handled, and the sheet is not taken as done, so the
     // next sheets never read an old or missing file.
+    // The way back wrote the working file: the sheet goes at once, as OK
+    // does, so that nothing is typed into it after its values were taken
+    // and before the main window turns to the sheet before it.
+    void leaveByWayBack();
     void comeBackUnsaved();
 
     // The lines a paste places: the clipboard text cut at its line ends

@@ -244,6 +244,9 @@ void HeDialog::makeFirstConnections()
             return;
         }
         UnsetCancel();
+        // An OK that wrote no analysis gives the earlier sheets the name and
+        // place typed here, as the way back does.
+        carryTitleBack();
         keepRemainingStoredAnalyses();
         // Only "No He Data" leaves with a form open: it gives the form up.
         cancelAwaitedForm();

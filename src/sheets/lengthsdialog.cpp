@@ -242,7 +242,11 @@ void LengthsDialog::RetToPrev()
 void LengthsDialog::saveOnLeaving()
 {
     const QString way = ReturnToPrevious ? ReturnpushButton->text() : okButton()->text();
-    if (sheet::mayLeaveIncomplete(this, way, summaryWithoutTracks()) && writeFile()) return;
+    if (sheet::mayLeaveIncomplete(this, way, summaryWithoutTracks()) && writeFile()) {
+        if (ReturnToPrevious)
+            leaveByWayBack();
+        return;
+    }
     OKed = NODATA = ReturnToPrevious = false;
     comeBackUnsaved();
 }

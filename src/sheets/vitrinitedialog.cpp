@@ -241,7 +241,11 @@ void VitriniteDialog::RetToPrev()
 
 void VitriniteDialog::saveOnLeaving()
 {
-    if (writeFile()) return;
+    if (writeFile()) {
+        if (ReturnToPrevious)
+            leaveByWayBack();
+        return;
+    }
     OKed = NODATA = ReturnToPrevious = false;
     comeBackUnsaved();
 }

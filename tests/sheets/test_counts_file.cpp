@@ -164,7 +164,6 @@ private slots:
             QVERIFY(write(d));
         }
         CountsDialog d(nullptr, 0, true);
-        QVERIFY(d.ReturnToPrevious);
         QCOMPARE(d.SampleID->text(), QString("S1"));
         QCOMPARE(d.Xlocation->text(), QString("10.5"));
         QCOMPARE(d.Zlocation->text(), QString("1200"));
@@ -382,6 +381,75 @@ private slots:
         QVERIFY(user.lastMessage().contains("MCMCCOUNTS.txt"));
         QCOMPARE(d.N_crystals, 3);
         QCOMPARE(d.RunName, QString());
+    }
+
+    // The sheet opened again on its working file, its OK refused (a value
+    // no sample can have), is not left: neither by OK nor by a way back,
+    // which the first sheet of a sample does not have.
+    void reopenedSheetWithRefusedOkIsNotLeft()
+    {
+        {
+            CountsDialog d(nullptr, 0, false);
+            fillHeader(d);
+            paste(d, "12\t30\n8\t20");
+            QVERIFY(write(d));
+        }
+        const QString written = readText("MCMCCOUNTS.txt");
+        CountsDialog d(nullptr, 0, true);
+        QVERIFY(!d.ReturnToPrevious);
+        d.zetalineEdit->setText("0.33");
+        d.Rho_dlineEdit->setText("2.35");
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QPushButton *ok = d.buttonBox->button(QDialogButtonBox::Ok);
+        ok->setEnabled(true);
+        ok->click();
+        QVERIFY2(user.lastMessage().contains("the count sheet is not saved"), qPrintable(user.lastMessage()));
+        QVERIFY(!d.OKed);
+        QVERIFY(!d.ReturnToPrevious);
+        QCOMPARE(readText("MCMCCOUNTS.txt"), written);
+    }
+
+    // "Allow negative compositions" is the session's choice: the sheet's OK
+    // takes the box as the user left it; a sheet thrown away unsaved (a
+    // quit or Build New given up) leaves the choice as it was, and the next
+    // sheet shows that.
+    void negativeCompositionChoiceTakenByOkOnly_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("after");
+        QTest::newRow("first start, cleared, thrown away") << -1 << true << false << -1;
+        QTest::newRow("first start, cleared, OK") << -1 << true << true << 0;
+        QTest::newRow("first start, left ticked, OK") << -1 << false << true << -1;
+        QTest::newRow("refused, ticked, thrown away") << 0 << true << false << 0;
+        QTest::newRow("refused, ticked, OK") << 0 << true << true << 1;
+    }
+
+    void negativeCompositionChoiceTakenByOkOnly()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, press);
+        QFETCH(bool, ok);
+        QFETCH(int, after);
+        Marrick = before;
+        {
+            CountsDialog d(nullptr, 0, false);
+            QCOMPARE(d.EffClcheckBox->isChecked(), before != 0);
+            fillHeader(d);
+            paste(d, "12\t30\n8\t20");
+            if (press)
+                d.EffClcheckBox->click();
+            QCOMPARE(d.EffClcheckBox->isChecked(), (before != 0) != press);
+            if (ok) {
+                d.buttonBox->button(QDialogButtonBox::Ok)->click();
+                QVERIFY(d.OKed);
+            }
+        }
+        QCOMPARE(Marrick, after);
+        CountsDialog next(nullptr, 0, true);
+        QCOMPARE(next.EffClcheckBox->isChecked(), after != 0);
     }
 
     void malformedFiles_data()

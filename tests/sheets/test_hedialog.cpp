@@ -1210,18 +1210,34 @@ private slots:
         QCOMPARE(typed->text(), QString("1.98"));
     }
 
-    // "Return to Lengths" with a name and place typed and no analysis:
-    // every sheet's working file takes them, this sheet's own too when an
-    // earlier leaving left one, so that the sheet opens again on them.
-    void theWayBackWithoutAnAnalysisGivesEveryFileThePlace()
+    // "Return to Lengths", or OK, with a name and place typed and no
+    // analysis: every sheet's working file takes them, this sheet's own too
+    // when an earlier leaving left one, so that the sheet opens again on
+    // them and the earlier sheets show them.
+    void leavingWithoutAnAnalysisGivesEveryFileThePlace_data()
     {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Return") << true;
+        QTest::newRow("OK") << false;
+    }
+    void leavingWithoutAnAnalysisGivesEveryFileThePlace()
+    {
+        QFETCH(bool, byReturn);
         ScratchWorkDir work;
         work.write("MCMCHE.txt", "Old\n1 2 3\n");
         work.write("MCMCLENGTHS.txt", "Old\n1 2 3\n0 0 0 0\n-100.0 -100.0\n");
-        auto d = freshSheet();
+        // OK is for a sheet opened again on its working file (a fresh one
+        // waits for an analysis).
+        auto d = byReturn ? freshSheet() : std::make_unique<HeDialog>(nullptr, 0, 0, 0, 1, true);
         fillHeader(*d, "New");
-        d->ReturnpushButton->click();
-        QVERIFY(d->ReturnToPrevious);
+        if (byReturn) {
+            d->ReturnpushButton->click();
+            QVERIFY(d->ReturnToPrevious);
+        } else {
+            QVERIFY(ok(*d)->isEnabled());
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
         for (const char *file : {"MCMCHE.txt", "MCMCLENGTHS.txt"})
             QVERIFY2(work.read(file).startsWith("New\n100 200 1500\n"), qPrintable(file + QString(": ") + work.read(file)));
         HeDialog back(nullptr, 0, 0, 0, 1, false);

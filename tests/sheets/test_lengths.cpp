@@ -344,6 +344,22 @@ private slots:
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n1 0 0 0\n"));
     }
 
+    // Return that wrote the working file takes the sheet off the screen at
+    // once, as OK does: nothing can be typed into it after its values were
+    // taken and before the count sheet comes back in its place.
+    void returnTakesTheSheetAwayAtOnce()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->show();
+        fillHeader(*d);
+        type(*d, 0, 0, "14");
+        d->ReturnpushButton->click();
+        QVERIFY(d->ReturnToPrevious);
+        QVERIFY(!d->isVisible());
+        QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n"));
+    }
+
     // Leaving the sheet by OK or by Return when its working file cannot be
     // written: the sheet is not done (no flag the launcher takes for done),
     // it comes back with what was typed, and the earlier file stays.

@@ -562,6 +562,22 @@ private slots:
         QVERIFY(work.read("MCMCVR.txt").endsWith("301.2480 0.007 3.265e+26\n"));
     }
 
+    // Return that wrote the working file takes the sheet off the screen at
+    // once, as OK does: nothing can be typed into it after its values were
+    // taken and before the He sheet comes back in its place.
+    void returnTakesTheSheetAwayAtOnce()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        d.ReturnpushButton->click();
+        QVERIFY(d.ReturnToPrevious);
+        QVERIFY(!d.isVisible());
+        QVERIFY(work.read("MCMCVR.txt").contains("0.85"));
+    }
+
     // OK or Return when the working file cannot be written: the sheet is
     // not done, comes back with its observation, and the earlier file stays.
     void aSheetThatCannotBeSavedIsNotLeft_data()
