@@ -736,7 +736,7 @@ void HeDialog::RetToPrev()
 // leaving, takes them too: the sheet opens again on its name and place.
 void HeDialog::carryTitleBack()
 {
-    if (NoDataradioButton->isChecked() || NHe > 1)
+    if (NoDataradioButton->isChecked())
         return;
     if (SampleID->text().isEmpty() && Xlocation->text().trimmed().isEmpty() && Ylocation->text().trimmed().isEmpty()
         && Zlocation->text().trimmed().isEmpty())

@@ -36,6 +36,18 @@
 
 namespace {
 
+// The file's text with its first two lines (name, place) replaced by header.
+QByteArray replaceHeader(const QByteArray &content, const QString &header)
+{
+    int cut = 0;
+    for (int line = 0; line < 2 && cut >= 0; ++line) {
+        cut = content.indexOf('\n', cut);
+        if (cut >= 0)
+            ++cut;
+    }
+    return header.toUtf8() + (cut >= 0 ? content.mid(cut) : QByteArray());
+}
+
 using sheet::workingFile;
 
 QStringList valuesOf(const QString &line)
@@ -491,10 +503,12 @@ bool HeDialog::writeAnalysis()
         }
         text += block;
     }
-    if (NHe <= 1) {
-        // Every sheet's file starts with this sample's name and location.
-        sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header);
-    }
+    // The name and place are the sample's, whichever analysis is on show:
+    // the analyses written before go under the ones shown now, and every
+    // sheet's file starts with them.
+    if (NHe > 1)
+        content = replaceHeader(content, header);
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHE.txt"), header);
     QString error;
     if (!sheet::saveText(fileName, content + text.toUtf8(), &error)) {
         NHe = writtenBefore;

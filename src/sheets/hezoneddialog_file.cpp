@@ -171,6 +171,11 @@ bool HeZonedDialog::writeFile()
         prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
         return false;
     }
+    // The name and place are the sample's: the other working files take
+    // them as this file holds them, so that no sheet comes back with another.
+    sheet::carryHeaderToOtherSheets(QStringLiteral("MCMCHeZ.txt"),
+                                    sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text()),
+                                    true);
     return true;
 }
 

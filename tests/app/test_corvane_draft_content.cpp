@@ -1663,42 +1663,6 @@ private slots:
     void walksKeepEveryTypedField() { walk(true); }
 
 private:
-    // Faults the walks found in the data sheets that are not put right yet,
-    // by walk and seed: the row fails as named (its failure holds `failure`)
-    // until the fault is put right, then passes, and an unexpected pass
-    // fails it, so that the entry goes.
-    struct KnownFault
-    {
-        QString failure, fault;
-    };
-    static KnownFault knownFault(bool everyField, quint32 seed)
-    {
-        // Apatite clicked on the He sheet while its zoning form waited: the
-        // sheet was left with no mineral ticked, saved an apatite and opens
-        // on Apatite.
-        if (seed == 8)
-            return {"apatiteRadioButton: \"clear\" against \"ticked\"",
-                    "the He sheet shows no mineral after Apatite clicked while its zoning form waited"};
-        // A count sheet of no grains left with no kinetic kind ticked opens
-        // again with "Eff. Cl." ticked.
-        if (seed == 46)
-            return {"EffClcheckBox: \"clear\" against \"ticked\"",
-                    "a count sheet of no grains comes back with Eff. Cl. ticked"};
-        // A kept draft taken up: the count sheet opens on its own file's
-        // place, not the He sheet's later one, and its OK writes that place
-        // over the He sheet's, unasked.
-        if (everyField && seed == 94)
-            return {"0.38 typed into Ylocation of \"Helium Data\"",
-                    "the count sheet of a kept draft writes its older place over the He sheet's"};
-        // "Calculate Ln(A) = c + d*Eact" left clear over a frequency factor
-        // it had worked out comes back ticked, the factor infinite (the box
-        // and its c and d are being put right apart from this walk).
-        if (seed == 71)
-            return {"FreqFactcheckBox: \"clear\" against \"ticked\"",
-                    "the VR sheet comes back with Calculate Ln(A) ticked where it was left clear"};
-        return {};
-    }
-
     void walk(bool everyField)
     {
         QFETCH(quint32, seed);
@@ -1724,9 +1688,6 @@ private:
         }
         if (qEnvironmentVariableIsSet("WALK_LOG"))
             qDebug().noquote() << walk.log.join("\n");
-        const KnownFault known = knownFault(everyField, seed);
-        if (!known.failure.isEmpty() && walk.failure.contains(known.failure))
-            QEXPECT_FAIL("", qPrintable(known.fault), Continue);
         QVERIFY2(walk.failure.isEmpty(),
                  qPrintable(QString("seed %1: %2\nsteps:\n%3").arg(seed).arg(walk.failure, walk.log.join("\n"))));
     }

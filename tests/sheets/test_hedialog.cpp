@@ -1245,6 +1245,37 @@ private slots:
                  QString("New 100 1500"));
     }
 
+    // The name and place are the sample's: changed while the second
+    // analysis is on show, they head the He file (its first analysis kept)
+    // and every other sheet's file, by OK and by the way back alike.
+    void aPlaceChangedAtALaterAnalysisReachesEveryFile_data() { leavingWithoutAnAnalysisGivesEveryFileThePlace_data(); }
+    void aPlaceChangedAtALaterAnalysisReachesEveryFile()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "Old\n1 2 3\n0 0 0 0\n-100.0 -100.0\n");
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"8", "100", "50", "10", "20", "2", "45.5", "", ""});
+        QVERIFY(d->SavepushButton->isEnabled());
+        d->SavepushButton->click();
+        QCOMPARE(d->NHe, 1);
+        d->Ylocation->setText("250");
+        touch(d->Ylocation);
+        if (byReturn) {
+            d->ReturnpushButton->click();
+        } else {
+            type(*d, {"9", "110", "55", "11", "21", "2", "46.5", "", ""});
+            QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        for (const char *file : {"MCMCHE.txt", "MCMCLENGTHS.txt"})
+            QVERIFY2(work.read(file).startsWith("Rock He\n100 250 1500\n"), qPrintable(file + QString(": ") + work.read(file)));
+        const QList<QByteArray> he = work.read("MCMCHE.txt").split('\n');
+        QVERIFY2(he.value(3).startsWith("8 100 50 10"), qPrintable(he.value(3)));
+    }
+
     void zonedGrainTakesTheMeanContents_data()
     {
         QTest::addColumn<bool>("accept");

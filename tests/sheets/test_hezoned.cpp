@@ -510,6 +510,7 @@ private slots:
     void workingFileHoldsTheZoningBlock()
     {
         ScratchWorkDir work;
+        work.write("MCMCCOUNTS.txt", "Old\n7 8 9\n0 350 1e+06 2000\n");
         auto d = zonedSheet(45.5, "10", "20", "5");
         const bool interpolate = fetched<bool>("interpolate");
         if (interpolate)
@@ -517,6 +518,10 @@ private slots:
         pressOk(*d);
         QTEST(work.read("MCMCHeZ.txt"), "text");
         QCOMPARE(d->N_R, interpolate ? -2 : 2);
+        // The name and place the form saved head every other working file
+        // there is, their own lines kept; none is made for it.
+        QCOMPARE(work.read("MCMCCOUNTS.txt"), QByteArray("S1\n1 2 300\n0 350 1e+06 2000\n"));
+        QVERIFY(!QFile::exists(work.path("MCMCVR.txt")));
         QCOMPARE(d->zoningBlock(), QString(interpolate ? "-2" : "2") + "\n0.0 10 20 5\n45.5 10 20 5\n5 2 2\n");
     }
 
