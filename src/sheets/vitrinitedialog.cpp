@@ -271,9 +271,34 @@ void VitriniteDialog::Resample1()
     }
 }
 
+// Unticked, the file holds the model's own a and b: the fields show them, the
+// a and b typed set aside; ticked again, those come back. Neither names a
+// model: the kinetic table stays as it is.
 void VitriniteDialog::VR_F()
 {
-    VR_F_checkBox->setChecked(VR_F_checkBox->isChecked());
+    QLineEdit *fields[] = {a_lineEdit, b_lineEdit};
+    KeptCoefficient *kept[] = {&keptA, &keptB};
+    const QString models[] = {QString::number(a, 'f', 2), QString::number(b, 'f', 2)};
+    const bool own = VR_F_checkBox->isChecked();
+    if (!own && !relationKept) {
+        if (fields[0]->text() == models[0] && fields[1]->text() == models[1])
+            return;
+        relationKept = true;
+        for (int i = 0; i < 2; ++i)
+            *kept[i] = {fields[i]->text(), typedByUser(fields[i])};
+    } else if (own && relationKept) {
+        relationKept = false;
+    } else {
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString text = own ? kept[i]->text : models[i];
+        if (i == 0)
+            ModelA = text;  // shown again, not typed: no model is chosen by it
+        fields[i]->setText(text);
+        fields[i]->setModified(own && kept[i]->typed);
+    }
+    checkOk();
 }
 
 void VitriniteDialog::NoData()

@@ -147,6 +147,9 @@ private:
     };
     bool coefficientsKept = false;
     KeptCoefficient keptC, keptD;
+    // The relation's a and b typed, while "VR = exp(a + bF)" is unticked.
+    bool relationKept = false;
+    KeptCoefficient keptA, keptB;
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void applyLoadedFile(const VrWorkingFile &file);
     void takePastedValues(int top, int rows);

@@ -385,6 +385,48 @@ private slots:
         QVERIFY(d.VR_F_checkBox->isChecked());
     }
 
+    // "VR = exp(a + bF)" unticked saves the model's own a and b: the fields
+    // show them, not the a and b typed, which come back when it is ticked
+    // again; the kinetic table is not switched to another model by either.
+    void theRelationShownIsTheOneSaved_data()
+    {
+        QTest::addColumn<bool>("tickedAgain");
+        QTest::addColumn<QString>("line6");
+        QTest::addColumn<QStringList>("shownBack");
+        QTest::newRow("left unticked") << false << "-1.6 3.7 0.00 0.00" << QStringList{"-1.60", "3.70"};
+        QTest::newRow("ticked again") << true << "-1.3863 3.92 0.00 0.00" << QStringList{"-1.3863", "3.92"};
+    }
+    void theRelationShownIsTheOneSaved()
+    {
+        QFETCH(bool, tickedAgain);
+        QFETCH(QString, line6);
+        QFETCH(QStringList, shownBack);
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        retype(d.a_lineEdit, "-1.3863"); // basin%Ro's a, its model installed
+        emit d.a_lineEdit->editingFinished();
+        retype(d.b_lineEdit, "3.92");
+        QVERIFY(d.VR_F_checkBox->isChecked());
+        const QStringList basin = row(d, 0);
+        d.VR_F_checkBox->click();
+        QCOMPARE((QStringList{d.a_lineEdit->text(), d.b_lineEdit->text()}), (QStringList{"-1.60", "3.70"}));
+        if (tickedAgain)
+            d.VR_F_checkBox->click();
+        QCOMPARE((QStringList{d.a_lineEdit->text(), d.b_lineEdit->text()}), shownBack);
+        QCOMPARE(row(d, 0), basin); // no model chosen by the a shown
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(ok(d)->toolTip()));
+        ok(d)->click();
+        QCOMPARE(fileLines(work).value(5), line6);
+        VitriniteDialog back(nullptr, 0, true);
+        QCOMPARE((QStringList{back.a_lineEdit->text(), back.b_lineEdit->text()}), shownBack);
+        QCOMPARE(back.VR_F_checkBox->isChecked(), tickedAgain);
+    }
+
     void resampleBoxesExcludeEachOther()
     {
         ScratchWorkDir work;
