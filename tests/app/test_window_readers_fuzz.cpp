@@ -527,6 +527,11 @@ private slots:
                     refused++;
                     continue;
                 }
+                // A place the file does not give, the user types (the
+                // sheet's OK and the sample save wait for the whole place).
+                for (QLineEdit *place : {sheet.Xlocation, sheet.Ylocation, sheet.Zlocation})
+                    if (place->text().trimmed().isEmpty())
+                        place->setText("100");
                 QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
             }
             // What only the sheet's own conversion makes (the equivalent
