@@ -280,23 +280,23 @@ void VitriniteDialog::VR_F()
     KeptCoefficient *kept[] = {&keptA, &keptB};
     const QString models[] = {QString::number(a, 'f', 2), QString::number(b, 'f', 2)};
     const bool own = VR_F_checkBox->isChecked();
-    if (!own && !relationKept) {
+    if (!own && !typedRelationKept) {
         if (fields[0]->text() == models[0] && fields[1]->text() == models[1])
             return;
-        relationKept = true;
+        typedRelationKept = true;
+        for (int i = 0; i < 2; ++i) {
+            *kept[i] = keptFrom(fields[i]);
+            if (i == 0)
+                ModelA = models[i];  // shown, not typed: no model is chosen by it
+            fields[i]->setText(models[i]);
+        }
+    } else if (own && typedRelationKept) {
+        typedRelationKept = false;
+        ModelA = kept[0]->text;
         for (int i = 0; i < 2; ++i)
-            *kept[i] = {fields[i]->text(), typedByUser(fields[i])};
-    } else if (own && relationKept) {
-        relationKept = false;
+            giveBack(fields[i], *kept[i]);
     } else {
         return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString text = own ? kept[i]->text : models[i];
-        if (i == 0)
-            ModelA = text;  // shown again, not typed: no model is chosen by it
-        fields[i]->setText(text);
-        fields[i]->setModified(own && kept[i]->typed);
     }
     checkOk();
 }
@@ -592,6 +592,17 @@ void VitriniteDialog::giveBackKeptFrequencyFactors()
     keptFactors.clear();
 }
 
+VitriniteDialog::KeptCoefficient VitriniteDialog::keptFrom(const QLineEdit *field)
+{
+    return {field->text(), typedByUser(field)};
+}
+
+void VitriniteDialog::giveBack(QLineEdit *field, const KeptCoefficient &kept)
+{
+    field->setText(kept.text);
+    field->setModified(kept.typed);
+}
+
 void VitriniteDialog::showCoefficientsInUse()
 {
     const bool used = FreqFactcheckBox->isChecked();
@@ -600,7 +611,7 @@ void VitriniteDialog::showCoefficientsInUse()
     if (!used && !coefficientsKept) {
         coefficientsKept = true;
         for (int i = 0; i < 2; ++i) {
-            *kept[i] = {fields[i]->text(), typedByUser(fields[i])};
+            *kept[i] = keptFrom(fields[i]);
             // A field already at 0 keeps its text (a file read back is
             // written as it was).
             if (linkedValue(fields[i]) != 0.0 || !fields[i]->hasAcceptableInput())
@@ -608,10 +619,8 @@ void VitriniteDialog::showCoefficientsInUse()
         }
     } else if (used && coefficientsKept) {
         coefficientsKept = false;
-        for (int i = 0; i < 2; ++i) {
-            fields[i]->setText(kept[i]->text);
-            fields[i]->setModified(kept[i]->typed);
-        }
+        for (int i = 0; i < 2; ++i)
+            giveBack(fields[i], *kept[i]);
     }
     for (QLineEdit *field : fields)
         field->setEnabled(used);

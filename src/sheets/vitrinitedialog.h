@@ -148,8 +148,11 @@ private:
     bool coefficientsKept = false;
     KeptCoefficient keptC, keptD;
     // The relation's a and b typed, while "VR = exp(a + bF)" is unticked.
-    bool relationKept = false;
+    bool typedRelationKept = false;
     KeptCoefficient keptA, keptB;
+    // A field's text and whether the user typed it, set aside and given back.
+    static KeptCoefficient keptFrom(const QLineEdit *field);
+    static void giveBack(QLineEdit *field, const KeptCoefficient &kept);
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void applyLoadedFile(const VrWorkingFile &file);
     void takePastedValues(int top, int rows);

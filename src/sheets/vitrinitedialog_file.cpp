@@ -376,7 +376,7 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
     FreqFactMod = file.freqFact;
     FreqFactcheckBox->setChecked(FreqFactMod);
     coefficientsKept = false;
-    relationKept = false;
+    typedRelationKept = false;
     showCoefficientsInUse();
 
     // The file's frequency factors are the table's own; with c or d not 0

@@ -359,12 +359,14 @@ private:
             for (const QString &folder : handedKept.keys())
                 if (text.contains(folder) && answer != QMessageBox::No) {
                     const QMap<Kind, Handed> kept = handedKept.take(folder);
-                    if (answer == QMessageBox::Yes)
-                        for (Kind kind : {Counts, Lengths, He, Vr, Zoning, G2015Form})
+                    if (answer == QMessageBox::Yes) {
+                        for (Kind kind : {Counts, Lengths, He, Vr, Zoning, G2015Form}) {
                             if (kept.contains(kind))
                                 handed[kind] = kept[kind];
                             else
                                 handed.remove(kind);
+                        }
+                    }
                 }
             return;
         }

@@ -401,10 +401,12 @@ private slots:
         }
         const QList<Way> heWays = waysBackTo(He);
         for (int i = 0; i < heWays.size(); ++i)
-            if (heWays[i].then != "review")
+            if (heWays[i].then != "review") {
                 QTest::addRow("%s sheet, %s, seed %u, X and Y left empty", qPrintable(He), qPrintable(heWays[i].name),
                               seed)
-                    << He << i << seed++ << QStringList{"Xlocation", "Ylocation"};
+                    << He << i << seed << QStringList{"Xlocation", "Ylocation"};
+                ++seed;
+            }
     }
 
     void aSheetComesBackAsItWasLeftByEveryWay()
